@@ -1,0 +1,44 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace talvane {
+
+// One argument of FormatNumbers: a real for f and g conversions, an integer for d.
+struct FormatArg {
+    FormatArg(double v) : Real(v), IsInteger(false) {}  // NOLINT: implicit by design
+    FormatArg(int v) : Real(v), Integer(v), IsInteger(true) {}  // NOLINT
+    double Real = 0;
+    long long Integer = 0;
+    bool IsInteger = false;
+};
+
+// Every number the program shows, prints or writes goes through these functions.
+//
+// FormatNumbers expands a printf-style format with conversions %d, %f and %g (flags "-"
+// and "0", width, precision) and "%%". Rules:
+//  - f: P decimals ("%.f" = "%.0f"); magnitudes of 1e18 or more are written as g with 18
+//    significant digits.
+//  - g: P significant digits (P < 2 counts as 2; no precision means 15); fixed notation for
+//    magnitudes from 0.0001 up to below 10^P, else one digit, the remaining digits, "E", a
+//    minus sign only for a negative exponent, and at least three exponent digits
+//    (5e-7 with "%.3g" is "5E-007"); trailing zeros and a bare separator are dropped.
+//  - The decimal separator written is `decimalSeparator`.
+std::string FormatNumbers(std::string_view format, std::initializer_list<FormatArg> args,
+                          char decimalSeparator);
+
+// A real in the header-block form: 15 significant digits, trailing zeros dropped, fixed for
+// 0.0001 <= |v| < 1e15, else scientific with the exponent written without leading zeros
+// ("1E-5"); 0 is "0". Single 0.15 widened to double is "0.150000005960464".
+std::string FormatHeaderReal(double value, char decimalSeparator);
+
+// A real for machine-read text (CSV): the shortest text that reads back as the same double,
+// with "." as the decimal point and no exponent for ordinary magnitudes.
+std::string FormatPlainReal(double value);
+
+// A real with a fixed number of decimals, "." as the decimal point (CSV time columns).
+std::string FormatPlainFixed(double value, int decimals);
+
+}  // namespace talvane
