@@ -1,1 +1,38 @@
-// placeholder
+#include "app/WorkFile.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace talvane {
+
+std::string TemporaryFolder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string("/tmp") : folder.string();
+}
+
+bool WorkFile::Create() {
+    Remove();
+    std::string pattern = (std::filesystem::path(TemporaryFolder()) / "QELXXXXXX").string();
+    // mkstemp creates the file exclusively with mode 0600, so no other user can have placed
+    // or can open a file of that name.
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    m_handle = fd;
+    m_path = pattern;
+    return true;
+}
+
+void WorkFile::Remove() {
+    if (m_handle >= 0) {
+        close(m_handle);
+        unlink(m_path.c_str());
+    }
+    m_handle = -1;
+    m_path.clear();
+}
+
+}  // namespace talvane

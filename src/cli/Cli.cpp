@@ -1,1 +1,76 @@
-// placeholder
+#include "cli/Cli.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace talvane::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  talvane-cli run --out FILE.qel [--sweeps N] [--duration MS]\n"
+    "                  [--stimulus none|nerve|muscle] [--amplitude NA] [--pulse MS]\n"
+    "                  [--drug NAME=MOLAR]... [--ion NAME=MM]... [--comment TEXT] [--note TEXT]\n"
+    "  talvane-cli info FILE\n"
+    "  talvane-cli export FILE [--records LIST] [--out CSV]\n"
+    "drugs: tubocurarine (tub), tetrodotoxin (ttx), conotoxin (ctx), neostigmine (neo),\n"
+    "       diaminopyridine (dap), suxamethonium (sux); ions: Na, K, Cl, Ca, Mg (external, mM)\n";
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+void StreamPrompter::Warn(std::string_view text) {
+    std::string line(Trim(text));
+    if (std::find(m_shown.begin(), m_shown.end(), line) != m_shown.end()) return;
+    m_shown.push_back(line);
+    m_err << "talvane-cli: " << line << '\n';
+}
+
+bool StreamPrompter::Ask(std::string_view question, Tone) {
+    m_err << "talvane-cli: " << Trim(question) << " No\n";
+    return false;
+}
+
+std::string Printable(std::string_view text) {
+    std::string result;
+    for (unsigned char c : text) {
+        if (c >= 32 && c < 127) {
+            result += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            result += escaped;
+        }
+    }
+    return result;
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.empty()) throw UsageError("a command is needed");
+        const std::string& command = args[0];
+        if (command == "--help" || command == "-h" || command == "help") {
+            out << kUsage;
+            return 0;
+        }
+        ArgumentList rest(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (command == "run") return RunCommand(rest, out, err);
+        if (command == "info") return InfoCommand(rest, out, err);
+        if (command == "export") return ExportCommand(rest, out, err);
+        throw UsageError("unknown command \"" + command + "\"");
+    } catch (const UsageError& e) {
+        err << "talvane-cli: " << e.what() << " (talvane-cli --help shows the usage)\n";
+        return 2;
+    } catch (const FileError& e) {
+        err << "talvane-cli: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace talvane::cli

@@ -1,1 +1,97 @@
-// placeholder
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/RecordFile.h"
+#include "datafile/NumberFormat.h"
+#include "datafile/ReplacingFile.h"
+
+namespace talvane::cli {
+
+namespace {
+
+// Decimals that resolve one sampling interval in ms (0.01 ms: 2).
+int TimeDecimals(double intervalMs) {
+    if (!(intervalMs > 0) || !std::isfinite(intervalMs)) return 6;
+    int decimals = static_cast<int>(std::ceil(-std::log10(intervalMs) - 1e-6));
+    return decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
+}
+
+}  // namespace
+
+int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
+    std::string path, recordList, outPath;
+    while (!args.done()) {
+        ArgumentList::Item item = args.next();
+        if (item.Name == "--records") {
+            recordList = args.valueOf(item);
+        } else if (item.Name == "--out") {
+            outPath = args.valueOf(item);
+            if (outPath.empty()) throw UsageError("--out needs a file name");
+        } else if (!item.Name.empty()) {
+            throw UsageError("export: unknown option " + item.Name);
+        } else if (!path.empty()) {
+            throw UsageError("export: one FILE only");
+        } else {
+            path = item.Text;
+        }
+    }
+    if (path.empty()) throw UsageError("export: FILE is needed");
+
+    RecordFile file(path);
+    const TFileHeader& h = file.Header;
+    if (h.NumRecords < 1) throw FileError(path + ": the file holds no record");
+    std::vector<int> records;
+    if (recordList.empty()) {
+        for (int n = 1; n <= h.NumRecords; ++n) records.push_back(n);
+    } else {
+        records = ParseRecordList(recordList, h.NumRecords);
+    }
+
+    // Every record is read before anything is written.
+    std::vector<std::vector<double>> columns;
+    double intervalMs = 0;
+    TRecordHeader record;
+    std::vector<int16_t> samples;
+    for (int n : records) {
+        if (n > file.CompleteRecords || !file.Read(n, record, samples)) {
+            throw FileError(path + ": " +
+                            FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
+                                          {n, static_cast<double>(file.Length)}, '.'));
+        }
+        if (columns.empty()) intervalMs = record.SampleInterval * 1000.0;
+        for (int c = 0; c < h.NumChannels; ++c) {
+            std::vector<double>& column = columns.emplace_back(h.NumSamples);
+            for (int i = 0; i < h.NumSamples; ++i) column[i] = file.Value(samples, i, c);
+        }
+    }
+
+    std::string csv = "time_ms";
+    for (int n : records) {
+        for (int c = 0; c < h.NumChannels; ++c) {
+            csv += FormatNumbers(h.NumChannels == 1 ? ",record_%d" : ",record_%d_channel_%d",
+                                 {n, c}, '.');
+        }
+    }
+    csv += '\n';
+    const int decimals = TimeDecimals(intervalMs);
+    for (int i = 0; i < h.NumSamples; ++i) {
+        csv += FormatPlainFixed(i * intervalMs, decimals);
+        for (const std::vector<double>& column : columns) {
+            csv += ',';
+            csv += FormatPlainReal(column[i]);
+        }
+        csv += '\n';
+    }
+
+    if (outPath.empty()) {
+        out << csv;
+        return 0;
+    }
+    ReplacingFile target(outPath);
+    if (!target.WriteAll(csv) || !target.Commit()) throw FileError("cannot write " + outPath);
+    return 0;
+}
+
+}  // namespace talvane::cli

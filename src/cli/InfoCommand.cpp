@@ -1,1 +1,90 @@
-// placeholder
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/RecordFile.h"
+#include "datafile/NumberFormat.h"
+
+namespace talvane::cli {
+
+namespace {
+
+std::string Number(const char* format, double value) { return FormatNumbers(format, {value}, '.'); }
+std::string Integer(const char* format, int value) { return FormatNumbers(format, {value}, '.'); }
+
+std::string Padded(std::string text, size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+}  // namespace
+
+int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
+    std::string path;
+    while (!args.done()) {
+        ArgumentList::Item item = args.next();
+        if (!item.Name.empty()) throw UsageError("info: unknown option " + item.Name);
+        if (!path.empty()) throw UsageError("info: one FILE only");
+        path = item.Text;
+    }
+    if (path.empty()) throw UsageError("info: FILE is needed");
+
+    RecordFile file(path);
+    const TFileHeader& h = file.Header;
+    out << "File: " << path << '\n'
+        << "Version: " << Number("%.6g", h.Version) << '\n'
+        << "Channels: " << Integer("%d", h.NumChannels) << '\n'
+        << "Samples per record: " << Integer("%d", h.NumSamples) << " per channel\n"
+        << "Records: " << Integer("%d", h.NumRecords)
+        << (file.CountCorrected ? " (Number of records in file corrected.)" : "") << '\n'
+        << "Sampling interval: " << Number("%.6g ms", h.SampleInterval * 1000.0) << '\n'
+        << "Voltage range: " << Number("%.6g V", h.VoltageRange) << '\n'
+        << "Identification: " << Printable(h.IdentLine) << '\n';
+    for (int c = 0; c < h.NumChannels; ++c) {
+        const TChannel& ch = file.Channel[c];
+        out << "Channel " << Integer("%d", c) << ": " << Printable(ch.ChannelName) << ", "
+            << Printable(ch.ChannelUnits) << ", gain " << Number("%.6g", ch.Gain)
+            << ", zero level " << Integer("%d", ch.ZeroLevel) << ", sample offset "
+            << Integer("%d", ch.SampleOffset) << '\n';
+    }
+
+    out << "Record  Status    Type  Annotation        Interval (ms)";
+    for (int c = 0; c < h.NumChannels; ++c) {
+        std::string units = Printable(file.Channel[c].ChannelUnits);
+        out << "  Min (" << units << ")  Max (" << units << ")";
+    }
+    out << '\n';
+    TRecordHeader record;
+    std::vector<int16_t> samples;
+    for (int n = 1; n <= file.CompleteRecords; ++n) {
+        if (!file.Read(n, record, samples)) break;
+        out << Integer("%6d", n) << "  " << Padded(Printable(record.Status), 8) << "  "
+            << Padded(Printable(record.RecType), 4) << "  " << Padded(Printable(record.Ident), 16)
+            << "  " << Number("%13.6g", record.SampleInterval * 1000.0);
+        for (int c = 0; c < h.NumChannels; ++c) {
+            double lo = std::numeric_limits<double>::infinity();
+            double hi = -lo;
+            for (int i = 0; i < h.NumSamples; ++i) {
+                double v = file.Value(samples, i, c);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            out << "  " << Number("%9.2f", lo) << "  " << Number("%9.2f", hi);
+        }
+        out << '\n';
+    }
+    if (file.CompleteRecords < h.NumRecords) {
+        err << "talvane-cli: " << path << ": "
+            << FormatNumbers("records %d to %d are missing: the file ends at byte %.0f",
+                             {file.CompleteRecords + 1, h.NumRecords,
+                              static_cast<double>(file.Length)},
+                             '.')
+            << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace talvane::cli

@@ -1,1 +1,260 @@
-// placeholder
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/EntryFields.h"
+#include "app/Experiment.h"
+#include "app/ExperimentFile.h"
+#include "app/SweepController.h"
+#include "cli/Cli.h"
+#include "datafile/NumberFormat.h"
+#include "datafile/NumberParse.h"
+#include "model/Drugs.h"
+#include "model/Ions.h"
+#include "model/SweepComputation.h"
+
+namespace talvane::cli {
+
+namespace {
+
+constexpr char kSeparator = '.';
+
+struct RunOptions {
+    std::string Out;
+    long long Sweeps = 1;
+    std::string Duration = "12";  // ms, as typed into "Simulation Time"
+    StimulusMode Stimulus = StimulusMode::None;
+    std::string Amplitude = "2";  // nA
+    std::string Pulse = "2";      // ms
+    std::vector<std::pair<const DrugInfo*, std::string>> Drugs;
+    std::vector<std::pair<const IonInfo*, std::string>> Ions;
+    std::optional<std::string> Comment;
+    std::optional<std::string> Note;
+};
+
+std::string CheckedText(const std::string& text, std::string_view what) {
+    for (unsigned char c : text) {
+        if (c < 32 || c > 126) {
+            throw UsageError(std::string(what) +
+                             ": only printable ASCII characters can be stored in the file");
+        }
+    }
+    return text;
+}
+
+RunOptions ParseRunOptions(ArgumentList& args) {
+    RunOptions options;
+    bool haveOut = false;
+    while (!args.done()) {
+        ArgumentList::Item item = args.next();
+        const std::string& name = item.Name;
+        if (name.empty()) throw UsageError("run: unexpected argument \"" + item.Text + "\"");
+        if (name == "--out") {
+            options.Out = args.valueOf(item);
+            haveOut = !options.Out.empty();
+        } else if (name == "--sweeps") {
+            options.Sweeps = ParseInteger(args.valueOf(item), "--sweeps");
+            if (options.Sweeps < 1) throw UsageError("--sweeps: at least 1 sweep is needed");
+        } else if (name == "--duration") {
+            options.Duration = args.valueOf(item);
+            double ms = ParseNumber(options.Duration, "--duration");
+            if (ms > kMaxDisplayDuration * 1000.0 + 1e-9) {
+                throw UsageError("--duration: a record holds at most 161.28 ms");
+            }
+        } else if (name == "--stimulus") {
+            std::string mode = args.valueOf(item);
+            if (mode == "none") {
+                options.Stimulus = StimulusMode::None;
+            } else if (mode == "nerve") {
+                options.Stimulus = StimulusMode::Nerve;
+            } else if (mode == "muscle") {
+                options.Stimulus = StimulusMode::Muscle;
+            } else {
+                throw UsageError("--stimulus: \"" + mode + "\" is not none, nerve or muscle");
+            }
+        } else if (name == "--amplitude" || name == "--pulse") {
+            std::string text = args.valueOf(item);
+            double value = ParseNumber(text, name);
+            if (value < -1e29 || value > 1e29) throw UsageError(name + ": beyond +-1e29");
+            (name == "--amplitude" ? options.Amplitude : options.Pulse) = text;
+        } else if (name == "--drug") {
+            auto [drugName, text] = SplitAssignment(args.valueOf(item), "--drug");
+            const DrugInfo* drug = FindDrug(drugName);
+            if (drug == nullptr) throw UsageError("--drug: unknown drug \"" + drugName + "\"");
+            double molar = ParseNumber(text, "--drug " + drugName);
+            if (molar < 0 || molar > kMaxDrugConc) {
+                throw UsageError("--drug " + drugName + ": a concentration from 0 to 1 M");
+            }
+            options.Drugs.emplace_back(drug, text);
+        } else if (name == "--ion") {
+            auto [ionName, text] = SplitAssignment(args.valueOf(item), "--ion");
+            const IonInfo* ion = FindIon(ionName);
+            if (ion == nullptr) throw UsageError("--ion: unknown ion \"" + ionName + "\"");
+            double mM = ParseNumber(text, "--ion " + ionName);
+            if (!IsUsableConcentration(*ion, mM)) {
+                throw UsageError("--ion " + ionName +
+                                 (ion->Charge != 0
+                                      ? ": must be above 0 mM (its reversal potential is "
+                                        "undefined otherwise)"
+                                      : ": must not be negative"));
+            }
+            options.Ions.emplace_back(ion, text);
+        } else if (name == "--comment") {
+            options.Comment = CheckedText(args.valueOf(item), "--comment");
+        } else if (name == "--note") {
+            options.Note = CheckedText(args.valueOf(item), "--note");
+        } else {
+            throw UsageError("run: unknown option " + name);
+        }
+    }
+    if (!haveOut) throw UsageError("run: --out FILE is needed");
+    return options;
+}
+
+// The window's controls as the sweep reads them.
+class FieldInputs : public SweepInputs {
+public:
+    FieldInputs() {
+        SetUpDisplayDuration(Duration);
+        SetUpStimulusField(Amplitude, "nA");
+        SetUpStimulusField(Pulse, "ms");
+    }
+    StimulusMode stimulusMode() const override { return Mode; }
+    float displayDuration() override { return Duration.Value(); }
+    void setDisplayDuration(float seconds) override { Duration.SetValue(seconds); }
+    float stimulusAmplitude() override { return Amplitude.Value(); }
+    float stimulusDuration() override { return Pulse.Value(); }
+
+    ValidatedValue Duration{kSeparator}, Amplitude{kSeparator}, Pulse{kSeparator};
+    StimulusMode Mode = StimulusMode::None;
+};
+
+// The window without a display: it keeps the texts of the two annotation fields, whose
+// change handler copies the experiment's identification line into the file header.
+class HeadlessView : public SweepView {
+public:
+    explicit HeadlessView(Experiment& experiment) : m_experiment(experiment) {}
+
+    void InitDisplay() override {}
+    void EraseDisplay() override {}
+    void DrawLiveTrace(int, std::span<const PixelPoint>) override {}
+    void PlotRecord() override {}
+    void DrawChannelNames() override {}
+    void DrawBaseline() override {}
+    void DrawZeroLevelLine(int, int) override {}
+    void DrawCursorLines() override {}
+    void SetRecordButtonEnabled(bool) override {}
+    void ShowRecordScroll(const RecordScroll&) override {}
+    void ShowRecordNumber(int, int) override {}
+    std::string RecordAnnotation() override { return m_recordText; }
+    void SetRecordAnnotation(const std::string& ident) override { TypeRecordText(ident); }
+    bool AutoErase() override { return true; }
+    void ShowReadout(const std::string&, const std::string&) override {}
+    void ExperimentReset(bool created) override {
+        if (!created) throw FileError("cannot create the work file in the temporary folder");
+    }
+
+    // Text typed into (or set in) the "Comments" field and the record field.
+    void TypeIdentLine(const std::string& text) {
+        if (text == m_identText) return;
+        m_identText = text;
+        IdentLineChanged();
+    }
+    void TypeRecordText(const std::string& text) {
+        if (text == m_recordText) return;
+        m_recordText = text;
+        IdentLineChanged();
+    }
+
+private:
+    void IdentLineChanged() {
+        m_experiment.FileHeader.IdentLine = m_identText;
+        m_experiment.FileHeader.HeaderChanged = true;
+    }
+
+    Experiment& m_experiment;
+    std::string m_identText;         // "Comments" starts empty
+    std::string m_recordText = " ";  // the record field starts with one blank
+};
+
+// Ticks until the state machine is idle again.
+void RunUntilIdle(SweepController& controller, Experiment& experiment) {
+    // Generous: a sweep takes SamplesPerRecord / 50 ticks and five more.
+    for (int ticks = 0; ticks < 1000; ++ticks) {
+        controller.Tick();
+        if (experiment.SweepState == Idle) return;
+    }
+    throw FileError("the sweep did not complete");
+}
+
+}  // namespace
+
+int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
+    RunOptions options = ParseRunOptions(args);
+
+    StreamPrompter prompter(err);
+    Experiment experiment(prompter, kSeparator);
+    FieldInputs inputs;
+    HeadlessView view(experiment);
+    SweepController controller(experiment, view, inputs);
+
+    // Start-up.
+    controller.NewExperiment();
+    experiment.SnapshotDefaults();
+    experiment.ZoomOut();
+    RunUntilIdle(controller, experiment);
+
+    // Type the duration, then New Experiment.
+    inputs.Duration.ReadText(options.Duration);
+    controller.NewExperiment();
+    experiment.SweepState = ShowRecords;
+    RunUntilIdle(controller, experiment);
+
+    // The drug dialog, once per drug; the ion dialog.
+    for (const auto& [drug, text] : options.Drugs) {
+        ValidatedValue concentration(kSeparator);
+        SetUpDrugConcentration(concentration);
+        concentration.SetValue(experiment.Model.*(drug->Conc));
+        concentration.ReadText(text);
+        experiment.Model.*(drug->Conc) = concentration.Value();
+    }
+    if (!options.Ions.empty()) {
+        experiment.Model.Temperature = 20;
+        experiment.Model.RTF = static_cast<float>(RtOverF(experiment.Model.Temperature));
+        for (const auto& [ion, text] : options.Ions) {
+            experiment.Model.*(ion->Out) = static_cast<float>(
+                ParseFloatField(text, experiment.Model.*(ion->Out), kSeparator));
+        }
+    }
+
+    // The stimulus and the annotations.
+    inputs.Mode = options.Stimulus;
+    inputs.Amplitude.ReadText(options.Amplitude);
+    inputs.Pulse.ReadText(options.Pulse);
+    if (options.Comment) view.TypeIdentLine(*options.Comment);
+    if (options.Note) view.TypeRecordText(*options.Note);
+    RunUntilIdle(controller, experiment);
+
+    for (long long sweep = 1; sweep <= options.Sweeps; ++sweep) {
+        int before = experiment.FileHeader.NumRecords;
+        controller.RequestSweep();
+        RunUntilIdle(controller, experiment);
+        if (experiment.FileHeader.NumRecords != before + 1) {
+            throw FileError("sweep " + std::to_string(sweep) + " was not stored; nothing saved");
+        }
+    }
+    RunUntilIdle(controller, experiment);
+
+    if (!SaveExperimentAs(experiment, options.Out)) {
+        throw FileError("cannot write " + options.Out);
+    }
+    const TFileHeader& header = experiment.FileHeader;
+    out << FormatNumbers(header.NumRecords == 1 ? "talvane-cli: %d record of %d samples"
+                                                : "talvane-cli: %d records of %d samples",
+                         {header.NumRecords, header.NumSamples}, kSeparator)
+        << " written to " << options.Out << '\n';
+    return 0;
+}
+
+}  // namespace talvane::cli

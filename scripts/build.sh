@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine for The Talvane, builds it, and runs it or its tests.
+#
+#   scripts/build.sh run    install what is missing, build, start the program
+#   scripts/build.sh test   install what is missing, build, run every test (also under
+#                           AddressSanitizer and UndefinedBehaviorSanitizer)
+#   scripts/build.sh bench  build and run the benchmarks
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-svg-dev libgl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-liberation xvfb xauth imagemagick poppler-utils
+    clang libclang-rt-14-dev clang-format
+)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {  # build-dir, extra cmake arguments...
+    local dir=$1
+    shift
+    cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+    install_packages
+    configure_and_build "$root/build"
+    if [ -x "$root/build/src/talvane" ]; then
+        if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+            echo "The Talvane needs a graphical display, and none was found (DISPLAY is not set)." \
+                 "To run it without one: xvfb-run -a $root/build/src/talvane" >&2
+            exit 1
+        fi
+        exec "$root/build/src/talvane"
+    fi
+    # Without the window, a demonstration run of the command-line tool.
+    out=$(mktemp -d)/demo.qel
+    "$root/build/src/talvane-cli" run --out "$out" --stimulus nerve --sweeps 3
+    "$root/build/src/talvane-cli" info "$out"
+    ;;
+test)
+    install_packages
+    configure_and_build "$root/build"
+    (cd "$root/build" && ctest --output-on-failure -j "$jobs")
+    configure_and_build "$root/build-sanitize" -DTALVANE_SANITIZE=ON -DTALVANE_BENCHMARKS=OFF \
+        -DCMAKE_BUILD_TYPE=Debug
+    (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 \
+        LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --output-on-failure -j "$jobs")
+    ;;
+bench)
+    install_packages
+    configure_and_build "$root/build" -DCMAKE_BUILD_TYPE=Release
+    for b in "$root"/build/bench/talvane_*_bench; do
+        "$b" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+    done
+    ;;
+*)
+    echo "usage: scripts/build.sh run|test|bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "datafile/DataRecords.h"
+
+namespace talvane::cli {
+
+// A data file opened for reading by the inspection commands.
+class RecordFile {
+public:
+    // Opens the file and reads its header block; throws FileError with a clear message when the
+    // file cannot be opened or its header cannot be used.
+    explicit RecordFile(const std::string& path);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    TFileHeader Header;
+    ChannelTable Channel{};
+    bool CountCorrected = false;  // the header held no record count: derived from the length
+    int64_t Length = 0;           // bytes
+    // Records the file holds whole, from 1; at most Header.NumRecords.
+    int CompleteRecords = 0;
+
+    // Reads record n into `record` and `samples`; false when it is not wholly in the file.
+    bool Read(int n, TRecordHeader& record, std::vector<int16_t>& samples);
+    // The value of sample i of channel c in the channel's units.
+    double Value(const std::vector<int16_t>& samples, int i, int c) const;
+};
+
+}  // namespace talvane::cli
