@@ -43,6 +43,12 @@ public:
     TDisplayedRecords DisplayedRecords;
     RandomDeviates Random;  // starts at seed 0 with every run, never reseeded
 
+    // The mouse on the display: what a drag moves (0 readout cursor, 1 t0 cursor, 2 the zero
+    // level of ZeroLevelChannel, 3 nothing) and whether a button is held over it.
+    bool MouseButtonDown = false;
+    int CursorDragMode = 3;
+    int ZeroLevelChannel = 0;
+
     // Throws the work file away and starts an empty experiment with the default preparation.
     // `displayDuration` (s, the "Simulation Time" field) is read for the sweep length and
     // rewritten with the duration actually recorded. False when no work file could be created

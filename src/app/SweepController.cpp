@@ -31,8 +31,8 @@ SweepController::SweepController(Experiment& experiment, SweepView& view, SweepI
 
 void SweepController::Tick() {
     if (TimerBusy) return;
-    if (DoubleClickSeen && MouseButtonDown) {
-        MouseButtonDown = false;
+    if (DoubleClickSeen && m_experiment.MouseButtonDown) {
+        m_experiment.MouseButtonDown = false;
         m_experiment.SweepState = ShowRecords;
     }
     DoubleClickSeen = false;
@@ -247,7 +247,7 @@ void SweepController::DoShowRecords() {
         m_view.SetRecordAnnotation(e.RecordHeader.Ident);
         m_view.ShowRecordNumber(header.RecordNum, header.NumRecords);
         e.SweepState = UpdateReadout;
-        MouseButtonDown = false;
+        e.MouseButtonDown = false;
     }
     m_view.SetRecordButtonEnabled(true);
 }

@@ -31,10 +31,9 @@ public:
     void SetRecordScroll(int max, int position);
     const RecordScroll& recordScroll() const { return m_scroll; }
 
-    // Tick flags and the mouse state the tick clears.
+    // Tick flags.
     bool TimerBusy = false;
-    bool DoubleClickSeen = false;
-    bool MouseButtonDown = false;
+    bool DoubleClickSeen = false;  // the display's double click opened a modal dialog
 
     // Live-plot state.
     int PlotPos = 0;

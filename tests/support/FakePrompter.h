@@ -1,0 +1,29 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/Prompter.h"
+
+namespace talvane::testing {
+
+// Records every warning and question; questions are answered from a script, No when it runs
+// out.
+class FakePrompter : public Prompter {
+public:
+    void Warn(std::string_view text) override { warnings.emplace_back(text); }
+    bool Ask(std::string_view question, Tone) override {
+        questions.emplace_back(question);
+        if (answers.empty()) return false;
+        bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<std::string> warnings;
+    std::vector<std::string> questions;
+    std::deque<bool> answers;  // true for Yes
+};
+
+}  // namespace talvane::testing
