@@ -8,11 +8,12 @@ namespace talvane {
 // The values behind a field that holds a range of two numbers ("%.f - %.f"), with limits
 // that are always enforced. Signs are not read: "-" separates the two numbers.
 class RangeValue {
-public:
+  public:
     explicit RangeValue(char decimalSeparator = '.') : m_separator(decimalSeparator) {}
 
     // Both ends from the text: one number gives both, two or more give low and high (in
-    // order, exchanged if reversed), none gives the whole permitted range.
+    // order, exchanged if reversed), none gives the whole permitted range. A number beyond the
+    // single range counts as no number; a zero Scale divides by nothing.
     void ReadText(std::string_view text);
     std::string UpdateText() const;
 
@@ -39,7 +40,7 @@ public:
 
     float ClampToLimits(float x) const;
 
-private:
+  private:
     float m_lo = 0;
     float m_hi = 0;
     float m_loLimit = 0;

@@ -10,11 +10,12 @@ namespace talvane {
 // Text and value meet when the program writes a property (the text is rebuilt), reads the
 // value (the typed text is parsed), or the user presses Enter (parsed, then rebuilt).
 class ValidatedValue {
-public:
+  public:
     explicit ValidatedValue(char decimalSeparator = '.') : m_separator(decimalSeparator) {}
 
     // Parses `text` (the first number in it, in displayed units), divides by Scale and
-    // clamps; text without a number keeps the current value (then clamped).
+    // clamps; text without a number keeps the current value (then clamped). A number beyond
+    // the single range counts as no number; a zero Scale divides by nothing.
     float ReadText(std::string_view text);
     // " " + Value x Scale formatted with NumberFormat + " " + Units.
     std::string UpdateText() const;
@@ -40,7 +41,7 @@ public:
 
     float ClampToLimits(float x) const;
 
-private:
+  private:
     float m_value = 0;
     float m_loLimit = -1e30f;
     bool m_loLimitSet = false;

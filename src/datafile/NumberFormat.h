@@ -8,7 +8,7 @@ namespace talvane {
 
 // One argument of FormatNumbers: a real for f and g conversions, an integer for d.
 struct FormatArg {
-    FormatArg(double v) : Real(v), IsInteger(false) {}  // NOLINT: implicit by design
+    FormatArg(double v) : Real(v), IsInteger(false) {}          // NOLINT: implicit by design
     FormatArg(int v) : Real(v), Integer(v), IsInteger(true) {}  // NOLINT
     double Real = 0;
     long long Integer = 0;
@@ -26,6 +26,11 @@ struct FormatArg {
 //    minus sign only for a negative exponent, and at least three exponent digits
 //    (5e-7 with "%.3g" is "5E-007"); trailing zeros and a bare separator are dropped.
 //  - The decimal separator written is `decimalSeparator`.
+//  - f without a precision writes 6 decimals; d with a real argument writes it rounded.
+//  - NaN and infinities are written "NAN", "INF", "-INF"; zero of either sign is "0" in g,
+//    while f keeps the sign of a negative value that rounds to zero ("-0.0"), as printf does.
+//  - A conversion without an argument left writes nothing, extra arguments are ignored, and
+//    a "%" that does not begin a d, f or g conversion is copied as it stands.
 std::string FormatNumbers(std::string_view format, std::initializer_list<FormatArg> args,
                           char decimalSeparator);
 
