@@ -1,0 +1,380 @@
+#include "display/TraceDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+#include <QResizeEvent>
+
+#include "app/Experiment.h"
+#include "datafile/NumberFormat.h"
+
+namespace talvane {
+
+namespace {
+
+// Cursor and zero-level lines: grey, combined with the pixels under them by exclusive-or.
+const QColor kLineGrey(128, 128, 128);
+
+// A pointer closer than this (pixels) to a line grabs it.
+constexpr long long kGrabDistance = 4;
+
+QColor ToQColor(const Rgb& rgb) {
+    return QColor(rgb.Red, rgb.Green, rgb.Blue);
+}
+
+QPen CosmeticPen(const QColor& color, Qt::PenStyle style = Qt::SolidLine) {
+    QPen pen(color, 1, style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+QPoint ToQPoint(const PixelPoint& point) {
+    return QPoint(point.x, point.y);
+}
+
+// The sample index (or ADC level) under a pointer `offset` pixels from the frame's origin
+// edge, held within lo..hi as the cursors are: raised to trunc(lo) below lo, lowered to
+// trunc(hi) above hi. A zero scale (a range of zero width) puts everything at lo.
+int DraggedPosition(double offset, double scale, float lo, float hi) {
+    int position =
+        (scale == 0 || !std::isfinite(scale)) ? TruncToInt(lo) : TruncToInt(offset / scale + lo);
+    if (static_cast<double>(position) < lo)
+        position = TruncToInt(lo);
+    if (static_cast<double>(position) > hi)
+        position = TruncToInt(hi);
+    return position;
+}
+
+bool Near(int pointer, int line) {
+    return std::llabs(static_cast<long long>(pointer) - line) < kGrabDistance;
+}
+
+}  // namespace
+
+TraceDisplay::TraceDisplay(Experiment& experiment, QWidget* parent)
+    : QWidget(parent), m_experiment(experiment) {
+    setObjectName(QStringLiteral("pbDisplay"));
+    setCursor(Qt::CrossCursor);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    ensureImage();
+}
+
+void TraceDisplay::setLabels(QLabel* tMin, QLabel* tMax, QLabel* zeroCursor) {
+    m_tMin = tMin;
+    m_tMax = tMax;
+    m_zeroCursor = zeroCursor;
+}
+
+int TraceDisplay::channelCount() const {
+    return std::clamp(static_cast<int>(m_experiment.FileHeader.NumChannels), 1, kMaxChannels);
+}
+
+bool TraceDisplay::ensureImage() {
+    if (width() <= 0 || height() <= 0) {
+        m_image = QImage();
+        return false;
+    }
+    if (m_image.size() != size()) {
+        m_image = QImage(size(), QImage::Format_RGB32);
+        m_image.fill(Qt::white);
+        // Text drawn into the image has the size it would have on the widget.
+        m_image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        m_image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    }
+    return true;
+}
+
+QPoint TraceDisplay::originFor(const QLabel* label) const {
+    QWidget* labelParent = label->parentWidget();
+    if (labelParent != nullptr && labelParent != parentWidget() &&
+        labelParent->isAncestorOf(this)) {
+        return mapTo(labelParent, QPoint(0, 0));
+    }
+    return pos();
+}
+
+void TraceDisplay::InitDisplay() {
+    LayoutChannels(m_experiment.Channel, channelCount(), width(), height());
+
+    const TChannel& channel0 = m_experiment.Channel[0];
+    const double msPerSample = static_cast<double>(m_experiment.RecordHeader.SampleInterval) * 1000;
+    const char separator = m_experiment.decimalSeparator();
+    if (m_tMin != nullptr) {
+        m_tMin->setText(QString::fromStdString(
+            FormatNumbers("%5.4g ms", {channel0.xMin * msPerSample}, separator)));
+        m_tMin->adjustSize();
+        QPoint origin = originFor(m_tMin);
+        m_tMin->move(origin.x(), origin.y() + height() + 2);
+    }
+    if (m_tMax != nullptr) {
+        m_tMax->setText(QString::fromStdString(
+            FormatNumbers("%5.4g ms", {channel0.xMax * msPerSample}, separator)));
+        m_tMax->adjustSize();
+        QPoint origin = originFor(m_tMax);
+        m_tMax->move(origin.x() + width() - m_tMax->width(), origin.y() + height() + 2);
+    }
+    DrawChannelNames();
+}
+
+void TraceDisplay::EraseDisplay() {
+    if (!ensureImage())
+        return;
+    m_image.fill(Qt::white);
+    update();
+}
+
+void TraceDisplay::DrawLiveTrace(int channel, std::span<const PixelPoint> points) {
+    if (channel < 0 || channel >= kMaxChannels)
+        return;
+    m_penColor = ToQColor(m_experiment.Channel[channel].Color);
+    if (points.empty() || !ensureImage())
+        return;
+    QPolygon line;
+    line.reserve(static_cast<qsizetype>(points.size()));
+    for (const PixelPoint& point : points)
+        line.append(ToQPoint(point));
+    QPainter painter(&m_image);
+    painter.setPen(CosmeticPen(m_penColor));
+    painter.drawPolyline(line);
+    painter.end();
+    update(line.boundingRect().adjusted(-1, -1, 1, 1));
+}
+
+void TraceDisplay::PlotRecord() {
+    m_penColor = ToQColor(m_experiment.Channel[0].Color);
+    if (!ensureImage())
+        return;
+    const std::vector<int16_t>& samples = m_experiment.SweepBuffer;
+    const int channels = channelCount();
+    // A record longer than the buffer (a damaged header) is drawn as far as the buffer goes.
+    const long long numSamples = std::min<long long>(
+        m_experiment.FileHeader.NumSamples, static_cast<long long>(samples.size()) / channels);
+
+    QPainter painter(&m_image);
+    painter.setPen(CosmeticPen(m_penColor));
+    auto flushRun = [&] {
+        if (m_run.size() >= 2)
+            painter.drawPolyline(m_run);
+        m_run.clear();
+    };
+    for (int ch = 0; ch < channels; ++ch) {
+        const TChannel& channel = m_experiment.Channel[ch];
+        int outside = 0;
+        m_run.clear();
+        for (long long i = 0; i < numSamples; ++i) {
+            const int v = samples[static_cast<size_t>(i * channels + (channels - 1 - ch))];
+            PixelPoint point = ChannelPoint(channel, static_cast<double>(i), v);
+            if (point.x < channel.Left || point.x > channel.Right || point.y < channel.Top ||
+                point.y > channel.Bottom) {
+                point.x = std::clamp(point.x, channel.Left, std::max(channel.Left, channel.Right));
+                point.y = std::clamp(point.y, channel.Top, std::max(channel.Top, channel.Bottom));
+                ++outside;
+            } else {
+                outside = 0;
+            }
+            // The pen is lifted at the first sample and while the trace stays outside.
+            if (i == 0 || outside > 1)
+                flushRun();
+            m_run.append(ToQPoint(point));
+        }
+        flushRun();
+    }
+    painter.end();
+    update();
+}
+
+void TraceDisplay::DrawChannelNames() {
+    if (!ensureImage())
+        return;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    QPainter painter(&m_image);
+    painter.setFont(font);
+    QFontMetrics metrics(font, &m_image);
+    for (int ch = 0; ch < channelCount(); ++ch) {
+        const TChannel& channel = m_experiment.Channel[ch];
+        const QString name = QStringLiteral(" ") + QString::fromStdString(channel.ChannelName);
+        const int top = TruncToInt((static_cast<double>(channel.Top) + channel.Bottom) / 2);
+        const QRect box(channel.Left, top, metrics.horizontalAdvance(name), metrics.height());
+        painter.fillRect(box, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
+        update(box);
+    }
+}
+
+void TraceDisplay::DrawBaseline() {
+    const TChannel& channel = m_experiment.Channel[0];
+    if (!(channel.yMin <= 0 && channel.yMax >= 0) || !ensureImage())
+        return;
+    const int y0 = TruncToInt(channel.Bottom -
+                              static_cast<double>(TruncToInt(-channel.yMin * channel.yScale)));
+    // One pixel on, one off.
+    QPen pen = CosmeticPen(m_penColor, Qt::CustomDashLine);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({1, 1});
+    QPainter painter(&m_image);
+    painter.setPen(pen);
+    painter.drawLine(channel.Left, y0, channel.Right, y0);
+    painter.end();
+    updateLine(QPoint(channel.Left, y0), QPoint(channel.Right, y0));
+}
+
+void TraceDisplay::drawXorLine(QPoint from, QPoint to) {
+    if (!ensureImage())
+        return;
+    QPainter painter(&m_image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(CosmeticPen(kLineGrey));
+    painter.drawLine(from, to);
+    painter.end();
+    updateLine(from, to);
+}
+
+void TraceDisplay::updateLine(QPoint from, QPoint to) {
+    update(QRect(from, to).normalized().adjusted(-1, -1, 1, 1).intersected(rect()));
+}
+
+void TraceDisplay::DrawZeroLevelLine(int channel, int level) {
+    if (channel < 0 || channel >= kMaxChannels)
+        return;
+    const TChannel& frame = m_experiment.Channel[channel];
+    const int row = LevelRow(frame, level);
+    drawXorLine(QPoint(frame.Left, row), QPoint(frame.Right, row));
+}
+
+void TraceDisplay::DrawCursorLine(int newPos, int oldPos, Cursor which) {
+    const TChannel& channel0 = m_experiment.Channel[0];
+    const int bottom = std::max(height() - 1, 0);
+    if (oldPos >= 0) {
+        const int oldColumn = ChannelColumn(channel0, oldPos);
+        drawXorLine(QPoint(oldColumn, 0), QPoint(oldColumn, bottom));
+    }
+    const int column = ChannelColumn(channel0, newPos);
+    drawXorLine(QPoint(column, 0), QPoint(column, bottom));
+
+    if (which == Cursor::ZeroTime && m_zeroCursor != nullptr) {
+        if (column < channel0.Left || column > channel0.Right) {
+            m_zeroCursor->hide();
+        } else {
+            QPoint origin = originFor(m_zeroCursor);
+            m_zeroCursor->move(origin.x() + column, origin.y() + height() + 2);
+            m_zeroCursor->show();
+        }
+    }
+}
+
+void TraceDisplay::DrawCursorLines() {
+    const TChannel& channel0 = m_experiment.Channel[0];
+    DrawCursorLine(channel0.ReadoutCursor, -1, Cursor::Readout);
+    DrawCursorLine(channel0.ZeroTimeCursor, -1, Cursor::ZeroTime);
+}
+
+void TraceDisplay::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (m_image.isNull()) {
+        painter.fillRect(event->rect(), Qt::white);
+        return;
+    }
+    painter.drawImage(event->rect(), m_image, event->rect());
+}
+
+void TraceDisplay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ensureImage();
+}
+
+void TraceDisplay::mousePressEvent(QMouseEvent* event) {
+    m_experiment.MouseButtonDown = true;
+    event->accept();
+}
+
+void TraceDisplay::mouseReleaseEvent(QMouseEvent* event) {
+    m_experiment.MouseButtonDown = false;
+    event->accept();
+}
+
+void TraceDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    emit doubleClicked();
+}
+
+void TraceDisplay::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    const QPoint pointer(TruncToInt(at.x()), TruncToInt(at.y()));
+    if (m_experiment.MouseButtonDown) {
+        dragStep(pointer);
+    } else {
+        hoverTest(pointer);
+    }
+    event->accept();
+}
+
+void TraceDisplay::hoverTest(QPoint at) {
+    Experiment& e = m_experiment;
+    const TChannel& channel0 = e.Channel[0];
+    e.CursorDragMode = 3;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (Near(at.x(), ChannelColumn(channel0, channel0.ReadoutCursor))) {
+        e.CursorDragMode = 0;
+        shape = Qt::SizeHorCursor;
+    } else if (Near(at.x(), ChannelColumn(channel0, channel0.ZeroTimeCursor))) {
+        e.CursorDragMode = 1;
+        shape = Qt::SizeHorCursor;
+    } else {
+        for (int ch = 0; ch < channelCount(); ++ch) {
+            if (Near(at.y(), LevelRow(e.Channel[ch], e.Channel[ch].ZeroLevel))) {
+                e.ZeroLevelChannel = ch;
+                e.CursorDragMode = 2;
+                shape = Qt::SizeVerCursor;
+            }
+        }
+    }
+    setCursor(shape);
+}
+
+void TraceDisplay::dragStep(QPoint at) {
+    Experiment& e = m_experiment;
+    TChannel& channel0 = e.Channel[0];
+    switch (e.CursorDragMode) {
+        case 0:
+        case 1: {
+            const bool readout = e.CursorDragMode == 0;
+            int32_t& cursor = readout ? channel0.ReadoutCursor : channel0.ZeroTimeCursor;
+            const int old = cursor;
+            cursor = DraggedPosition(static_cast<double>(at.x()) - channel0.Left, channel0.xScale,
+                                     channel0.xMin, channel0.xMax);
+            DrawCursorLine(cursor, old, readout ? Cursor::Readout : Cursor::ZeroTime);
+            break;
+        }
+        case 2: {
+            const int c = e.ZeroLevelChannel;
+            if (c < 0 || c >= kMaxChannels)
+                break;
+            TChannel& channel = e.Channel[c];
+            DrawZeroLevelLine(c, channel.ZeroLevel);
+            channel.ZeroLevel = DraggedPosition(static_cast<double>(channel.Bottom) - at.y(),
+                                                channel.yScale, channel.yMin, channel.yMax);
+            DrawZeroLevelLine(c, channel.ZeroLevel);
+            break;
+        }
+        default:
+            break;
+    }
+    e.SweepState = UpdateReadout;
+}
+
+}  // namespace talvane
