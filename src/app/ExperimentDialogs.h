@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace talvane {
+
+// The experiment file dialogs, Qt's own (never the desktop's), for files with the extension
+// "qel". Each returns the chosen path, or an empty string when the dialog was cancelled.
+
+// "Load Experiment": only an existing file can be chosen.
+QString AskLoadExperimentPath(QWidget* parent);
+// "Save Experiment": "qel" is added to a name typed without an extension, and the user is
+// asked before an existing file is replaced.
+QString AskSaveExperimentPath(QWidget* parent);
+
+}  // namespace talvane
