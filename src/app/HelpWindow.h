@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+class QTextBrowser;
+
+namespace talvane {
+
+// Name of the help document, shipped beside the executable.
+inline constexpr char kHelpFileName[] = "talvane-help.html";
+
+// The copy of the help document made at start-up. The copy lives in a directory created for
+// this run only (mode 0700, unique name in the temporary folder), which is removed with
+// everything in it when the object is destroyed. Nothing is reported when the copy fails.
+class HelpFileCopy {
+  public:
+    // Copies kHelpFileName from the folder of the program's executable.
+    HelpFileCopy();
+    // Copies kHelpFileName from `sourceFolder`.
+    explicit HelpFileCopy(const QString& sourceFolder);
+
+    HelpFileCopy(const HelpFileCopy&) = delete;
+    HelpFileCopy& operator=(const HelpFileCopy&) = delete;
+
+    // The file to show: the copy when it was made; otherwise the source's own path (which
+    // then names the missing document, or a readable original when only the copy failed).
+    const QString& path() const { return m_path; }
+    // True when the copy exists in the private directory.
+    bool copied() const { return m_copied; }
+    // The private directory (empty when it could not be created).
+    QString directory() const;
+
+  private:
+    QTemporaryDir m_directory;
+    QString m_path;
+    bool m_copied = false;
+};
+
+// The program's help window: a non-modal window that shows the help document. Only one
+// exists per parent; ShowHelp creates it or brings it to the front.
+class HelpWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+
+    // Shows the document at `helpFilePath`, or a text naming the path when the document
+    // cannot be read. A document already shown from the same path keeps its position.
+    void ShowDocument(const QString& helpFilePath);
+
+    // The path last asked for, and whether its document is shown.
+    const QString& documentPath() const { return m_path; }
+    bool documentShown() const { return m_shown; }
+
+    QTextBrowser* HelpBrowser = nullptr;
+
+  private:
+    QString m_path;
+    bool m_shown = false;
+};
+
+// Shows the help document in the help window belonging to `parent` (a top-level help window
+// when `parent` is null), creating the window on first use, and returns at once.
+void ShowHelp(QWidget* parent, const QString& helpFilePath);
+
+}  // namespace talvane
