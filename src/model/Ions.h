@@ -12,8 +12,8 @@ namespace talvane {
 struct IonInfo {
     std::string_view Name;  // "Na", "K", "Cl", "Ca", "Mg"
     float TModel::*Out;
-    float TModel::*In;      // nullptr for Ca and Mg
-    int Charge;             // +1 or -1 for a Nernst potential, 0 for none
+    float TModel::*In;  // nullptr for Ca and Mg
+    int Charge;         // +1 or -1 for a Nernst potential, 0 for none
 };
 
 const std::array<IonInfo, 5>& Ions();

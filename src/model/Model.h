@@ -75,10 +75,10 @@ struct TModel {
     std::array<float, kMaxMiniEvents> MiniG{};     // S, peak conductance
 
     // Integration state
-    float Vm = 0;           // V
-    float IMembrane = 0;    // A
-    float SweepTime = 0;    // s, time of the current step within the sweep
-    float dt = 0;           // s, integration step and sampling interval
+    float Vm = 0;             // V
+    float IMembrane = 0;      // A
+    float SweepTime = 0;      // s, time of the current step within the sweep
+    float dt = 0;             // s, integration step and sampling interval
     int32_t SampleCount = 0;  // samples of the current sweep computed so far
 
     friend bool operator==(const TModel&, const TModel&) = default;

@@ -10,7 +10,7 @@
 
 namespace talvane {
 
-inline constexpr int kChunkSteps = 50;     // integration steps per call
+inline constexpr int kChunkSteps = 50;         // integration steps per call
 inline constexpr int kLastSampleSlot = 16383;  // the computation stops at this count
 
 // Where the sweep computation writes, and what it needs of the recording channel.
@@ -36,7 +36,12 @@ struct ChunkResult {
 int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::string& fault);
 
 // Advances the fibre by up to kChunkSteps steps of model.dt, one sample per step, running
-// the set-up first when model.SampleCount is 0.
+// the set-up first when model.SampleCount is 0. Samples are trunc(1000 x Vm / UnitsPerLevel),
+// held within -32768..32766 so that none reads as the Unfilled marker; no slot at or beyond
+// kLastSampleSlot or the end of the buffer is written. When a step leaves Vm non-finite the
+// call stops before writing that step's sample, with Fault set: Vm and SampleCount keep the
+// last good step, the other fields hold the failed step's values, and the caller restores the
+// state it kept.
 ChunkResult ComputeSweepChunk(TModel& model, RandomDeviates& random, SweepInputs& inputs,
                               SweepOutput& output);
 
