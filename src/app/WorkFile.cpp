@@ -9,9 +9,8 @@
 namespace talvane {
 
 std::string TemporaryFolder() {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    return error ? std::string("/tmp") : folder.string();
+    const char* folder = getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? std::string(folder) : std::string("/tmp");
 }
 
 bool WorkFile::Create() {

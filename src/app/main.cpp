@@ -1,1 +1,17 @@
-int main() { return 0; }
+#include <QApplication>
+#include <QFont>
+
+#include "app/MainWindow.h"
+
+int main(int, char** argv) {
+    // The program reads no command line: Qt sees the program's name only.
+    int argumentCount = 1;
+    char* arguments[] = {argv[0], nullptr};
+    QApplication application(argumentCount, arguments);
+    QApplication::setApplicationName(QStringLiteral("QEL"));
+    QApplication::setApplicationDisplayName(QStringLiteral("The Talvane"));
+    QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+    talvane::TForm1 window;
+    window.show();
+    return application.exec();
+}

@@ -58,8 +58,8 @@ std::pair<std::string, std::string> SplitAssignment(std::string_view text, std::
     return {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
 }
 
-std::vector<int> ParseRecordList(std::string_view text, int last) {
-    std::vector<int> records;
+std::vector<std::pair<int, int>> ParseRecordList(std::string_view text, int last) {
+    std::vector<std::pair<int, int>> records;
     auto number = [&](std::string_view piece) {
         long long n = ParseInteger(piece, "--records");
         if (n < 1 || n > last) {
@@ -73,12 +73,13 @@ std::vector<int> ParseRecordList(std::string_view text, int last) {
         std::string_view piece = text.substr(0, comma);
         size_t dash = piece.find('-');
         if (dash == std::string_view::npos) {
-            records.push_back(number(piece));
+            int n = number(piece);
+            records.emplace_back(n, n);
         } else {
             int from = number(piece.substr(0, dash));
             int to = number(piece.substr(dash + 1));
             if (from > to) throw UsageError("--records: range " + std::string(piece) + " runs backwards");
-            for (int n = from; n <= to; ++n) records.push_back(n);
+            records.emplace_back(from, to);
         }
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);

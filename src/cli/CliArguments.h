@@ -50,7 +50,7 @@ double ParseNumber(std::string_view text, std::string_view what);
 long long ParseInteger(std::string_view text, std::string_view what);
 // "NAME=VALUE".
 std::pair<std::string, std::string> SplitAssignment(std::string_view text, std::string_view what);
-// Record numbers "1,3,5-7" within 1..last, in the order given.
-std::vector<int> ParseRecordList(std::string_view text, int last);
+// Record ranges "1,3,5-7" within 1..last, in the order given: {1,1}, {3,3}, {5,7}.
+std::vector<std::pair<int, int>> ParseRecordList(std::string_view text, int last);
 
 }  // namespace talvane::cli

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -42,11 +43,18 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
     RecordFile file(path);
     const TFileHeader& h = file.Header;
     if (h.NumRecords < 1) throw FileError(path + ": the file holds no record");
+    std::vector<std::pair<int, int>> ranges = {{1, h.NumRecords}};
+    if (!recordList.empty()) ranges = ParseRecordList(recordList, h.NumRecords);
     std::vector<int> records;
-    if (recordList.empty()) {
-        for (int n = 1; n <= h.NumRecords; ++n) records.push_back(n);
-    } else {
-        records = ParseRecordList(recordList, h.NumRecords);
+    for (auto [from, to] : ranges) {
+        if (to > file.CompleteRecords) {
+            throw FileError(path + ": " +
+                            FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
+                                          {std::max(from, file.CompleteRecords + 1),
+                                           static_cast<double>(file.Length)},
+                                          '.'));
+        }
+        for (int n = from; n <= to; ++n) records.push_back(n);
     }
 
     // Every record is read before anything is written.
@@ -55,7 +63,7 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
     TRecordHeader record;
     std::vector<int16_t> samples;
     for (int n : records) {
-        if (n > file.CompleteRecords || !file.Read(n, record, samples)) {
+        if (!file.Read(n, record, samples)) {
             throw FileError(path + ": " +
                             FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
                                           {n, static_cast<double>(file.Length)}, '.'));

@@ -77,7 +77,7 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     }
     if (file.CompleteRecords < h.NumRecords) {
         err << "talvane-cli: " << path << ": "
-            << FormatNumbers("records %d to %d are missing: the file ends at byte %.0f",
+            << FormatNumbers("records %d to %d lie past the end of the file (%.0f bytes)",
                              {file.CompleteRecords + 1, h.NumRecords,
                               static_cast<double>(file.Length)},
                              '.')

@@ -112,21 +112,38 @@ RunOptions ParseRunOptions(ArgumentList& args) {
     return options;
 }
 
+// An entry field of the window without the widget: reading its value parses the text as it
+// stands, writing the value rewrites the text.
+class EntryField {
+public:
+    ValidatedValue Value{kSeparator};
+    std::string Text;
+
+    float Read() { return Value.ReadText(Text); }
+    void Write(float value) {
+        Value.SetValue(value);
+        Text = Value.UpdateText();
+    }
+};
+
 // The window's controls as the sweep reads them.
 class FieldInputs : public SweepInputs {
 public:
     FieldInputs() {
-        SetUpDisplayDuration(Duration);
-        SetUpStimulusField(Amplitude, "nA");
-        SetUpStimulusField(Pulse, "ms");
+        SetUpDisplayDuration(Duration.Value);
+        SetUpStimulusField(Amplitude.Value, "nA");
+        SetUpStimulusField(Pulse.Value, "ms");
+        Duration.Text = " 12 ms";
+        Amplitude.Text = " 2 nA";
+        Pulse.Text = " 2 ms";
     }
     StimulusMode stimulusMode() const override { return Mode; }
-    float displayDuration() override { return Duration.Value(); }
-    void setDisplayDuration(float seconds) override { Duration.SetValue(seconds); }
-    float stimulusAmplitude() override { return Amplitude.Value(); }
-    float stimulusDuration() override { return Pulse.Value(); }
+    float displayDuration() override { return Duration.Read(); }
+    void setDisplayDuration(float seconds) override { Duration.Write(seconds); }
+    float stimulusAmplitude() override { return Amplitude.Read(); }
+    float stimulusDuration() override { return Pulse.Read(); }
 
-    ValidatedValue Duration{kSeparator}, Amplitude{kSeparator}, Pulse{kSeparator};
+    EntryField Duration, Amplitude, Pulse;
     StimulusMode Mode = StimulusMode::None;
 };
 
@@ -206,7 +223,7 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     RunUntilIdle(controller, experiment);
 
     // Type the duration, then New Experiment.
-    inputs.Duration.ReadText(options.Duration);
+    inputs.Duration.Text = options.Duration;
     controller.NewExperiment();
     experiment.SweepState = ShowRecords;
     RunUntilIdle(controller, experiment);
@@ -230,8 +247,8 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
 
     // The stimulus and the annotations.
     inputs.Mode = options.Stimulus;
-    inputs.Amplitude.ReadText(options.Amplitude);
-    inputs.Pulse.ReadText(options.Pulse);
+    inputs.Amplitude.Text = options.Amplitude;
+    inputs.Pulse.Text = options.Pulse;
     if (options.Comment) view.TypeIdentLine(*options.Comment);
     if (options.Note) view.TypeRecordText(*options.Note);
     RunUntilIdle(controller, experiment);

@@ -1,0 +1,237 @@
+#include "cli/Cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+
+namespace talvane {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct CliOutcome {
+    int ExitCode;
+    std::string Out;
+    std::string Err;
+};
+
+CliOutcome Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = cli::RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+int CountLines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string HeaderText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.begin() + std::min<size_t>(512, bytes.size()));
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(CliTest, RunWithDefaultsWritesOneRecordOfTheDefaultLength) {
+    std::string out = dir.file("one.qel");
+    CliOutcome run = Cli({"run", "--out", out});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    auto bytes = ReadBytes(out);
+    EXPECT_EQ(bytes.size(), 512u + 512u + 2048u);
+    std::string header = HeaderText(bytes);
+    EXPECT_EQ(header.rfind("VER=7\r\nNC=1\r\nNBA=1\r\nNBD=4\r\nAD=0.150000005960464\r\nNR=1\r\n", 0),
+              0u);
+    // The record field starts with one blank: its 16-character annotation is all blanks, and
+    // showing it wrote the (empty) "Comments" field into the identification line.
+    EXPECT_NE(header.find("ID=\r\n"), std::string::npos);
+    EXPECT_EQ(std::string(bytes.begin() + 512 + 245, bytes.begin() + 512 + 261), std::string(16, ' '));
+}
+
+TEST_F(CliTest, TheSameActionsGiveTheSameBytes) {
+    std::vector<std::string> args = {"run", "--sweeps", "3", "--stimulus", "nerve",
+                                     "--drug", "tub=2e-7", "--ion", "Ca=1", "--comment", "Group 4",
+                                     "--note", "low Ca"};
+    std::string a = dir.file("a.qel"), b = dir.file("b.qel");
+    auto first = args, second = args;
+    first.insert(first.end(), {"--out", a});
+    second.insert(second.end(), {"--out", b});
+    ASSERT_EQ(Cli(first).ExitCode, 0);
+    ASSERT_EQ(Cli(second).ExitCode, 0);
+    auto bytes = ReadBytes(a);
+    EXPECT_EQ(bytes, ReadBytes(b));
+    EXPECT_EQ(bytes.size(), 512u + 3 * 2560u);
+    std::string header = HeaderText(bytes);
+    EXPECT_NE(header.find("NR=3\r\n"), std::string::npos);
+    EXPECT_NE(header.find("ID=Group 4\r\n"), std::string::npos);
+    EXPECT_EQ(std::string(bytes.begin() + 512 + 245, bytes.begin() + 512 + 261),
+              "low Ca          ");
+}
+
+TEST_F(CliTest, NerveStimulusGivesAnActionPotentialAndNoStimulusDoesNot) {
+    std::string nerve = dir.file("nerve.qel"), rest = dir.file("rest.qel");
+    ASSERT_EQ(Cli({"run", "--out", nerve, "--stimulus", "nerve"}).ExitCode, 0);
+    ASSERT_EQ(Cli({"run", "--out", rest}).ExitCode, 0);
+    CliOutcome nerveInfo = Cli({"info", nerve});
+    CliOutcome restInfo = Cli({"info", rest});
+    ASSERT_EQ(nerveInfo.ExitCode, 0);
+    // The record line ends with the minimum and maximum in mV.
+    auto maximum = [](const std::string& info) {
+        std::string last = info.substr(info.rfind('\n', info.size() - 2) + 1);
+        return std::stod(last.substr(last.rfind(' ')));
+    };
+    EXPECT_GT(maximum(nerveInfo.Out), 0.0);   // overshoot above 0 mV
+    EXPECT_LT(maximum(restInfo.Out), -75.0);  // near the K+ reversal potential
+}
+
+TEST_F(CliTest, InfoListsTheHeaderAndEachRecord) {
+    std::string file = dir.file("two.qel");
+    ASSERT_EQ(Cli({"run", "--out", file, "--sweeps", "2", "--duration", "5.11", "--note", "n"}).ExitCode,
+              0);
+    CliOutcome info = Cli({"info", file});
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_NE(info.Out.find("Samples per record: 512 per channel\n"), std::string::npos);
+    EXPECT_NE(info.Out.find("Records: 2\n"), std::string::npos);
+    EXPECT_NE(info.Out.find("Sampling interval: 0.01 ms\n"), std::string::npos);
+    EXPECT_NE(info.Out.find("     1  ACCEPTED  TEST  n               "), std::string::npos);
+    EXPECT_NE(info.Out.find("     2  ACCEPTED  TEST"), std::string::npos);
+}
+
+TEST_F(CliTest, ExportWritesTimeAndOneColumnPerRecord) {
+    std::string file = dir.file("three.qel"), csv = dir.file("out.csv");
+    ASSERT_EQ(Cli({"run", "--out", file, "--sweeps", "3"}).ExitCode, 0);
+    CliOutcome exported = Cli({"export", file, "--records", "3,1", "--out", csv});
+    ASSERT_EQ(exported.ExitCode, 0) << exported.Err;
+    auto bytes = ReadBytes(csv);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(CountLines(text), 1 + 1024);
+    EXPECT_EQ(text.rfind("time_ms,record_3,record_1\n0.00,", 0), 0u);
+    EXPECT_NE(text.find("\n10.23,"), std::string::npos);
+
+    CliOutcome toStdout = Cli({"export", file});
+    EXPECT_EQ(toStdout.Out.rfind("time_ms,record_1,record_2,record_3\n", 0), 0u);
+}
+
+struct BadUsage {
+    std::vector<std::string> Args;
+    std::string Message;
+};
+
+class CliUsageTest : public ::testing::TestWithParam<BadUsage> {};
+
+TEST_P(CliUsageTest, BadUsageGetsOneLineAndExitCodeTwo) {
+    TempDir dir;
+    std::vector<std::string> args = GetParam().Args;
+    for (std::string& arg : args) {
+        if (arg == "OUT") arg = dir.file("x.qel");
+    }
+    CliOutcome outcome = Cli(args);
+    EXPECT_EQ(outcome.ExitCode, 2);
+    EXPECT_EQ(CountLines(outcome.Err), 1) << outcome.Err;
+    EXPECT_NE(outcome.Err.find(GetParam().Message), std::string::npos) << outcome.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.qel")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUsageTest,
+    ::testing::Values(
+        BadUsage{{}, "a command is needed"},
+        BadUsage{{"fly"}, "unknown command \"fly\""},
+        BadUsage{{"run"}, "--out FILE is needed"},
+        BadUsage{{"run", "--out", "OUT", "--colour", "red"}, "unknown option --colour"},
+        BadUsage{{"run", "--out", "OUT", "--sweeps"}, "--sweeps needs a value"},
+        BadUsage{{"run", "--out", "OUT", "--sweeps", "0"}, "at least 1 sweep"},
+        BadUsage{{"run", "--out", "OUT", "--sweeps", "two"}, "not a whole number"},
+        BadUsage{{"run", "--out", "OUT", "--duration", "161.3"}, "at most 161.28 ms"},
+        BadUsage{{"run", "--out", "OUT", "--duration", "nan"}, "not a finite number"},
+        BadUsage{{"run", "--out", "OUT", "--amplitude", "1e400"}, "not a finite number"},
+        BadUsage{{"run", "--out", "OUT", "--stimulus", "brain"}, "not none, nerve or muscle"},
+        BadUsage{{"run", "--out", "OUT", "--drug", "aspirin=1e-6"}, "unknown drug \"aspirin\""},
+        BadUsage{{"run", "--out", "OUT", "--drug", "tub"}, "expected NAME=VALUE"},
+        BadUsage{{"run", "--out", "OUT", "--drug", "tub=-1e-6"}, "from 0 to 1 M"},
+        BadUsage{{"run", "--out", "OUT", "--drug", "TTX=2"}, "from 0 to 1 M"},
+        BadUsage{{"run", "--out", "OUT", "--ion", "Fe=2"}, "unknown ion \"Fe\""},
+        BadUsage{{"run", "--out", "OUT", "--ion", "K=0"}, "must be above 0 mM"},
+        BadUsage{{"run", "--out", "OUT", "--ion", "Mg=-1"}, "must not be negative"},
+        BadUsage{{"run", "--out", "OUT", "--note", "caf\xc3\xa9"}, "printable ASCII"},
+        BadUsage{{"info"}, "FILE is needed"},
+        BadUsage{{"export", "a", "b"}, "one FILE only"}));
+
+TEST_F(CliTest, AFileThatCannotBeWrittenIsAnIoFailure) {
+    CliOutcome outcome = Cli({"run", "--out", dir.file("missing/x.qel")});
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Err.find("cannot write"), std::string::npos) << outcome.Err;
+}
+
+// A valid header block for a one-channel file, with its keys replaced as given.
+std::vector<uint8_t> HeaderBlock(const std::string& lines) {
+    std::vector<uint8_t> block(512, 0);
+    std::copy(lines.begin(), lines.end(), block.begin());
+    return block;
+}
+
+struct MalformedFile {
+    std::string Name;
+    std::vector<uint8_t> Bytes;
+    std::string Message;
+};
+
+class CliMalformedTest : public ::testing::TestWithParam<MalformedFile> {};
+
+TEST_P(CliMalformedTest, InfoAndExportRefuseWithAClearMessage) {
+    TempDir dir;
+    std::string path = dir.file(GetParam().Name);
+    WriteBytes(path, GetParam().Bytes);
+    for (const char* command : {"info", "export"}) {
+        CliOutcome outcome = Cli({command, path});
+        EXPECT_EQ(outcome.ExitCode, 1) << command;
+        EXPECT_NE(outcome.Err.find(GetParam().Message), std::string::npos)
+            << command << ": " << outcome.Err;
+    }
+}
+
+std::vector<uint8_t> WithRecords(std::vector<uint8_t> block, size_t bytes) {
+    block.resize(block.size() + bytes, 0);
+    return block;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliMalformedTest,
+    ::testing::Values(
+        MalformedFile{"empty", {}, "shorter than 512 bytes"},
+        MalformedFile{"short", std::vector<uint8_t>(100, 'A'), "shorter than 512 bytes"},
+        MalformedFile{"three-channels", HeaderBlock("VER=7\r\nNC=3\r\nNR=1\r\n"), "3 channels"},
+        MalformedFile{"no-data", HeaderBlock("VER=7\r\nNC=1\r\nNBD=0\r\n"), "0 data blocks"},
+        MalformedFile{"huge-records", HeaderBlock("NC=1\r\nNBD=2147483647\r\nNR=1\r\n"),
+                      "at most 16384"},
+        MalformedFile{"negative-count", HeaderBlock("NC=1\r\nNBD=4\r\nNR=-5\r\n"), "-5 records"},
+        MalformedFile{"lying-count",
+                      WithRecords(HeaderBlock("NC=1\r\nNBD=4\r\nNR=2000000000\r\n"), 2560 + 7),
+                      "past the end"},
+        MalformedFile{"bad-offset", HeaderBlock("VER=7\r\nNC=1\r\nNBD=4\r\nYO0=7\r\n"),
+                      "sample offset 7"}));
+
+TEST_F(CliTest, InfoReportsRecordsPastTheEndAfterListingTheWholeOnes) {
+    std::string file = dir.file("cut.qel");
+    ASSERT_EQ(Cli({"run", "--out", file, "--sweeps", "3"}).ExitCode, 0);
+    auto bytes = ReadBytes(file);
+    bytes.resize(bytes.size() - 100);
+    WriteBytes(file, bytes);
+    CliOutcome info = Cli({"info", file});
+    EXPECT_EQ(info.ExitCode, 1);
+    EXPECT_NE(info.Out.find("     2  ACCEPTED"), std::string::npos);
+    EXPECT_EQ(info.Out.find("     3  ACCEPTED"), std::string::npos);
+    EXPECT_NE(info.Err.find("records 3 to 3 lie past the end of the file"), std::string::npos) << info.Err;
+    EXPECT_EQ(Cli({"export", file, "--records", "1-2"}).ExitCode, 0);
+}
+
+}  // namespace
+}  // namespace talvane
