@@ -9,7 +9,8 @@ file(GLOB talvane_gui_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/datafile/*.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/display/*.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/print/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/controls/*.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/controls/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/analysis/*.cpp)
 foreach(core_source ${talvane_core_sources})
     list(REMOVE_ITEM talvane_gui_sources ${CMAKE_CURRENT_SOURCE_DIR}/${core_source})
 endforeach()

@@ -64,6 +64,7 @@ bool Experiment::NewExperiment(float& displayDuration) {
     FileHeader.Unsaved = false;
     DisplayedRecords.NewDisplay = true;
     DisplayedRecords.Clear();
+    Conditions.Clear();
     return created;
 }
 

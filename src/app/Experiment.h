@@ -6,6 +6,7 @@
 
 #include "app/DisplayedRecords.h"
 #include "app/Prompter.h"
+#include "app/RecordConditions.h"
 #include "app/WorkFile.h"
 #include "datafile/DataRecords.h"
 #include "model/Model.h"
@@ -42,6 +43,7 @@ public:
     int SweepState = Idle;
     TDisplayedRecords DisplayedRecords;
     RandomDeviates Random;  // starts at seed 0 with every run, never reseeded
+    RecordConditionsList Conditions;  // bath, drugs and stimulus of each record of this run
 
     // The mouse on the display: what a drag moves (0 readout cursor, 1 t0 cursor, 2 the zero
     // level of ZeroLevelChannel, 3 nothing) and whether a button is held over it.

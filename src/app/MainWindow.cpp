@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <cmath>
 
@@ -79,7 +82,9 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
     ZoomFrm = new TZoomFrm(*m_experiment, this);
     SetIonsFrm = new TSetIonsFrm(m_experiment->Model, m_experiment->DefaultModel, *m_prompter, this);
     SetDrugFrm = new TSetDrugFrm(this);
-    resize(628, 453 + menuBar()->sizeHint().height());
+    statusBar()->setSizeGripEnabled(true);
+    resize(628, 453 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    CreateShortcuts();
 
     // Start-up: a new experiment with the default preparation, the defaults taken as the
     // reference of normal values, full display ranges and a first redisplay.
@@ -113,10 +118,18 @@ void TForm1::CreateControls() {
     RecordGroup = Named(new QGroupBox(QStringLiteral("Record"), client), "RecordGroup");
     RecordGroup->setGeometry(8, 0, 137, 49);
     bRecord = Named(new QPushButton(QStringLiteral("Do Sweep"), RecordGroup), "bRecord");
-    bRecord->setGeometry(8, 18, 121, 25);
+    bRecord->setGeometry(8, 18, 81, 25);
     bRecord->setFont(BoldFont("Arial", 9));
     bRecord->setStyleSheet(QStringLiteral("color: red;"));
+    bRecord->setShortcut(QKeySequence(Qt::Key_F5));
+    bRecord->setToolTip(QStringLiteral("Run the sweeps (F5)"));
     connect(bRecord, &QPushButton::clicked, this, &TForm1::bRecordClick);
+    edSweepCount = Named(new QSpinBox(RecordGroup), "edSweepCount");
+    edSweepCount->setGeometry(92, 18, 39, 25);
+    edSweepCount->setRange(1, 1000);
+    edSweepCount->setValue(1);
+    edSweepCount->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edSweepCount->setToolTip(QStringLiteral("Sweeps run by one click of \"Do Sweep\""));
 
     StimGroup = Named(new QGroupBox(QStringLiteral(" Stimulus "), client), "StimGroup");
     StimGroup->setGeometry(8, 48, 137, 145);
@@ -225,7 +238,8 @@ void TForm1::CreateControls() {
     edDisplayDuration->UpdateText();
     edDisplayDuration->OnKeyPress = [this](int& key) { edDisplayDurationKeyPress(key); };
 
-    setTabOrder(bRecord, rbNoStim);
+    setTabOrder(bRecord, edSweepCount);
+    setTabOrder(edSweepCount, rbNoStim);
     setTabOrder(rbNoStim, edAmplitude);
     setTabOrder(edAmplitude, edDuration);
     setTabOrder(edDuration, edIdentLine);
@@ -281,11 +295,60 @@ void TForm1::CreateMenus() {
     for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
 }
 
+void TForm1::CreateShortcuts() {
+    New1->setShortcut(QKeySequence::New);
+    mnLoadExperiment->setShortcut(QKeySequence::Open);
+    mnSaveExperiment->setShortcut(QKeySequence::Save);
+    Print1->setShortcut(QKeySequence::Print);
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Contents1->setShortcut(QKeySequence::HelpContents);
+    // Page Up and Page Down step through the records.
+    auto* previous = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
+    connect(previous, &QShortcut::activated, this,
+            [this] { m_controller->SelectRecord(m_controller->recordScroll().Position - 1); });
+    auto* next = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
+    connect(next, &QShortcut::activated, this,
+            [this] { m_controller->SelectRecord(m_controller->recordScroll().Position + 1); });
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {bRecord, "Do Sweep"},
+        {edSweepCount, "Sweeps per click"},
+        {rbNoStim, "No Stimulus"},
+        {rbNerveStim, "Stimulate Nerve"},
+        {rbMuscleStim, "Stimulate Muscle"},
+        {edAmplitude, "Muscle stimulus amplitude, nA"},
+        {edDuration, "Muscle stimulus duration, ms"},
+        {CursorMemo, "Cursor readout"},
+        {meStatus, "Drugs and ions applied"},
+        {edIdentLine, "Comments on the experiment"},
+        {EdRecord, "Note on this record"},
+        {pbDisplay, "Membrane potential display"},
+        {ScrollRecord, "Record shown"},
+        {edRecordNum, "Record number"},
+        {ckAutoErase, "Display Auto Erase"},
+        {edDisplayDuration, "Simulation Time, ms"}};
+    for (const auto& [widget, name] : names) widget->setAccessibleName(QString::fromLatin1(name));
+}
+
 void TForm1::Timer1Timer() { m_controller->Tick(); }
 
-void TForm1::bRecordClick() { m_controller->RequestSweep(); }
+void TForm1::bRecordClick() {
+    if (m_seriesRunning) {
+        m_controller->StopSweeps();
+        bRecord->setEnabled(false);
+        statusBar()->showMessage(QStringLiteral("Stopping after this sweep"));
+        return;
+    }
+    int count = edSweepCount->value();
+    if (count > 1) {
+        m_controller->RequestSweeps(count);
+    } else {
+        m_controller->RequestSweep();
+    }
+}
 
 void TForm1::New1Click() {
+    m_controller->StopSweeps();
     if (m_experiment->FileHeader.Unsaved &&
         !m_prompter->Ask("Un-saved records will be lost! Proceed?", Prompter::Tone::Warning)) {
         return;
@@ -498,7 +561,24 @@ void TForm1::DrawZeroLevelLine(int channel, int level) {
 }
 void TForm1::DrawCursorLines() { pbDisplay->DrawCursorLines(); }
 
-void TForm1::SetRecordButtonEnabled(bool enabled) { bRecord->setEnabled(enabled); }
+void TForm1::SetRecordButtonEnabled(bool enabled) {
+    // While a series runs the button is "Stop" and stays usable.
+    bRecord->setEnabled(enabled || (m_seriesRunning && m_controller->sweepsLeft() > 0));
+}
+
+void TForm1::ShowSweepSeries(int k, int n) {
+    m_seriesRunning = n > 0;
+    if (m_seriesRunning) {
+        bRecord->setText(QStringLiteral("Stop"));
+        bRecord->setEnabled(true);
+        statusBar()->showMessage(QStringLiteral("Sweep %1 of %2").arg(k).arg(n));
+    } else {
+        bRecord->setText(QStringLiteral("Do Sweep"));
+        bRecord->setEnabled(m_experiment->SweepState == Idle ||
+                            m_experiment->SweepState > StoreSweep);
+        statusBar()->clearMessage();
+    }
+}
 
 void TForm1::ShowRecordScroll(const RecordScroll& scroll) {
     QSignalBlocker block(ScrollRecord);

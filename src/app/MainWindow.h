@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QSpinBox;
 class QTimer;
 class QPrinter;
 
@@ -89,6 +90,7 @@ public:
     void SetRecordAnnotation(const std::string& ident) override;
     bool AutoErase() override;
     void ShowReadout(const std::string& timeLine, const std::string& valueLine) override;
+    void ShowSweepSeries(int k, int n) override;
     void ExperimentReset(bool workFileCreated) override;
 
     // SweepInputs
@@ -107,6 +109,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void CreateShortcuts();
     void FormResize();
     void UpdateStatusPanel();
     void edIdentLineChange();
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<SweepController> m_controller;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<HelpFileCopy> m_helpFile;
+    bool m_seriesRunning = false;
     bool m_shownOnce = false;
 
 public:
@@ -138,6 +142,7 @@ public:
     // Controls, by their names; parents own them.
     QGroupBox* RecordGroup = nullptr;
     QPushButton* bRecord = nullptr;
+    QSpinBox* edSweepCount = nullptr;  // sweeps per click of "Do Sweep"
     QGroupBox* StimGroup = nullptr;
     QRadioButton* rbNoStim = nullptr;
     QRadioButton* rbNerveStim = nullptr;

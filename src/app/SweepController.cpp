@@ -63,6 +63,20 @@ bool SweepController::RequestSweep() {
     return true;
 }
 
+bool SweepController::RequestSweeps(int count) {
+    m_sweepsLeft = 0;
+    m_seriesLength = count > 1 ? count : 0;
+    if (!RequestSweep()) {
+        m_seriesLength = 0;
+        return false;
+    }
+    if (m_seriesLength > 0) {
+        m_sweepsLeft = count - 1;
+        m_view.ShowSweepSeries(1, m_seriesLength);
+    }
+    return true;
+}
+
 void SweepController::NewExperiment() {
     float duration = m_inputs.displayDuration();
     bool created = m_experiment.NewExperiment(duration);
@@ -94,6 +108,20 @@ void SweepController::DoIdle() {
         m_experiment.SaveFileHeader();
         header.HeaderChanged = false;
     }
+    if (m_seriesLength > 0) {
+        if (m_sweepsLeft > 0) {
+            // The next sweep of the series starts as a click on "Do Sweep" would.
+            int k = m_seriesLength - m_sweepsLeft + 1;
+            --m_sweepsLeft;
+            if (RequestSweep()) {
+                m_view.ShowSweepSeries(k, m_seriesLength);
+                return;
+            }
+            m_sweepsLeft = 0;
+        }
+        m_seriesLength = 0;
+        m_view.ShowSweepSeries(0, 0);
+    }
 }
 
 void SweepController::DoStartSweep() {
@@ -120,6 +148,7 @@ void SweepController::DoStartSweep() {
 
 void SweepController::AbandonSweep(const std::string& message) {
     Experiment& e = m_experiment;
+    m_sweepsLeft = 0;
     e.Model.Vm = m_savedVm;
     e.Model.SuxM = m_savedSuxM;
     e.Model.SuxH = m_savedSuxH;
@@ -141,6 +170,7 @@ void SweepController::DoRunSweep() {
         }
         header.NumSamples = chunk.SetupNumSamples;
         header.NumChannels = 1;
+        m_sweepConditions = RecordConditions::Capture(e.Model, m_inputs.stimulusMode());
     }
     if (chunk.Fault) {
         AbandonSweep(chunk.FaultMessage);
@@ -211,6 +241,7 @@ void SweepController::DoStoreSweep() {
         return;
     }
     e.SaveFileHeader();
+    e.Conditions.Set(n, m_sweepConditions);
 
     SetRecordScroll(n, n);
     m_view.ShowRecordNumber(n, n);

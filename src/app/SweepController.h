@@ -21,6 +21,13 @@ public:
     // "Do Sweep": quantises the duration; a new length needs a new work file (asking first
     // when records are unsaved). False when the user declined: nothing changes.
     bool RequestSweep();
+    // A series of `count` sweeps, each started like "Do Sweep" as soon as the one before has
+    // been stored and shown. False when the first could not start.
+    bool RequestSweeps(int count);
+    // Ends a series after the sweep in progress.
+    void StopSweeps() { m_sweepsLeft = 0; }
+    // Sweeps of the series still to start after the current one; 0 without a series.
+    int sweepsLeft() const { return m_sweepsLeft; }
     // The new-experiment reset as the window performs it.
     void NewExperiment();
     // Requests one state for the next tick; the last request before a tick wins.
@@ -55,6 +62,9 @@ private:
     SweepView& m_view;
     SweepInputs& m_inputs;
     RecordScroll m_scroll;
+    int m_sweepsLeft = 0;
+    int m_seriesLength = 0;
+    RecordConditions m_sweepConditions;
     std::array<std::vector<PixelPoint>, kMaxChannels> m_livePoints;
     // Membrane state carried from sweep to sweep, kept to undo a sweep that fails.
     float m_savedVm = 0, m_savedSuxM = 0, m_savedSuxH = 0;

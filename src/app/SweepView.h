@@ -44,6 +44,8 @@ public:
     virtual void SetRecordAnnotation(const std::string& ident) = 0;
     virtual bool AutoErase() = 0;                                      // "Display Auto Erase"
     virtual void ShowReadout(const std::string& timeLine, const std::string& valueLine) = 0;
+    // Progress of a series of sweeps: sweep k of n has started; n = 0 when the series ended.
+    virtual void ShowSweepSeries(int k, int n) = 0;
     // After a new-experiment reset: caption and readout cleared; `workFileCreated` false asks
     // the window to close.
     virtual void ExperimentReset(bool workFileCreated) = 0;

@@ -168,6 +168,7 @@ public:
     void SetRecordAnnotation(const std::string& ident) override { TypeRecordText(ident); }
     bool AutoErase() override { return true; }
     void ShowReadout(const std::string&, const std::string&) override {}
+    void ShowSweepSeries(int, int) override {}
     void ExperimentReset(bool created) override {
         if (!created) throw FileError("cannot create the work file in the temporary folder");
     }

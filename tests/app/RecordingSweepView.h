@@ -32,6 +32,7 @@ public:
     void ShowReadout(const std::string& time, const std::string& value) override {
         readout = {time, value};
     }
+    void ShowSweepSeries(int k, int n) override { series.push_back({k, n}); }
     void ExperimentReset(bool created) override {
         ++resets;
         lastResetCreated = created;
@@ -45,6 +46,7 @@ public:
     std::string annotation = " ";
     bool autoErase = true;
     std::vector<std::string> readout;
+    std::vector<std::pair<int, int>> series;
     int resets = 0;
     bool lastResetCreated = false;
 };

@@ -129,6 +129,59 @@ TEST_F(SweepControllerTest, ChangedDurationStartsANewWorkFileAskingFirstWhenUnsa
     EXPECT_FLOAT_EQ(inputs.DisplayDuration, 0.01792f);
 }
 
+TEST_F(SweepControllerTest, ASeriesOfSweepsStoresWhatSweepsByHandStore) {
+    ASSERT_TRUE(controller.RequestSweeps(3));
+    TickUntilIdle();
+    for (int i = 0; i < 3 * 30 && experiment.FileHeader.NumRecords < 3; ++i) controller.Tick();
+    TickUntilIdle();
+    controller.Tick();  // the idle tick that would start a fourth
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 3);
+    EXPECT_EQ(experiment.SweepState, Idle);
+    std::vector<std::pair<int, int>> progress = {{1, 3}, {2, 3}, {3, 3}, {0, 0}};
+    EXPECT_EQ(view.series, progress);
+
+    FakePrompter otherPrompter;
+    Experiment byHand(otherPrompter, '.');
+    RecordingSweepView otherView;
+    FakeSweepInputs otherInputs;
+    SweepController hand(byHand, otherView, otherInputs);
+    hand.NewExperiment();
+    byHand.SnapshotDefaults();
+    byHand.ZoomOut();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) hand.RequestSweep();
+        do hand.Tick(); while (byHand.SweepState != Idle);
+    }
+    EXPECT_EQ(testing::ReadBytes(byHand.FileHeader.FileName),
+              testing::ReadBytes(experiment.FileHeader.FileName));
+}
+
+TEST_F(SweepControllerTest, StopEndsASeriesAfterTheCurrentSweep) {
+    ASSERT_TRUE(controller.RequestSweeps(10));
+    for (int i = 0; i < 5; ++i) controller.Tick();
+    controller.StopSweeps();
+    for (int i = 0; i < 200; ++i) controller.Tick();
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 1);
+    EXPECT_EQ(view.series.back(), std::make_pair(0, 0));
+}
+
+TEST_F(SweepControllerTest, EachStoredRecordKeepsItsConditions) {
+    inputs.Mode = StimulusMode::Muscle;
+    inputs.Amplitude = 3;
+    experiment.Model.KOut = 10;
+    experiment.Model.TubConc = 5e-7f;
+    Sweep();
+    const std::optional<RecordConditions>& c = experiment.Conditions.Get(1);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->KOut, 10);
+    EXPECT_EQ(c->DrugConc[0], 5e-7f);
+    EXPECT_EQ(c->Stimulus, StimulusMode::Muscle);
+    EXPECT_FLOAT_EQ(c->StimAmplitude, 3);
+    EXPECT_FALSE(experiment.Conditions.Get(2).has_value());
+    controller.NewExperiment();
+    EXPECT_FALSE(experiment.Conditions.Get(1).has_value());
+}
+
 TEST_F(SweepControllerTest, ARequestDuringASweepEndsItUnstored) {
     ASSERT_TRUE(controller.RequestSweep());
     for (int i = 0; i < 5; ++i) controller.Tick();
