@@ -9,6 +9,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+// The installed data folder relative to the installed executable's folder; the build sets it
+// from its install directories.
+#ifndef TALVANE_HELP_FROM_BINDIR
+#define TALVANE_HELP_FROM_BINDIR "../share/talvane"
+#endif
+
 namespace talvane {
 
 namespace {
@@ -55,7 +61,18 @@ HelpWindow* FindHelpWindow(QWidget* parent) {
 
 }  // namespace
 
-HelpFileCopy::HelpFileCopy() : HelpFileCopy(QCoreApplication::applicationDirPath()) {}
+QString HelpSourceFolder(const QString& programFolder) {
+    if (QFileInfo(SourcePath(programFolder)).isFile())
+        return programFolder;
+    QString installed =
+        QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(TALVANE_HELP_FROM_BINDIR)));
+    if (QFileInfo(SourcePath(installed)).isFile())
+        return installed;
+    return programFolder;
+}
+
+HelpFileCopy::HelpFileCopy()
+    : HelpFileCopy(HelpSourceFolder(QCoreApplication::applicationDirPath())) {}
 
 HelpFileCopy::HelpFileCopy(const QString& sourceFolder)
     : m_directory(QDir(QDir::tempPath()).filePath(QStringLiteral("talvane-help-XXXXXX"))),

@@ -8,15 +8,22 @@ class QTextBrowser;
 
 namespace talvane {
 
-// Name of the help document, shipped beside the executable.
+// Name of the help document, shipped beside the executable in a build, installed among the
+// program's data files (see HelpSourceFolder).
 inline constexpr char kHelpFileName[] = "talvane-help.html";
+
+// The folder the help document is read from, for a program whose executable is in
+// `programFolder`: that folder when the document is there; otherwise the installed data folder
+// (`share/talvane` beside the executable's `bin`) when the document is there; otherwise
+// `programFolder`, so that a missing document is named where a build puts it.
+QString HelpSourceFolder(const QString& programFolder);
 
 // The copy of the help document made at start-up. The copy lives in a directory created for
 // this run only (mode 0700, unique name in the temporary folder), which is removed with
 // everything in it when the object is destroyed. Nothing is reported when the copy fails.
 class HelpFileCopy {
   public:
-    // Copies kHelpFileName from the folder of the program's executable.
+    // Copies kHelpFileName from HelpSourceFolder of the program's executable's folder.
     HelpFileCopy();
     // Copies kHelpFileName from `sourceFolder`.
     explicit HelpFileCopy(const QString& sourceFolder);

@@ -392,9 +392,9 @@ void TForm1::Ions1Click() {
 void TForm1::Print1Click() {
     // Without a printer the page goes to a PDF file that the user names.
     if (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->outputFileName().isEmpty()) {
-        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Print to PDF"),
-                                                    QStringLiteral("talvane.pdf"),
-                                                    QStringLiteral("PDF (*.pdf)"));
+        QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Print to PDF"), QStringLiteral("talvane.pdf"),
+            QStringLiteral("PDF (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) return;
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += ".pdf";
         m_printer->setOutputFileName(path);
