@@ -117,6 +117,14 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     const int channelCount = PrintedChannelCount(header);
     ChannelTable channels = experiment.Channel;
     LayoutPrintedChannels(channels, channelCount, margins, plotTop, page);
+    if (experiment.RecordHeader.SampleInterval == 0) {
+        // No record has been read: the channels still hold the calibration of a new
+        // experiment, in volts per level. The bars use the calibration every sweep records with.
+        for (int c = 0; c < channelCount; ++c) {
+            channels[c].UnitsPerLevel = static_cast<float>(
+                experiment.FileHeader.VoltageRange / (channels[c].VoltsPerUnit * 2048.0));
+        }
+    }
 
     for (int c = 0; c < channelCount; ++c) {
         const TChannel& channel = channels[c];

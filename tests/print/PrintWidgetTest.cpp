@@ -554,6 +554,15 @@ void PrintWidgetTest::pageWithoutRecordsUsesTheModelTimeStep() {
     QVERIFY(FindText(device.engine, "Vm") != nullptr);
     QVERIFY(FindText(device.engine, "1.0 ms") != nullptr);
     QVERIFY(FindText(device.engine, "   10  mV") != nullptr);
+    // The 10 mV bar uses the calibration sweeps are recorded with, not the new experiment's
+    // volts per level (which would draw it across the whole page).
+    const int bar = static_cast<int>(10 * channel.yScale / (0.15 / (0.001f * 2048.0)));
+    bool found = false;
+    for (const auto& line : device.engine.lines) {
+        const QLine& l = line.line;
+        found = found || (l.x1() == l.x2() && l.y1() == channel.Bottom && l.y1() - l.y2() == bar);
+    }
+    QVERIFY(found);
 
     // With no time step either, the time bar is left out rather than drawn without end.
     e.Model.dt = 0;
