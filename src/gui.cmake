@@ -24,9 +24,14 @@ add_executable(talvane app/main.cpp)
 target_link_libraries(talvane PRIVATE talvane_gui)
 install(TARGETS talvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The help document sits beside the executable, where the program looks for it.
+# The help document sits beside the executable in the build and among the data files when
+# installed; the program looks in both places (HelpSourceFolder).
 set(talvane_help ${CMAKE_SOURCE_DIR}/docs/help/talvane-help.html)
 add_custom_command(TARGET talvane POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${talvane_help} $<TARGET_FILE_DIR:talvane>/
     VERBATIM)
-install(FILES ${talvane_help} DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${talvane_help} DESTINATION ${CMAKE_INSTALL_DATADIR}/talvane)
+file(RELATIVE_PATH talvane_help_from_bindir ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_DATADIR}/talvane)
+set_property(SOURCE app/HelpWindow.cpp APPEND PROPERTY
+    COMPILE_DEFINITIONS TALVANE_HELP_FROM_BINDIR="${talvane_help_from_bindir}")
