@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 
 #include "app/MainWindow.h"
 
@@ -11,6 +12,8 @@ int main(int, char** argv) {
     QApplication::setApplicationName(QStringLiteral("QEL"));
     QApplication::setApplicationDisplayName(QStringLiteral("The Talvane"));
     QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.talvane.Talvane"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.talvane.Talvane")));
     talvane::TForm1 window;
     window.show();
     return application.exec();
