@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "analysis/ExportRecords.h"
+#include "analysis/MeasurementWindow.h"
 #include "app/EntryFields.h"
 #include "app/ExperimentDialogs.h"
 #include "app/ExperimentFile.h"
@@ -33,6 +35,7 @@
 #include "controls/TValidatedEdit.h"
 #include "datafile/DataFile.h"
 #include "display/StatusPanel.h"
+#include "display/DisplayPicture.h"
 #include "display/TZoomFrm.h"
 #include "display/TraceDisplay.h"
 #include "model/Drugs.h"
@@ -258,6 +261,11 @@ void TForm1::CreateMenus() {
     mnSaveExperiment = file->addAction(QStringLiteral("&Save Experiment.."), this,
                                        &TForm1::mnSaveExperimentClick);
     file->addSeparator();
+    mnExportRecords = file->addAction(QStringLiteral("Export Records as CSV..."), this,
+                                      &TForm1::mnExportRecordsClick);
+    mnExportPicture = file->addAction(QStringLiteral("Export Picture..."), this,
+                                      &TForm1::mnExportPictureClick);
+    file->addSeparator();
     Print1 = file->addAction(QStringLiteral("&Print..."), this, &TForm1::Print1Click);
     PrintSetup1 =
         file->addAction(QStringLiteral("P&rint Setup..."), this, &TForm1::PrintSetup1Click);
@@ -281,6 +289,10 @@ void TForm1::CreateMenus() {
 
     Ions1 = menuBar()->addAction(QStringLiteral("Ions"), this, &TForm1::Ions1Click);
 
+    QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
+    mnMeasurements = analysis->addAction(QStringLiteral("&Measurements..."), this,
+                                         &TForm1::mnMeasurementsClick);
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     Contents1 = help->addAction(QStringLiteral("&Contents"), this, &TForm1::Contents1Click);
     About1 = help->addAction(QStringLiteral("&About..."), this, &TForm1::About1Click);
@@ -291,7 +303,9 @@ void TForm1::CreateMenus() {
         {PrintSetup1, "PrintSetup1"}, {Exit1, "Exit1"}, {ZoomInOut1, "ZoomInOut1"},
         {ZoomOut1, "ZoomOut1"}, {mnTub, "mnTub"}, {mnTTX, "mnTTX"}, {mnCTX, "mnCTX"},
         {mnNEO, "mnNEO"}, {mnDAP, "mnDAP"}, {mnSUX, "mnSUX"}, {mnWash, "mnWash"},
-        {Ions1, "Ions1"}, {Contents1, "Contents1"}, {About1, "About1"}};
+        {Ions1, "Ions1"}, {Contents1, "Contents1"}, {About1, "About1"},
+        {mnExportRecords, "mnExportRecords"}, {mnExportPicture, "mnExportPicture"},
+        {mnMeasurements, "mnMeasurements"}};
     for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
 }
 
@@ -302,6 +316,7 @@ void TForm1::CreateShortcuts() {
     Print1->setShortcut(QKeySequence::Print);
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Contents1->setShortcut(QKeySequence::HelpContents);
+    mnMeasurements->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     // Page Up and Page Down step through the records.
     auto* previous = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
     connect(previous, &QShortcut::activated, this,
@@ -423,6 +438,32 @@ void TForm1::mnLoadExperimentClick() {
         setWindowTitle(QString::fromLatin1(kProgramCaption) + path);
         m_experiment->CursorDragMode = 3;
     }
+    AfterModalDialog();
+}
+
+void TForm1::mnMeasurementsClick() {
+    if (m_measurements == nullptr) m_measurements = new MeasurementWindow(*m_experiment, this);
+    m_measuredRecords = -1;
+    m_measurements->show();
+    RefreshMeasurements();
+    m_measurements->raise();
+    m_measurements->activateWindow();
+}
+
+void TForm1::RefreshMeasurements() {
+    if (m_measurements == nullptr || !m_measurements->isVisible()) return;
+    if (m_measuredRecords == m_experiment->FileHeader.NumRecords) return;
+    m_measuredRecords = m_experiment->FileHeader.NumRecords;
+    m_measurements->refresh();
+}
+
+void TForm1::mnExportRecordsClick() {
+    ExportRecordsCsv(this, *m_experiment, *m_prompter);
+    AfterModalDialog();
+}
+
+void TForm1::mnExportPictureClick() {
+    ExportPicture(this, *m_experiment, *m_prompter, pbDisplay->size());
     AfterModalDialog();
 }
 
@@ -588,6 +629,7 @@ void TForm1::ShowRecordScroll(const RecordScroll& scroll) {
 }
 
 void TForm1::ShowRecordNumber(int recordNum, int numRecords) {
+    RefreshMeasurements();
     edRecordNum->SetLoLimit(1);
     edRecordNum->SetHiLimit(static_cast<float>(numRecords));
     edRecordNum->SetHiValue(static_cast<float>(numRecords));
@@ -609,6 +651,8 @@ void TForm1::ShowReadout(const std::string& timeLine, const std::string& valueLi
 }
 
 void TForm1::ExperimentReset(bool workFileCreated) {
+    m_measuredRecords = -1;
+    RefreshMeasurements();
     setWindowTitle(QString::fromLatin1(kProgramCaption));
     CursorMemo->setPlainText(QStringLiteral("\n"));
     if (!workFileCreated) QTimer::singleShot(0, this, &QWidget::close);

@@ -33,6 +33,7 @@ class TSetIonsFrm;
 class TSetDrugFrm;
 class TAboutDlg;
 class HelpFileCopy;
+class MeasurementWindow;
 
 // Base of the main window's caption; file names are appended to it.
 inline constexpr const char* kProgramCaption = "The Talvane V2.1.9 (8/10/14) : ";
@@ -68,6 +69,9 @@ public:
     void mnLoadExperimentClick();
     void mnSaveExperimentClick();
     void Contents1Click();
+    void mnMeasurementsClick();
+    void mnExportRecordsClick();
+    void mnExportPictureClick();
     void About1Click();
     // The drug dialog for one drug of the Drugs menu (index in menu order).
     void DrugClick(int drug);
@@ -128,6 +132,10 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<HelpFileCopy> m_helpFile;
     bool m_seriesRunning = false;
+    MeasurementWindow* m_measurements = nullptr;
+    // Brings the measurement window up to date when it is open and the records changed.
+    void RefreshMeasurements();
+    int m_measuredRecords = -1;
     bool m_shownOnce = false;
 
 public:
@@ -186,6 +194,9 @@ public:
     QAction* mnSUX = nullptr;
     QAction* mnWash = nullptr;
     QAction* Ions1 = nullptr;
+    QAction* mnExportRecords = nullptr;
+    QAction* mnExportPicture = nullptr;
+    QAction* mnMeasurements = nullptr;
     QAction* Contents1 = nullptr;
     QAction* About1 = nullptr;
 };

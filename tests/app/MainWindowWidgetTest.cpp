@@ -63,7 +63,7 @@ private slots:
         QVERIFY(window.findChild<TraceDisplay*>(QStringLiteral("pbDisplay")) != nullptr);
         QStringList menus;
         for (QAction* action : window.menuBar()->actions()) menus << action->text();
-        QCOMPARE(menus, (QStringList{"&File", "&View", "Drugs", "Ions", "&Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&View", "Drugs", "Ions", "&Analysis", "&Help"}));
 
         window.rbMuscleStim->click();
         QVERIFY(window.MuscleStimGrp->isVisible());
