@@ -4,20 +4,9 @@
 #include <cmath>
 
 #include "model/Drugs.h"
+#include "model/SweepComputation.h"
 
 namespace talvane {
-
-namespace {
-
-double DrugConcentration(const RecordConditions& conditions, float TModel::*field) {
-    for (size_t i = 0; i < Drugs().size(); ++i) {
-        if (Drugs()[i].Conc == field)
-            return conditions.DrugConc[i];
-    }
-    return 0.0;
-}
-
-}  // namespace
 
 double DefaultFailureThreshold(std::span<const double> noiseSDs) {
     double sum = 0.0;
@@ -158,27 +147,26 @@ Histogram AmplitudeHistogram(std::span<const double> values, int bins) {
 }
 
 ExpectedRelease ExpectedQuantalContent(const RecordConditions& conditions, const TModel& model) {
+    // The model's own release rule, under the bath the record was taken in.
+    TModel bath = model;
+    bath.NaOut = conditions.NaOut;
+    bath.KOut = conditions.KOut;
+    bath.ClOut = conditions.ClOut;
+    bath.CaOut = conditions.CaOut;
+    bath.MgOut = conditions.MgOut;
+    for (size_t i = 0; i < Drugs().size(); ++i) bath.*(Drugs()[i].Conc) = conditions.DrugConc[i];
+    const TransmitterRelease release = ReleaseFromBath(bath);
+
     ExpectedRelease e;
-    const double dap = DrugConcentration(conditions, &TModel::DAPConc);
-    const double oDAP = dap / (dap + model.DAPKd);
-    const double r = (2.0 * oDAP + 1.0) * conditions.CaOut /
-                     std::max(static_cast<double>(conditions.MgOut), 0.1);
-    const double r3 = r * r * r;
-    const double p = r3 / (r3 + 1.0);
-    double nSites = 75.0 * (dap / (20.0 * dap + model.DAPKd) + 1.0);
-    const double ttx = DrugConcentration(conditions, &TModel::TTXConc);
-    const double ctx = DrugConcentration(conditions, &TModel::CTXConc);
-    e.ConductionBlocked = conditions.NaOut < 20.0f || conditions.KOut > 30.0f ||
-                          1.5 * model.TTXKd < ttx || 100.0 * model.CTXKd < ctx;
-    if (e.ConductionBlocked)
-        nSites = 0.0;
-    if (!(p >= 0.0 && p <= 1.0) || !(nSites >= 0.0 && std::isfinite(nSites))) {
+    e.ConductionBlocked = release.ConductionBlocked;
+    if (!(release.p >= 0.0 && release.p <= 1.0) ||
+        !(release.nSites >= 0.0 && std::isfinite(release.nSites))) {
         e.Defined = false;
         return e;
     }
-    e.P = p;
-    e.NSites = nSites;
-    e.M = p * nSites;
+    e.P = release.p;
+    e.NSites = release.nSites;
+    e.M = release.p * release.nSites;
     return e;
 }
 

@@ -30,6 +30,16 @@ struct ChunkResult {
     std::string FaultMessage;
 };
 
+// Transmitter release by one nerve stimulus under the bath of `model`: the probability of
+// release at each site and the number of sites (0 when the nerve does not conduct).
+struct TransmitterRelease {
+    double oDAP = 0;    // 3,4-diaminopyridine occupancy
+    double p = 0;       // release probability of one site
+    double nSites = 0;  // release sites, after the conduction block
+    bool ConductionBlocked = false;
+};
+TransmitterRelease ReleaseFromBath(const TModel& model);
+
 // Fixes everything that stays constant during a sweep (the sweep set-up). Returns the
 // sweep length in samples, or 0 with `fault` filled when the model's values leave a
 // formula undefined.

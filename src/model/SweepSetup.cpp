@@ -82,6 +82,24 @@ std::string SetupFaultCause(const TModel& m, const ReleaseTerms& r) {
 
 }  // namespace
 
+TransmitterRelease ReleaseFromBath(const TModel& model) {
+    TransmitterRelease release;
+    const double dap = model.DAPConc;
+    release.oDAP = dap / (dap + model.DAPKd);
+    const double r =
+        (2.0 * release.oDAP + 1.0) * model.CaOut / std::max(static_cast<double>(model.MgOut), 0.1);
+    const double r3 = r * r * r;
+    release.p = r3 / (r3 + 1.0);
+    release.nSites = 75.0 * (dap / (20.0 * dap + model.DAPKd) + 1.0);
+
+    // Conduction block of the motor nerve: no release at all.
+    release.ConductionBlocked = model.NaOut < 20.0f || model.KOut > 30.0f ||
+                                1.5 * model.TTXKd < static_cast<double>(model.TTXConc) ||
+                                100.0 * model.CTXKd < static_cast<double>(model.CTXConc);
+    if (release.ConductionBlocked) release.nSites = 0.0;
+    return release;
+}
+
 int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::string& fault) {
     fault.clear();
 
@@ -123,20 +141,10 @@ int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::
     model.TauDecay = static_cast<float>(1.0 / (1000.0 / (3.0 * release.oNEO + 1.0)));
 
     // Transmitter release: probability per site and number of sites.
-    const double dap = model.DAPConc;
-    release.oDAP = dap / (dap + model.DAPKd);
-    const double r =
-        (2.0 * release.oDAP + 1.0) * model.CaOut / std::max(static_cast<double>(model.MgOut), 0.1);
-    const double r3 = r * r * r;
-    release.p = r3 / (r3 + 1.0);
-    release.nSites = 75.0 * (dap / (20.0 * dap + model.DAPKd) + 1.0);
-
-    // Conduction block of the motor nerve: no release at all.
-    if (model.NaOut < 20.0f || model.KOut > 30.0f ||
-        1.5 * model.TTXKd < static_cast<double>(model.TTXConc) ||
-        100.0 * model.CTXKd < static_cast<double>(model.CTXConc)) {
-        release.nSites = 0.0;
-    }
+    const TransmitterRelease bath = ReleaseFromBath(model);
+    release.oDAP = bath.oDAP;
+    release.p = bath.p;
+    release.nSites = bath.nSites;
 
     const std::string cause = SetupFaultCause(model, release);
     if (!cause.empty()) {
