@@ -154,7 +154,8 @@ ExpectedRelease ExpectedQuantalContent(const RecordConditions& conditions, const
     bath.ClOut = conditions.ClOut;
     bath.CaOut = conditions.CaOut;
     bath.MgOut = conditions.MgOut;
-    for (size_t i = 0; i < Drugs().size(); ++i) bath.*(Drugs()[i].Conc) = conditions.DrugConc[i];
+    for (size_t i = 0; i < Drugs().size(); ++i)
+        bath.*(Drugs()[i].Conc) = conditions.DrugConc[i];
     const TransmitterRelease release = ReleaseFromBath(bath);
 
     ExpectedRelease e;

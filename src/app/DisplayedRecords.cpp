@@ -10,7 +10,8 @@ void TDisplayedRecords::Clear() {
 void TDisplayedRecords::UpdateDisplayedRecords(int32_t recordNum) {
     bool found = false;
     for (int i = 0; i < kSlots; ++i) {
-        if (Markers[i] == Current) Markers[i] = FormerCurrent;
+        if (Markers[i] == Current)
+            Markers[i] = FormerCurrent;
         if (Records[i] == recordNum) {
             Markers[i] = Current;
             found = true;

@@ -10,10 +10,10 @@ struct TDisplayedRecords {
     static constexpr int kSlots = 201;
 
     enum Marker : uint8_t {
-        OnDisplay = 0,        // drawn as it should be
-        Current = 1,          // the record drawn last, in blue
-        FormerCurrent = 2,    // was current until this redisplay: draw it in aqua
-        Erased = 3,           // the display was erased: draw it again in aqua
+        OnDisplay = 0,      // drawn as it should be
+        Current = 1,        // the record drawn last, in blue
+        FormerCurrent = 2,  // was current until this redisplay: draw it in aqua
+        Erased = 3,         // the display was erased: draw it again in aqua
     };
 
     std::array<int32_t, kSlots> Records{};  // record numbers; 0 marks an empty slot

@@ -15,13 +15,16 @@ constexpr float kTimeStep = 1e-5f;             // s
 Experiment::Experiment(Prompter& prompter, char decimalSeparator)
     : SweepBuffer(kSweepBufferSize, 0), m_prompter(prompter), m_separator(decimalSeparator) {}
 
-Experiment::~Experiment() { m_workFile.Remove(); }
+Experiment::~Experiment() {
+    m_workFile.Remove();
+}
 
 bool Experiment::NewExperiment(float& displayDuration) {
     bool created = m_workFile.Create();
     FileHeader.FileName = m_workFile.path();
     FileHeader.FileHandle = m_workFile.handle();
-    if (!created) m_prompter.Warn("Cannot open work file!");
+    if (!created)
+        m_prompter.Warn("Cannot open work file!");
 
     FileHeader.NumChannels = 1;
     Model.dt = kTimeStep;
@@ -80,7 +83,8 @@ void Experiment::ZoomOut() {
 }
 
 void Experiment::EndExperiment() {
-    if (FileHeader.FileHandle >= 0) SaveFileHeader();
+    if (FileHeader.FileHandle >= 0)
+        SaveFileHeader();
     m_workFile.Remove();
     FileHeader.FileHandle = -1;
 }
@@ -96,8 +100,10 @@ bool Experiment::LoadRecord(int n) {
 bool SaveFileHeaderReporting(const TFileHeader& header, const ChannelTable& channels,
                              char decimalSeparator, Prompter& prompter) {
     HeaderWriteResult result = talvane::SaveFileHeader(header, channels, decimalSeparator);
-    for (int i = 0; i < result.LinesCut; ++i) prompter.Warn(" Array Full ");
-    if (!result.Written) prompter.Warn(" File Header Write - Failed ");
+    for (int i = 0; i < result.LinesCut; ++i)
+        prompter.Warn(" Array Full ");
+    if (!result.Written)
+        prompter.Warn(" File Header Write - Failed ");
     return result.Written;
 }
 

@@ -28,7 +28,7 @@ enum SweepStates : int {
 // table, the simulated preparation and its defaults, the sweep buffer, the superimposition
 // list and the random generator. One object owns it all so that a test can make a fresh one.
 class Experiment {
-public:
+  public:
     Experiment(Prompter& prompter, char decimalSeparator);
     ~Experiment();
     Experiment(const Experiment&) = delete;
@@ -42,7 +42,7 @@ public:
     std::vector<int16_t> SweepBuffer;  // kSweepBufferSize samples, ADC levels
     int SweepState = Idle;
     TDisplayedRecords DisplayedRecords;
-    RandomDeviates Random;  // starts at seed 0 with every run, never reseeded
+    RandomDeviates Random;            // starts at seed 0 with every run, never reseeded
     RecordConditionsList Conditions;  // bath, drugs and stimulus of each record of this run
 
     // The mouse on the display: what a drag moves (0 readout cursor, 1 t0 cursor, 2 the zero
@@ -70,7 +70,7 @@ public:
     char decimalSeparator() const { return m_separator; }
     Prompter& prompter() { return m_prompter; }
 
-private:
+  private:
     Prompter& m_prompter;
     char m_separator;
     WorkFile m_workFile;

@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,13 +29,13 @@
 #include "app/ExperimentDialogs.h"
 #include "app/ExperimentFile.h"
 #include "app/HelpWindow.h"
-#include "app/TAboutDlg.h"
 #include "app/QtPrompter.h"
+#include "app/TAboutDlg.h"
 #include "controls/TRangeEdit.h"
 #include "controls/TValidatedEdit.h"
 #include "datafile/DataFile.h"
-#include "display/StatusPanel.h"
 #include "display/DisplayPicture.h"
+#include "display/StatusPanel.h"
 #include "display/TZoomFrm.h"
 #include "display/TraceDisplay.h"
 #include "model/Drugs.h"
@@ -61,7 +61,9 @@ QFont BoldFont(const char* family, int points) {
 }
 
 // Record annotations and the identification line are 8-bit text in the data file.
-std::string FileText(const QString& text) { return text.toLatin1().toStdString(); }
+std::string FileText(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 }  // namespace
 
@@ -83,7 +85,8 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
     PrintDlg = new TPrintDlg(*m_experiment, *m_printer, *m_prompter, this);
     AboutDlg = new TAboutDlg(this);
     ZoomFrm = new TZoomFrm(*m_experiment, this);
-    SetIonsFrm = new TSetIonsFrm(m_experiment->Model, m_experiment->DefaultModel, *m_prompter, this);
+    SetIonsFrm =
+        new TSetIonsFrm(m_experiment->Model, m_experiment->DefaultModel, *m_prompter, this);
     SetDrugFrm = new TSetDrugFrm(this);
     statusBar()->setSizeGripEnabled(true);
     resize(628, 453 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
@@ -110,7 +113,8 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-    if (Timer1 != nullptr) Timer1->stop();
+    if (Timer1 != nullptr)
+        Timer1->stop();
 }
 
 void TForm1::CreateControls() {
@@ -147,7 +151,8 @@ void TForm1::CreateControls() {
     rbMuscleStim->setGeometry(8, 54, 121, 17);
     for (QRadioButton* button : {rbNoStim, rbNerveStim, rbMuscleStim}) {
         connect(button, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) StimulusChanged();
+            if (on)
+                StimulusChanged();
         });
     }
 
@@ -201,10 +206,12 @@ void TForm1::CreateControls() {
     lbTMin = Named(new QLabel(client), "lbTMin");
     lbTMax = Named(new QLabel(client), "lbTMax");
     lbZeroCursor = Named(new QLabel(QStringLiteral("t0"), client), "lbZeroCursor");
-    for (QLabel* label : {lbTMin, lbTMax, lbZeroCursor}) label->setFont(BoldFont("Arial", 8));
+    for (QLabel* label : {lbTMin, lbTMax, lbZeroCursor})
+        label->setFont(BoldFont("Arial", 8));
     lbTMin->setText(QStringLiteral("    0 ms"));
     lbTMax->setText(QStringLiteral("    0 ms"));
-    for (QLabel* label : {lbTMin, lbTMax, lbZeroCursor}) label->adjustSize();
+    for (QLabel* label : {lbTMin, lbTMax, lbZeroCursor})
+        label->adjustSize();
     lbZeroCursor->hide();  // shown under its cursor line by the first redraw
     pbDisplay->setLabels(lbTMin, lbTMax, lbZeroCursor);
     connect(pbDisplay, &TraceDisplay::doubleClicked, this, &TForm1::pbDisplayDblClick);
@@ -232,8 +239,8 @@ void TForm1::CreateControls() {
     ckAutoErase->setGeometry(8, 40, 140, 19);
     ckAutoErase->setChecked(true);
     connect(ckAutoErase, &QCheckBox::clicked, this, &TForm1::ckAutoEraseClick);
-    lbDisplayDuration = Named(new QLabel(QStringLiteral("Simulation Time"), PlaybackGroup),
-                              "lbDisplayDuration");
+    lbDisplayDuration =
+        Named(new QLabel(QStringLiteral("Simulation Time"), PlaybackGroup), "lbDisplayDuration");
     lbDisplayDuration->adjustSize();
     edDisplayDuration = Named(new TValidatedEdit(PlaybackGroup), "edDisplayDuration");
     edDisplayDuration->resize(73, 21);
@@ -258,13 +265,13 @@ void TForm1::CreateMenus() {
     New1 = file->addAction(QStringLiteral("&New Experiment"), this, &TForm1::New1Click);
     mnLoadExperiment = file->addAction(QStringLiteral("&Load Experiment..."), this,
                                        &TForm1::mnLoadExperimentClick);
-    mnSaveExperiment = file->addAction(QStringLiteral("&Save Experiment.."), this,
-                                       &TForm1::mnSaveExperimentClick);
+    mnSaveExperiment =
+        file->addAction(QStringLiteral("&Save Experiment.."), this, &TForm1::mnSaveExperimentClick);
     file->addSeparator();
     mnExportRecords = file->addAction(QStringLiteral("Export Records as CSV..."), this,
                                       &TForm1::mnExportRecordsClick);
-    mnExportPicture = file->addAction(QStringLiteral("Export Picture..."), this,
-                                      &TForm1::mnExportPictureClick);
+    mnExportPicture =
+        file->addAction(QStringLiteral("Export Picture..."), this, &TForm1::mnExportPictureClick);
     file->addSeparator();
     Print1 = file->addAction(QStringLiteral("&Print..."), this, &TForm1::Print1Click);
     PrintSetup1 =
@@ -290,23 +297,36 @@ void TForm1::CreateMenus() {
     Ions1 = menuBar()->addAction(QStringLiteral("Ions"), this, &TForm1::Ions1Click);
 
     QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
-    mnMeasurements = analysis->addAction(QStringLiteral("&Measurements..."), this,
-                                         &TForm1::mnMeasurementsClick);
+    mnMeasurements =
+        analysis->addAction(QStringLiteral("&Measurements..."), this, &TForm1::mnMeasurementsClick);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     Contents1 = help->addAction(QStringLiteral("&Contents"), this, &TForm1::Contents1Click);
     About1 = help->addAction(QStringLiteral("&About..."), this, &TForm1::About1Click);
 
-    const std::pair<QAction*, const char*> names[] = {
-        {New1, "New1"},       {mnLoadExperiment, "mnLoadExperiment"},
-        {mnSaveExperiment, "mnSaveExperiment"}, {Print1, "Print1"},
-        {PrintSetup1, "PrintSetup1"}, {Exit1, "Exit1"}, {ZoomInOut1, "ZoomInOut1"},
-        {ZoomOut1, "ZoomOut1"}, {mnTub, "mnTub"}, {mnTTX, "mnTTX"}, {mnCTX, "mnCTX"},
-        {mnNEO, "mnNEO"}, {mnDAP, "mnDAP"}, {mnSUX, "mnSUX"}, {mnWash, "mnWash"},
-        {Ions1, "Ions1"}, {Contents1, "Contents1"}, {About1, "About1"},
-        {mnExportRecords, "mnExportRecords"}, {mnExportPicture, "mnExportPicture"},
-        {mnMeasurements, "mnMeasurements"}};
-    for (const auto& [action, name] : names) action->setObjectName(QString::fromLatin1(name));
+    const std::pair<QAction*, const char*> names[] = {{New1, "New1"},
+                                                      {mnLoadExperiment, "mnLoadExperiment"},
+                                                      {mnSaveExperiment, "mnSaveExperiment"},
+                                                      {Print1, "Print1"},
+                                                      {PrintSetup1, "PrintSetup1"},
+                                                      {Exit1, "Exit1"},
+                                                      {ZoomInOut1, "ZoomInOut1"},
+                                                      {ZoomOut1, "ZoomOut1"},
+                                                      {mnTub, "mnTub"},
+                                                      {mnTTX, "mnTTX"},
+                                                      {mnCTX, "mnCTX"},
+                                                      {mnNEO, "mnNEO"},
+                                                      {mnDAP, "mnDAP"},
+                                                      {mnSUX, "mnSUX"},
+                                                      {mnWash, "mnWash"},
+                                                      {Ions1, "Ions1"},
+                                                      {Contents1, "Contents1"},
+                                                      {About1, "About1"},
+                                                      {mnExportRecords, "mnExportRecords"},
+                                                      {mnExportPicture, "mnExportPicture"},
+                                                      {mnMeasurements, "mnMeasurements"}};
+    for (const auto& [action, name] : names)
+        action->setObjectName(QString::fromLatin1(name));
 }
 
 void TForm1::CreateShortcuts() {
@@ -342,10 +362,13 @@ void TForm1::CreateShortcuts() {
         {edRecordNum, "Record number"},
         {ckAutoErase, "Display Auto Erase"},
         {edDisplayDuration, "Simulation Time, ms"}};
-    for (const auto& [widget, name] : names) widget->setAccessibleName(QString::fromLatin1(name));
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(QString::fromLatin1(name));
 }
 
-void TForm1::Timer1Timer() { m_controller->Tick(); }
+void TForm1::Timer1Timer() {
+    m_controller->Tick();
+}
 
 void TForm1::bRecordClick() {
     if (m_seriesRunning) {
@@ -377,7 +400,9 @@ void TForm1::ZoomOut1Click() {
     m_experiment->CursorDragMode = 3;
 }
 
-void TForm1::ckAutoEraseClick() { m_experiment->DisplayedRecords.NewDisplay = true; }
+void TForm1::ckAutoEraseClick() {
+    m_experiment->DisplayedRecords.NewDisplay = true;
+}
 
 void TForm1::ZoomInOut1Click() {
     ZoomFrm->exec();
@@ -410,8 +435,10 @@ void TForm1::Print1Click() {
         QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("Print to PDF"), QStringLiteral("talvane.pdf"),
             QStringLiteral("PDF (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
-        if (path.isEmpty()) return;
-        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += ".pdf";
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            path += ".pdf";
         m_printer->setOutputFileName(path);
         PrintDlg->exec();
         m_printer->setOutputFileName(QString());
@@ -442,7 +469,8 @@ void TForm1::mnLoadExperimentClick() {
 }
 
 void TForm1::mnMeasurementsClick() {
-    if (m_measurements == nullptr) m_measurements = new MeasurementWindow(*m_experiment, this);
+    if (m_measurements == nullptr)
+        m_measurements = new MeasurementWindow(*m_experiment, this);
     m_measuredRecords = -1;
     m_measurements->show();
     RefreshMeasurements();
@@ -451,8 +479,10 @@ void TForm1::mnMeasurementsClick() {
 }
 
 void TForm1::RefreshMeasurements() {
-    if (m_measurements == nullptr || !m_measurements->isVisible()) return;
-    if (m_measuredRecords == m_experiment->FileHeader.NumRecords) return;
+    if (m_measurements == nullptr || !m_measurements->isVisible())
+        return;
+    if (m_measuredRecords == m_experiment->FileHeader.NumRecords)
+        return;
     m_measuredRecords = m_experiment->FileHeader.NumRecords;
     m_measurements->refresh();
 }
@@ -467,7 +497,9 @@ void TForm1::mnExportPictureClick() {
     AfterModalDialog();
 }
 
-void TForm1::Contents1Click() { ShowHelp(this, m_helpFile->path()); }
+void TForm1::Contents1Click() {
+    ShowHelp(this, m_helpFile->path());
+}
 
 void TForm1::About1Click() {
     AboutDlg->exec();
@@ -491,7 +523,9 @@ void TForm1::pbDisplayPaint() {
     UpdateStatusPanel();
 }
 
-void TForm1::AfterModalDialog() { pbDisplayPaint(); }
+void TForm1::AfterModalDialog() {
+    pbDisplayPaint();
+}
 
 void TForm1::UpdateStatusPanel() {
     QStringList lines;
@@ -508,7 +542,8 @@ void TForm1::edIdentLineChange() {
 }
 
 void TForm1::EdRecordKeyPress(int key) {
-    if (key != 13) return;
+    if (key != 13)
+        return;
     TFileHeader& header = m_experiment->FileHeader;
     m_experiment->RecordHeader.Ident = FileText(EdRecord->text().left(16));
     if (!SaveRecordHeader(header, m_experiment->RecordHeader, header.RecordNum)) {
@@ -517,21 +552,27 @@ void TForm1::EdRecordKeyPress(int key) {
 }
 
 void TForm1::edRecordNumKeyPress(int& key) {
-    if (key != 13) return;
+    if (key != 13)
+        return;
     double position = std::nearbyint(static_cast<double>(edRecordNum->LoValue()));
     m_controller->SelectRecord(TruncToInt(position));
 }
 
 void TForm1::edDisplayDurationKeyPress(int& key) {
-    if (key != 13) return;
+    if (key != 13)
+        return;
     float dt = m_experiment->Model.dt;
     int samples = QuantiseSweepLength(edDisplayDuration->Value(), dt);
     edDisplayDuration->SetValue(static_cast<float>(samples * static_cast<double>(dt)));
 }
 
-void TForm1::ScrollRecordChange(int position) { m_controller->SelectRecord(position); }
+void TForm1::ScrollRecordChange(int position) {
+    m_controller->SelectRecord(position);
+}
 
-void TForm1::StimulusChanged() { MuscleStimGrp->setVisible(rbMuscleStim->isChecked()); }
+void TForm1::StimulusChanged() {
+    MuscleStimGrp->setVisible(rbMuscleStim->isChecked());
+}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EdRecord && event->type() == QEvent::KeyPress) {
@@ -569,7 +610,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::FormResize() {
     QWidget* client = centralWidget();
-    if (client == nullptr || pbDisplay == nullptr) return;
+    if (client == nullptr || pbDisplay == nullptr)
+        return;
     const int width = client->width();
     const int height = client->height();
     const int left = RecordGroup->x() + RecordGroup->width() + 10;
@@ -589,18 +631,30 @@ void TForm1::FormResize() {
 }
 
 // SweepView: drawing goes to the trace display.
-void TForm1::InitDisplay() { pbDisplay->InitDisplay(); }
-void TForm1::EraseDisplay() { pbDisplay->EraseDisplay(); }
+void TForm1::InitDisplay() {
+    pbDisplay->InitDisplay();
+}
+void TForm1::EraseDisplay() {
+    pbDisplay->EraseDisplay();
+}
 void TForm1::DrawLiveTrace(int channel, std::span<const PixelPoint> points) {
     pbDisplay->DrawLiveTrace(channel, points);
 }
-void TForm1::PlotRecord() { pbDisplay->PlotRecord(); }
-void TForm1::DrawChannelNames() { pbDisplay->DrawChannelNames(); }
-void TForm1::DrawBaseline() { pbDisplay->DrawBaseline(); }
+void TForm1::PlotRecord() {
+    pbDisplay->PlotRecord();
+}
+void TForm1::DrawChannelNames() {
+    pbDisplay->DrawChannelNames();
+}
+void TForm1::DrawBaseline() {
+    pbDisplay->DrawBaseline();
+}
 void TForm1::DrawZeroLevelLine(int channel, int level) {
     pbDisplay->DrawZeroLevelLine(channel, level);
 }
-void TForm1::DrawCursorLines() { pbDisplay->DrawCursorLines(); }
+void TForm1::DrawCursorLines() {
+    pbDisplay->DrawCursorLines();
+}
 
 void TForm1::SetRecordButtonEnabled(bool enabled) {
     // While a series runs the button is "Stop" and stays usable.
@@ -637,13 +691,17 @@ void TForm1::ShowRecordNumber(int recordNum, int numRecords) {
     edRecordNum->SetHiValue(static_cast<float>(numRecords));
 }
 
-std::string TForm1::RecordAnnotation() { return FileText(EdRecord->text()); }
+std::string TForm1::RecordAnnotation() {
+    return FileText(EdRecord->text());
+}
 
 void TForm1::SetRecordAnnotation(const std::string& ident) {
     EdRecord->setText(QString::fromLatin1(ident.data(), static_cast<qsizetype>(ident.size())));
 }
 
-bool TForm1::AutoErase() { return ckAutoErase->isChecked(); }
+bool TForm1::AutoErase() {
+    return ckAutoErase->isChecked();
+}
 
 void TForm1::ShowReadout(const std::string& timeLine, const std::string& valueLine) {
     CursorMemo->setPlainText(QString::fromStdString(timeLine) + QLatin1Char('\n') +
@@ -655,18 +713,29 @@ void TForm1::ExperimentReset(bool workFileCreated) {
     RefreshMeasurements();
     setWindowTitle(QString::fromLatin1(kProgramCaption));
     CursorMemo->setPlainText(QStringLiteral("\n"));
-    if (!workFileCreated) QTimer::singleShot(0, this, &QWidget::close);
+    if (!workFileCreated)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 // SweepInputs: the controls as the sweep computation reads them.
 StimulusMode TForm1::stimulusMode() const {
-    if (rbNerveStim->isChecked()) return StimulusMode::Nerve;
-    if (rbMuscleStim->isChecked()) return StimulusMode::Muscle;
+    if (rbNerveStim->isChecked())
+        return StimulusMode::Nerve;
+    if (rbMuscleStim->isChecked())
+        return StimulusMode::Muscle;
     return StimulusMode::None;
 }
-float TForm1::displayDuration() { return edDisplayDuration->Value(); }
-void TForm1::setDisplayDuration(float seconds) { edDisplayDuration->SetValue(seconds); }
-float TForm1::stimulusAmplitude() { return edAmplitude->Value(); }
-float TForm1::stimulusDuration() { return edDuration->Value(); }
+float TForm1::displayDuration() {
+    return edDisplayDuration->Value();
+}
+void TForm1::setDisplayDuration(float seconds) {
+    edDisplayDuration->SetValue(seconds);
+}
+float TForm1::stimulusAmplitude() {
+    return edAmplitude->Value();
+}
+float TForm1::stimulusDuration() {
+    return edDuration->Value();
+}
 
 }  // namespace talvane

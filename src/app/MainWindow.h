@@ -43,7 +43,7 @@ inline constexpr const char* kProgramCaption = "The Talvane V2.1.9 (8/10/14) : "
 class TForm1 : public QMainWindow, public SweepView, public SweepInputs {
     Q_OBJECT
 
-public:
+  public:
     // Messages and questions go to `prompter` when given (tests), else to message boxes.
     explicit TForm1(Prompter* prompter = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -104,13 +104,13 @@ public:
     float stimulusAmplitude() override;
     float stimulusDuration() override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void CreateControls();
     void CreateMenus();
     void CreateShortcuts();
@@ -138,7 +138,7 @@ private:
     int m_measuredRecords = -1;
     bool m_shownOnce = false;
 
-public:
+  public:
     // The modal dialogs, created once and reused.
     TPrintDlg* PrintDlg = nullptr;
     TZoomFrm* ZoomFrm = nullptr;
@@ -146,7 +146,7 @@ public:
     TSetDrugFrm* SetDrugFrm = nullptr;
     TAboutDlg* AboutDlg = nullptr;
 
-public:
+  public:
     // Controls, by their names; parents own them.
     QGroupBox* RecordGroup = nullptr;
     QPushButton* bRecord = nullptr;

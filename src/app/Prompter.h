@@ -8,7 +8,7 @@ namespace talvane {
 // window answers with message boxes, the command-line tool on its error stream, and tests
 // with a scripted fake.
 class Prompter {
-public:
+  public:
     enum class Tone { Warning, Confirmation };
 
     virtual ~Prompter() = default;

@@ -9,14 +9,14 @@ namespace talvane {
 
 // Warnings and questions as modal message boxes over a window.
 class QtPrompter : public Prompter {
-public:
+  public:
     explicit QtPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget* parent) { m_parent = parent; }
 
     void Warn(std::string_view text) override;
     bool Ask(std::string_view question, Tone tone) override;
 
-private:
+  private:
     QPointer<QWidget> m_parent;
 };
 

@@ -11,7 +11,8 @@ RecordConditions RecordConditions::Capture(const TModel& model, StimulusMode sti
     c.ClOut = model.ClOut;
     c.CaOut = model.CaOut;
     c.MgOut = model.MgOut;
-    for (size_t i = 0; i < Drugs().size(); ++i) c.DrugConc[i] = model.*(Drugs()[i].Conc);
+    for (size_t i = 0; i < Drugs().size(); ++i)
+        c.DrugConc[i] = model.*(Drugs()[i].Conc);
     c.Stimulus = stimulus;
     c.StimAmplitude = static_cast<float>(model.StimCurrent * 1e9);
     c.StimDuration = static_cast<float>(model.StimDuration * 1e3);
@@ -19,14 +20,17 @@ RecordConditions RecordConditions::Capture(const TModel& model, StimulusMode sti
 }
 
 void RecordConditionsList::Set(int recordNum, const RecordConditions& conditions) {
-    if (recordNum < 1) return;
-    if (static_cast<size_t>(recordNum) > m_records.size()) m_records.resize(recordNum);
+    if (recordNum < 1)
+        return;
+    if (static_cast<size_t>(recordNum) > m_records.size())
+        m_records.resize(recordNum);
     m_records[recordNum - 1] = conditions;
 }
 
 const std::optional<RecordConditions>& RecordConditionsList::Get(int recordNum) const {
     static const std::optional<RecordConditions> kUnknown;
-    if (recordNum < 1 || static_cast<size_t>(recordNum) > m_records.size()) return kUnknown;
+    if (recordNum < 1 || static_cast<size_t>(recordNum) > m_records.size())
+        return kUnknown;
     return m_records[recordNum - 1];
 }
 

@@ -25,12 +25,12 @@ struct RecordConditions {
 
 // The conditions of each record of the work file, by record number; empty where unknown.
 class RecordConditionsList {
-public:
+  public:
     void Clear() { m_records.clear(); }
     void Set(int recordNum, const RecordConditions& conditions);
     const std::optional<RecordConditions>& Get(int recordNum) const;
 
-private:
+  private:
     std::vector<std::optional<RecordConditions>> m_records;  // index: record number - 1
 };
 

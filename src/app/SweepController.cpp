@@ -14,13 +14,13 @@ namespace {
 
 // Clears a flag on every way out of a scope.
 class FlagReset {
-public:
+  public:
     explicit FlagReset(bool& flag) : m_flag(flag) {}
     ~FlagReset() { m_flag = false; }
     FlagReset(const FlagReset&) = delete;
     FlagReset& operator=(const FlagReset&) = delete;
 
-private:
+  private:
     bool& m_flag;
 };
 
@@ -30,7 +30,8 @@ SweepController::SweepController(Experiment& experiment, SweepView& view, SweepI
     : m_experiment(experiment), m_view(view), m_inputs(inputs) {}
 
 void SweepController::Tick() {
-    if (TimerBusy) return;
+    if (TimerBusy)
+        return;
     if (DoubleClickSeen && m_experiment.MouseButtonDown) {
         m_experiment.MouseButtonDown = false;
         m_experiment.SweepState = ShowRecords;
@@ -39,12 +40,24 @@ void SweepController::Tick() {
     TimerBusy = true;
     FlagReset busy(TimerBusy);
     switch (m_experiment.SweepState) {
-        case StartSweep: DoStartSweep(); break;
-        case RunSweep: DoRunSweep(); break;
-        case StoreSweep: DoStoreSweep(); break;
-        case ShowRecords: DoShowRecords(); break;
-        case UpdateReadout: DoUpdateReadout(); break;
-        default: DoIdle(); break;
+        case StartSweep:
+            DoStartSweep();
+            break;
+        case RunSweep:
+            DoRunSweep();
+            break;
+        case StoreSweep:
+            DoStoreSweep();
+            break;
+        case ShowRecords:
+            DoShowRecords();
+            break;
+        case UpdateReadout:
+            DoUpdateReadout();
+            break;
+        default:
+            DoIdle();
+            break;
     }
 }
 
@@ -164,8 +177,9 @@ void SweepController::DoRunSweep() {
     if (chunk.SetupNumSamples > 0) {
         if (header.NumRecords > 0 && chunk.SetupNumSamples != header.NumSamples) {
             // Records of another length cannot join the work file.
-            AbandonSweep("The sweep was stopped: the simulation time was changed after \"Do "
-                         "Sweep\" was pressed. No record was stored.");
+            AbandonSweep(
+                "The sweep was stopped: the simulation time was changed after \"Do "
+                "Sweep\" was pressed. No record was stored.");
             return;
         }
         header.NumSamples = chunk.SetupNumSamples;
@@ -179,7 +193,8 @@ void SweepController::DoRunSweep() {
 
     const int channels = std::clamp(header.NumChannels, 1, kMaxChannels);
     const int lastSlot = static_cast<int>(e.SweepBuffer.size()) - 1;
-    for (auto& points : m_livePoints) points.clear();
+    for (auto& points : m_livePoints)
+        points.clear();
     while (e.SweepState == RunSweep && PlotPos <= lastSlot && e.SweepBuffer[PlotPos] != kUnfilled) {
         if (PlotPos == 1) {
             m_view.EraseDisplay();
@@ -195,12 +210,16 @@ void SweepController::DoRunSweep() {
         const int ch = PlotChannel;
         const TChannel& channel = e.Channel[ch];
         float v = e.SweepBuffer[i];
-        if (v < channel.yMin) v = channel.yMin;
-        if (v > channel.yMax) v = channel.yMax;
+        if (v < channel.yMin)
+            v = channel.yMin;
+        if (v > channel.yMax)
+            v = channel.yMax;
         PixelPoint point = ChannelPoint(channel, PlotX, v);
-        if (PlotX == 0) LastPoint[ch] = point;
+        if (PlotX == 0)
+            LastPoint[ch] = point;
         std::vector<PixelPoint>& points = m_livePoints[ch];
-        if (points.empty()) points.push_back(LastPoint[ch]);
+        if (points.empty())
+            points.push_back(LastPoint[ch]);
         points.push_back(point);
         LastPoint[ch] = point;
 
@@ -209,10 +228,12 @@ void SweepController::DoRunSweep() {
             PlotChannel = channels - 1;
             PlotX += 1;
         }
-        if (PlotPos >= header.SamplesPerRecord) e.SweepState = StoreSweep;
+        if (PlotPos >= header.SamplesPerRecord)
+            e.SweepState = StoreSweep;
     }
     for (int ch = 0; ch < channels; ++ch) {
-        if (m_livePoints[ch].size() >= 2) m_view.DrawLiveTrace(ch, m_livePoints[ch]);
+        if (m_livePoints[ch].size() >= 2)
+            m_view.DrawLiveTrace(ch, m_livePoints[ch]);
     }
 }
 
@@ -289,7 +310,8 @@ void SweepController::DisplayRecords() {
     const int channels = std::clamp(e.FileHeader.NumChannels, 1, kMaxChannels);
     auto drawLines = [&] {
         m_view.DrawCursorLines();
-        for (int ch = 0; ch < channels; ++ch) m_view.DrawZeroLevelLine(ch, e.Channel[ch].ZeroLevel);
+        for (int ch = 0; ch < channels; ++ch)
+            m_view.DrawZeroLevelLine(ch, e.Channel[ch].ZeroLevel);
     };
 
     if (list.NewDisplay) {
@@ -303,24 +325,28 @@ void SweepController::DisplayRecords() {
         drawLines();  // removes the lines of the previous redraw
     }
     for (int i = 0; i < TDisplayedRecords::kSlots && list.Records[i] > 0; ++i) {
-        if (list.Markers[i] == TDisplayedRecords::OnDisplay) continue;
+        if (list.Markers[i] == TDisplayedRecords::OnDisplay)
+            continue;
         bool loaded = e.LoadRecord(list.Records[i]);
         if (list.Markers[i] == TDisplayedRecords::Current) {
             list.CurrentRecord = list.Records[i];
         } else {
             e.Channel[0].Color = kAqua;
-            if (loaded) m_view.PlotRecord();
+            if (loaded)
+                m_view.PlotRecord();
             list.Markers[i] = TDisplayedRecords::OnDisplay;
         }
     }
     e.Channel[0].Color = kBlue;
-    if (e.LoadRecord(list.CurrentRecord)) m_view.PlotRecord();
+    if (e.LoadRecord(list.CurrentRecord))
+        m_view.PlotRecord();
     m_view.DrawChannelNames();
     m_view.DrawBaseline();
 
     TChannel& channel0 = e.Channel[0];
     if (channel0.ReadoutCursor < channel0.xMin || channel0.ReadoutCursor > channel0.xMax) {
-        channel0.ReadoutCursor = TruncToInt((static_cast<double>(channel0.xMin) + channel0.xMax) / 2);
+        channel0.ReadoutCursor =
+            TruncToInt((static_cast<double>(channel0.xMin) + channel0.xMax) / 2);
     }
     drawLines();
     list.NewDisplay = false;
@@ -330,9 +356,9 @@ void SweepController::DoUpdateReadout() {
     Experiment& e = m_experiment;
     const int channels = std::clamp(e.FileHeader.NumChannels, 1, kMaxChannels);
     TChannel& channel0 = e.Channel[0];
-    channel0.ReadoutTime = static_cast<float>(
-        (static_cast<double>(channel0.ReadoutCursor) - channel0.ZeroTimeCursor) *
-        e.RecordHeader.SampleInterval);
+    channel0.ReadoutTime =
+        static_cast<float>((static_cast<double>(channel0.ReadoutCursor) - channel0.ZeroTimeCursor) *
+                           e.RecordHeader.SampleInterval);
     const char sep = e.decimalSeparator();
     std::string timeLine = FormatNumbers("T= %5.2f ms", {channel0.ReadoutTime * 1000.0}, sep);
     std::string valueLine;
@@ -340,11 +366,13 @@ void SweepController::DoUpdateReadout() {
     for (int ch = 0; ch < channels; ++ch) {
         TChannel& channel = e.Channel[ch];
         channel.ReadoutTime = channel0.ReadoutTime;
-        long long index = static_cast<long long>(channel0.ReadoutCursor) * channels + (channels - 1 - ch);
+        long long index =
+            static_cast<long long>(channel0.ReadoutCursor) * channels + (channels - 1 - ch);
         int16_t v = e.SweepBuffer[std::clamp<long long>(index, 0, lastSlot)];
-        channel.ReadoutValue = static_cast<float>(
-            (static_cast<double>(v) - channel.ZeroLevel) * channel.UnitsPerLevel);
-        if (ch == 0) valueLine = FormatNumbers("Vm= %5.2f mV", {double(channel.ReadoutValue)}, sep);
+        channel.ReadoutValue = static_cast<float>((static_cast<double>(v) - channel.ZeroLevel) *
+                                                  channel.UnitsPerLevel);
+        if (ch == 0)
+            valueLine = FormatNumbers("Vm= %5.2f mV", {double(channel.ReadoutValue)}, sep);
     }
     m_view.ShowReadout(timeLine, valueLine);
     e.SweepState = Idle;

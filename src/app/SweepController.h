@@ -12,7 +12,7 @@ namespace talvane {
 // The 20 ms timer's state machine: all reading, writing and drawing of records happens in
 // Tick(), one state action per call. Event handlers only request a state.
 class SweepController {
-public:
+  public:
     SweepController(Experiment& experiment, SweepView& view, SweepInputs& inputs);
 
     // One timer tick.
@@ -48,7 +48,7 @@ public:
     float PlotX = 0;
     std::array<PixelPoint, kMaxChannels> LastPoint{};
 
-private:
+  private:
     void DoIdle();
     void DoStartSweep();
     void DoRunSweep();

@@ -20,7 +20,7 @@ struct RecordScroll {
 // What the sweep state machine asks of the window: drawing on the trace display and the
 // controls it updates or reads. The command-line tool implements it without a display.
 class SweepView {
-public:
+  public:
     virtual ~SweepView() = default;
 
     // Trace display. Channel frames and scales live in the experiment's channel table.
@@ -37,12 +37,12 @@ public:
     virtual void DrawCursorLines() = 0;  // readout and t0 cursors, no previous position
 
     // Controls.
-    virtual void SetRecordButtonEnabled(bool enabled) = 0;            // "Do Sweep"
+    virtual void SetRecordButtonEnabled(bool enabled) = 0;  // "Do Sweep"
     virtual void ShowRecordScroll(const RecordScroll& scroll) = 0;
     virtual void ShowRecordNumber(int recordNum, int numRecords) = 0;  // edRecordNum
-    virtual std::string RecordAnnotation() = 0;                       // EdRecord's text
+    virtual std::string RecordAnnotation() = 0;                        // EdRecord's text
     virtual void SetRecordAnnotation(const std::string& ident) = 0;
-    virtual bool AutoErase() = 0;                                      // "Display Auto Erase"
+    virtual bool AutoErase() = 0;  // "Display Auto Erase"
     virtual void ShowReadout(const std::string& timeLine, const std::string& valueLine) = 0;
     // Progress of a series of sweeps: sweep k of n has started; n = 0 when the series ended.
     virtual void ShowSweepSeries(int k, int n) = 0;

@@ -19,7 +19,8 @@ bool WorkFile::Create() {
     // mkstemp creates the file exclusively with mode 0600, so no other user can have placed
     // or can open a file of that name.
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     m_handle = fd;
     m_path = pattern;
     return true;

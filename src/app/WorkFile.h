@@ -8,7 +8,7 @@ namespace talvane {
 // the temporary folder, readable and writable by its owner only, deleted when the experiment
 // ends.
 class WorkFile {
-public:
+  public:
     WorkFile() = default;
     ~WorkFile() { Remove(); }
     WorkFile(const WorkFile&) = delete;
@@ -23,7 +23,7 @@ public:
     int handle() const { return m_handle; }
     const std::string& path() const { return m_path; }
 
-private:
+  private:
     int m_handle = -1;
     std::string m_path;
 };

@@ -18,8 +18,10 @@ constexpr const char* kUsage =
     "       diaminopyridine (dap), suxamethonium (sux); ions: Na, K, Cl, Ca, Mg (external, mM)\n";
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -27,7 +29,8 @@ std::string_view Trim(std::string_view text) {
 
 void StreamPrompter::Warn(std::string_view text) {
     std::string line(Trim(text));
-    if (std::find(m_shown.begin(), m_shown.end(), line) != m_shown.end()) return;
+    if (std::find(m_shown.begin(), m_shown.end(), line) != m_shown.end())
+        return;
     m_shown.push_back(line);
     m_err << "talvane-cli: " << line << '\n';
 }
@@ -53,16 +56,20 @@ std::string Printable(std::string_view text) {
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty()) throw UsageError("a command is needed");
+        if (args.empty())
+            throw UsageError("a command is needed");
         const std::string& command = args[0];
         if (command == "--help" || command == "-h" || command == "help") {
             out << kUsage;
             return 0;
         }
         ArgumentList rest(std::vector<std::string>(args.begin() + 1, args.end()));
-        if (command == "run") return RunCommand(rest, out, err);
-        if (command == "info") return InfoCommand(rest, out, err);
-        if (command == "export") return ExportCommand(rest, out, err);
+        if (command == "run")
+            return RunCommand(rest, out, err);
+        if (command == "info")
+            return InfoCommand(rest, out, err);
+        if (command == "export")
+            return ExportCommand(rest, out, err);
         throw UsageError("unknown command \"" + command + "\"");
     } catch (const UsageError& e) {
         err << "talvane-cli: " << e.what() << " (talvane-cli --help shows the usage)\n";

@@ -20,13 +20,13 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
 
 // Warnings go to the error stream, each text once; questions are answered No.
 class StreamPrompter : public Prompter {
-public:
+  public:
     explicit StreamPrompter(std::ostream& err) : m_err(err) {}
     void Warn(std::string_view text) override;
     bool Ask(std::string_view question, Tone tone) override;
     int warnings() const { return static_cast<int>(m_shown.size()); }
 
-private:
+  private:
     std::ostream& m_err;
     std::vector<std::string> m_shown;
 };

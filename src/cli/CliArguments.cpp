@@ -11,7 +11,8 @@ ArgumentList::Item ArgumentList::next() {
     if (arg.size() > 2 && arg.starts_with("--")) {
         size_t equals = arg.find('=');
         item.Name = arg.substr(0, equals);
-        if (equals != std::string::npos) item.InlineValue = arg.substr(equals + 1);
+        if (equals != std::string::npos)
+            item.InlineValue = arg.substr(equals + 1);
     } else {
         item.Text = arg;
     }
@@ -19,18 +20,20 @@ ArgumentList::Item ArgumentList::next() {
 }
 
 std::string ArgumentList::valueOf(const Item& option) {
-    if (option.InlineValue) return *option.InlineValue;
-    if (done()) throw UsageError(option.Name + " needs a value");
+    if (option.InlineValue)
+        return *option.InlineValue;
+    if (done())
+        throw UsageError(option.Name + " needs a value");
     return m_args[m_next++];
 }
 
 double ParseNumber(std::string_view text, std::string_view what) {
     std::string_view digits = text;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.starts_with('+'))
+        digits.remove_prefix(1);
     double value = 0;
-    auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                        std::chars_format::general);
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                        std::chars_format::general);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
         !std::isfinite(value)) {
         throw UsageError(std::string(what) + ": \"" + std::string(text) +
@@ -78,14 +81,18 @@ std::vector<std::pair<int, int>> ParseRecordList(std::string_view text, int last
         } else {
             int from = number(piece.substr(0, dash));
             int to = number(piece.substr(dash + 1));
-            if (from > to) throw UsageError("--records: range " + std::string(piece) + " runs backwards");
+            if (from > to)
+                throw UsageError("--records: range " + std::string(piece) + " runs backwards");
             records.emplace_back(from, to);
         }
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos)
+            break;
         text.remove_prefix(comma + 1);
-        if (text.empty()) throw UsageError("--records: a record number is missing after \",\"");
+        if (text.empty())
+            throw UsageError("--records: a record number is missing after \",\"");
     }
-    if (records.empty()) throw UsageError("--records: no record given");
+    if (records.empty())
+        throw UsageError("--records: no record given");
     return records;
 }
 

@@ -10,20 +10,20 @@ namespace talvane::cli {
 
 // Bad usage: one line for the user, exit code 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A failure to read or write a file: one line for the user, exit code 1.
 class FileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Walks the arguments after the command name: options are "--name value" or "--name=value",
 // anything else is a positional argument.
 class ArgumentList {
-public:
+  public:
     explicit ArgumentList(std::vector<std::string> args) : m_args(std::move(args)) {}
 
     bool done() const { return m_next >= m_args.size(); }
@@ -38,7 +38,7 @@ public:
     // The value of the option just returned by next(): inline or the following argument.
     std::string valueOf(const Item& option);
 
-private:
+  private:
     std::vector<std::string> m_args;
     size_t m_next = 0;
 };

@@ -14,7 +14,8 @@ namespace {
 
 // Decimals that resolve one sampling interval in ms (0.01 ms: 2).
 int TimeDecimals(double intervalMs) {
-    if (!(intervalMs > 0) || !std::isfinite(intervalMs)) return 6;
+    if (!(intervalMs > 0) || !std::isfinite(intervalMs))
+        return 6;
     int decimals = static_cast<int>(std::ceil(-std::log10(intervalMs) - 1e-6));
     return decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
 }
@@ -29,7 +30,8 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
             recordList = args.valueOf(item);
         } else if (item.Name == "--out") {
             outPath = args.valueOf(item);
-            if (outPath.empty()) throw UsageError("--out needs a file name");
+            if (outPath.empty())
+                throw UsageError("--out needs a file name");
         } else if (!item.Name.empty()) {
             throw UsageError("export: unknown option " + item.Name);
         } else if (!path.empty()) {
@@ -38,13 +40,16 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
             path = item.Text;
         }
     }
-    if (path.empty()) throw UsageError("export: FILE is needed");
+    if (path.empty())
+        throw UsageError("export: FILE is needed");
 
     RecordFile file(path);
     const TFileHeader& h = file.Header;
-    if (h.NumRecords < 1) throw FileError(path + ": the file holds no record");
+    if (h.NumRecords < 1)
+        throw FileError(path + ": the file holds no record");
     std::vector<std::pair<int, int>> ranges = {{1, h.NumRecords}};
-    if (!recordList.empty()) ranges = ParseRecordList(recordList, h.NumRecords);
+    if (!recordList.empty())
+        ranges = ParseRecordList(recordList, h.NumRecords);
     std::vector<int> records;
     for (auto [from, to] : ranges) {
         if (to > file.CompleteRecords) {
@@ -54,7 +59,8 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
                                            static_cast<double>(file.Length)},
                                           '.'));
         }
-        for (int n = from; n <= to; ++n) records.push_back(n);
+        for (int n = from; n <= to; ++n)
+            records.push_back(n);
     }
 
     // Every record is read before anything is written.
@@ -68,10 +74,12 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
                             FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
                                           {n, static_cast<double>(file.Length)}, '.'));
         }
-        if (columns.empty()) intervalMs = record.SampleInterval * 1000.0;
+        if (columns.empty())
+            intervalMs = record.SampleInterval * 1000.0;
         for (int c = 0; c < h.NumChannels; ++c) {
             std::vector<double>& column = columns.emplace_back(h.NumSamples);
-            for (int i = 0; i < h.NumSamples; ++i) column[i] = file.Value(samples, i, c);
+            for (int i = 0; i < h.NumSamples; ++i)
+                column[i] = file.Value(samples, i, c);
         }
     }
 
@@ -98,7 +106,8 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
         return 0;
     }
     ReplacingFile target(outPath);
-    if (!target.WriteAll(csv) || !target.Commit()) throw FileError("cannot write " + outPath);
+    if (!target.WriteAll(csv) || !target.Commit())
+        throw FileError("cannot write " + outPath);
     return 0;
 }
 

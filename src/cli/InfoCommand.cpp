@@ -11,11 +11,16 @@ namespace talvane::cli {
 
 namespace {
 
-std::string Number(const char* format, double value) { return FormatNumbers(format, {value}, '.'); }
-std::string Integer(const char* format, int value) { return FormatNumbers(format, {value}, '.'); }
+std::string Number(const char* format, double value) {
+    return FormatNumbers(format, {value}, '.');
+}
+std::string Integer(const char* format, int value) {
+    return FormatNumbers(format, {value}, '.');
+}
 
 std::string Padded(std::string text, size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
     return text;
 }
 
@@ -25,11 +30,14 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     std::string path;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
-        if (!item.Name.empty()) throw UsageError("info: unknown option " + item.Name);
-        if (!path.empty()) throw UsageError("info: one FILE only");
+        if (!item.Name.empty())
+            throw UsageError("info: unknown option " + item.Name);
+        if (!path.empty())
+            throw UsageError("info: one FILE only");
         path = item.Text;
     }
-    if (path.empty()) throw UsageError("info: FILE is needed");
+    if (path.empty())
+        throw UsageError("info: FILE is needed");
 
     RecordFile file(path);
     const TFileHeader& h = file.Header;
@@ -45,9 +53,9 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     for (int c = 0; c < h.NumChannels; ++c) {
         const TChannel& ch = file.Channel[c];
         out << "Channel " << Integer("%d", c) << ": " << Printable(ch.ChannelName) << ", "
-            << Printable(ch.ChannelUnits) << ", gain " << Number("%.6g", ch.Gain)
-            << ", zero level " << Integer("%d", ch.ZeroLevel) << ", sample offset "
-            << Integer("%d", ch.SampleOffset) << '\n';
+            << Printable(ch.ChannelUnits) << ", gain " << Number("%.6g", ch.Gain) << ", zero level "
+            << Integer("%d", ch.ZeroLevel) << ", sample offset " << Integer("%d", ch.SampleOffset)
+            << '\n';
     }
 
     out << "Record  Status    Type  Annotation        Interval (ms)";
@@ -59,7 +67,8 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     TRecordHeader record;
     std::vector<int16_t> samples;
     for (int n = 1; n <= file.CompleteRecords; ++n) {
-        if (!file.Read(n, record, samples)) break;
+        if (!file.Read(n, record, samples))
+            break;
         out << Integer("%6d", n) << "  " << Padded(Printable(record.Status), 8) << "  "
             << Padded(Printable(record.RecType), 4) << "  " << Padded(Printable(record.Ident), 16)
             << "  " << Number("%13.6g", record.SampleInterval * 1000.0);
@@ -77,10 +86,9 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     }
     if (file.CompleteRecords < h.NumRecords) {
         err << "talvane-cli: " << path << ": "
-            << FormatNumbers("records %d to %d lie past the end of the file (%.0f bytes)",
-                             {file.CompleteRecords + 1, h.NumRecords,
-                              static_cast<double>(file.Length)},
-                             '.')
+            << FormatNumbers(
+                   "records %d to %d lie past the end of the file (%.0f bytes)",
+                   {file.CompleteRecords + 1, h.NumRecords, static_cast<double>(file.Length)}, '.')
             << '\n';
         return 1;
     }

@@ -26,8 +26,11 @@ RecordFile::RecordFile(const std::string& path) {
         case HeaderReadStatus::Unsupported:
             close(Header.FileHandle);
             throw FileError(path + ": cannot be read: " + result.Problem);
-        case HeaderReadStatus::Corrected: CountCorrected = true; break;
-        case HeaderReadStatus::Ok: break;
+        case HeaderReadStatus::Corrected:
+            CountCorrected = true;
+            break;
+        case HeaderReadStatus::Ok:
+            break;
     }
     Length = FileLength(Header);
     int64_t whole = Header.RecordSize > 0 ? (Length - Header.HeaderSize) / Header.RecordSize : 0;
@@ -35,7 +38,8 @@ RecordFile::RecordFile(const std::string& path) {
 }
 
 RecordFile::~RecordFile() {
-    if (Header.FileHandle >= 0) close(Header.FileHandle);
+    if (Header.FileHandle >= 0)
+        close(Header.FileHandle);
 }
 
 bool RecordFile::Read(int n, TRecordHeader& record, std::vector<int16_t>& samples) {

@@ -10,7 +10,7 @@ namespace talvane::cli {
 
 // A data file opened for reading by the inspection commands.
 class RecordFile {
-public:
+  public:
     // Opens the file and reads its header block; throws FileError with a clear message when the
     // file cannot be opened or its header cannot be used.
     explicit RecordFile(const std::string& path);

@@ -49,13 +49,15 @@ RunOptions ParseRunOptions(ArgumentList& args) {
     while (!args.done()) {
         ArgumentList::Item item = args.next();
         const std::string& name = item.Name;
-        if (name.empty()) throw UsageError("run: unexpected argument \"" + item.Text + "\"");
+        if (name.empty())
+            throw UsageError("run: unexpected argument \"" + item.Text + "\"");
         if (name == "--out") {
             options.Out = args.valueOf(item);
             haveOut = !options.Out.empty();
         } else if (name == "--sweeps") {
             options.Sweeps = ParseInteger(args.valueOf(item), "--sweeps");
-            if (options.Sweeps < 1) throw UsageError("--sweeps: at least 1 sweep is needed");
+            if (options.Sweeps < 1)
+                throw UsageError("--sweeps: at least 1 sweep is needed");
         } else if (name == "--duration") {
             options.Duration = args.valueOf(item);
             double ms = ParseNumber(options.Duration, "--duration");
@@ -76,12 +78,14 @@ RunOptions ParseRunOptions(ArgumentList& args) {
         } else if (name == "--amplitude" || name == "--pulse") {
             std::string text = args.valueOf(item);
             double value = ParseNumber(text, name);
-            if (value < -1e29 || value > 1e29) throw UsageError(name + ": beyond +-1e29");
+            if (value < -1e29 || value > 1e29)
+                throw UsageError(name + ": beyond +-1e29");
             (name == "--amplitude" ? options.Amplitude : options.Pulse) = text;
         } else if (name == "--drug") {
             auto [drugName, text] = SplitAssignment(args.valueOf(item), "--drug");
             const DrugInfo* drug = FindDrug(drugName);
-            if (drug == nullptr) throw UsageError("--drug: unknown drug \"" + drugName + "\"");
+            if (drug == nullptr)
+                throw UsageError("--drug: unknown drug \"" + drugName + "\"");
             double molar = ParseNumber(text, "--drug " + drugName);
             if (molar < 0 || molar > kMaxDrugConc) {
                 throw UsageError("--drug " + drugName + ": a concentration from 0 to 1 M");
@@ -90,7 +94,8 @@ RunOptions ParseRunOptions(ArgumentList& args) {
         } else if (name == "--ion") {
             auto [ionName, text] = SplitAssignment(args.valueOf(item), "--ion");
             const IonInfo* ion = FindIon(ionName);
-            if (ion == nullptr) throw UsageError("--ion: unknown ion \"" + ionName + "\"");
+            if (ion == nullptr)
+                throw UsageError("--ion: unknown ion \"" + ionName + "\"");
             double mM = ParseNumber(text, "--ion " + ionName);
             if (!IsUsableConcentration(*ion, mM)) {
                 throw UsageError("--ion " + ionName +
@@ -108,14 +113,15 @@ RunOptions ParseRunOptions(ArgumentList& args) {
             throw UsageError("run: unknown option " + name);
         }
     }
-    if (!haveOut) throw UsageError("run: --out FILE is needed");
+    if (!haveOut)
+        throw UsageError("run: --out FILE is needed");
     return options;
 }
 
 // An entry field of the window without the widget: reading its value parses the text as it
 // stands, writing the value rewrites the text.
 class EntryField {
-public:
+  public:
     ValidatedValue Value{kSeparator};
     std::string Text;
 
@@ -128,7 +134,7 @@ public:
 
 // The window's controls as the sweep reads them.
 class FieldInputs : public SweepInputs {
-public:
+  public:
     FieldInputs() {
         SetUpDisplayDuration(Duration.Value);
         SetUpStimulusField(Amplitude.Value, "nA");
@@ -150,7 +156,7 @@ public:
 // The window without a display: it keeps the texts of the two annotation fields, whose
 // change handler copies the experiment's identification line into the file header.
 class HeadlessView : public SweepView {
-public:
+  public:
     explicit HeadlessView(Experiment& experiment) : m_experiment(experiment) {}
 
     void InitDisplay() override {}
@@ -170,22 +176,25 @@ public:
     void ShowReadout(const std::string&, const std::string&) override {}
     void ShowSweepSeries(int, int) override {}
     void ExperimentReset(bool created) override {
-        if (!created) throw FileError("cannot create the work file in the temporary folder");
+        if (!created)
+            throw FileError("cannot create the work file in the temporary folder");
     }
 
     // Text typed into (or set in) the "Comments" field and the record field.
     void TypeIdentLine(const std::string& text) {
-        if (text == m_identText) return;
+        if (text == m_identText)
+            return;
         m_identText = text;
         IdentLineChanged();
     }
     void TypeRecordText(const std::string& text) {
-        if (text == m_recordText) return;
+        if (text == m_recordText)
+            return;
         m_recordText = text;
         IdentLineChanged();
     }
 
-private:
+  private:
     void IdentLineChanged() {
         m_experiment.FileHeader.IdentLine = m_identText;
         m_experiment.FileHeader.HeaderChanged = true;
@@ -201,7 +210,8 @@ void RunUntilIdle(SweepController& controller, Experiment& experiment) {
     // Generous: a sweep takes SamplesPerRecord / 50 ticks and five more.
     for (int ticks = 0; ticks < 1000; ++ticks) {
         controller.Tick();
-        if (experiment.SweepState == Idle) return;
+        if (experiment.SweepState == Idle)
+            return;
     }
     throw FileError("the sweep did not complete");
 }
@@ -241,8 +251,8 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
         experiment.Model.Temperature = 20;
         experiment.Model.RTF = static_cast<float>(RtOverF(experiment.Model.Temperature));
         for (const auto& [ion, text] : options.Ions) {
-            experiment.Model.*(ion->Out) = static_cast<float>(
-                ParseFloatField(text, experiment.Model.*(ion->Out), kSeparator));
+            experiment.Model.*(ion->Out) =
+                static_cast<float>(ParseFloatField(text, experiment.Model.*(ion->Out), kSeparator));
         }
     }
 
@@ -250,8 +260,10 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     inputs.Mode = options.Stimulus;
     inputs.Amplitude.Text = options.Amplitude;
     inputs.Pulse.Text = options.Pulse;
-    if (options.Comment) view.TypeIdentLine(*options.Comment);
-    if (options.Note) view.TypeRecordText(*options.Note);
+    if (options.Comment)
+        view.TypeIdentLine(*options.Comment);
+    if (options.Note)
+        view.TypeRecordText(*options.Note);
     RunUntilIdle(controller, experiment);
 
     for (long long sweep = 1; sweep <= options.Sweeps; ++sweep) {

@@ -43,13 +43,16 @@ void TRangeEdit::SetNumberFormat(const QString& format) {
     UpdateText();
 }
 
-void TRangeEdit::UpdateText() { setText(QString::fromStdString(m_range.UpdateText())); }
+void TRangeEdit::UpdateText() {
+    setText(QString::fromStdString(m_range.UpdateText()));
+}
 
 void TRangeEdit::keyPressEvent(QKeyEvent* event) {
     int key = EntryKeyCode(event);
     if (OnKeyPress) {
         OnKeyPress(key);
-        if (key == 0) return;
+        if (key == 0)
+            return;
     }
     if (key == 13) {
         m_range.ReadText(text().toStdString());

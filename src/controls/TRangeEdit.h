@@ -13,7 +13,7 @@ namespace talvane {
 class TRangeEdit : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit TRangeEdit(QWidget* parent = nullptr);
 
     // The owner's key handler: sees every key first and may change it (0 swallows it).
@@ -33,10 +33,10 @@ public:
     RangeValue& model() { return m_range; }
     void UpdateText();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     RangeValue m_range;
 };
 

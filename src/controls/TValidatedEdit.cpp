@@ -11,7 +11,8 @@ char LocaleDecimalSeparator() {
 }
 
 int EntryKeyCode(const QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return 13;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return 13;
     QString text = event->text();
     return text.isEmpty() ? -event->key() : text.at(0).unicode();
 }
@@ -19,7 +20,9 @@ int EntryKeyCode(const QKeyEvent* event) {
 TValidatedEdit::TValidatedEdit(QWidget* parent)
     : QLineEdit(parent), m_value(LocaleDecimalSeparator()) {}
 
-float TValidatedEdit::Value() { return m_value.ReadText(text().toStdString()); }
+float TValidatedEdit::Value() {
+    return m_value.ReadText(text().toStdString());
+}
 
 void TValidatedEdit::SetValue(float value) {
     m_value.SetValue(value);
@@ -51,13 +54,16 @@ void TValidatedEdit::SetHiLimit(float limit) {
     UpdateText();
 }
 
-void TValidatedEdit::UpdateText() { setText(QString::fromStdString(m_value.UpdateText())); }
+void TValidatedEdit::UpdateText() {
+    setText(QString::fromStdString(m_value.UpdateText()));
+}
 
 void TValidatedEdit::keyPressEvent(QKeyEvent* event) {
     int key = EntryKeyCode(event);
     if (OnKeyPress) {
         OnKeyPress(key);
-        if (key == 0) return;
+        if (key == 0)
+            return;
     }
     if (key == 13) {
         m_value.ReadText(text().toStdString());

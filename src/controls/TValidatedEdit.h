@@ -21,7 +21,7 @@ int EntryKeyCode(const QKeyEvent* event);
 class TValidatedEdit : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit TValidatedEdit(QWidget* parent = nullptr);
 
     // The owner's key handler: sees every key first and may change it (0 swallows it).
@@ -40,10 +40,10 @@ public:
     // Rewrites the text from the value.
     void UpdateText();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     ValidatedValue m_value;
 };
 

@@ -8,25 +8,29 @@ namespace talvane {
 // clamps: an empty list yields them.
 inline int IntMin(std::initializer_list<int> values) {
     int result = 2147483647;
-    for (int v : values) result = v < result ? v : result;
+    for (int v : values)
+        result = v < result ? v : result;
     return result;
 }
 
 inline int IntMax(std::initializer_list<int> values) {
     int result = -2147483647;
-    for (int v : values) result = v > result ? v : result;
+    for (int v : values)
+        result = v > result ? v : result;
     return result;
 }
 
 inline float FloatMin(std::initializer_list<float> values) {
     float result = 1e38f;
-    for (float v : values) result = v < result ? v : result;
+    for (float v : values)
+        result = v < result ? v : result;
     return result;
 }
 
 inline float FloatMax(std::initializer_list<float> values) {
     float result = -1e38f;
-    for (float v : values) result = v > result ? v : result;
+    for (float v : values)
+        result = v > result ? v : result;
     return result;
 }
 

@@ -60,8 +60,8 @@ bool SaveRecordHeader(TFileHeader& header, const TRecordHeader& recordHeader, in
 // Reads record n into the record header and samples, and sets the channels' UnitsPerLevel
 // from the record's voltage ranges. Returns false, leaving the record header and samples
 // unchanged, when the record does not lie wholly inside the file or does not fit `samples`.
-bool LoadRecord(TFileHeader& header, TRecordHeader& recordHeader, int n,
-                std::span<int16_t> samples, std::span<TChannel> channels);
+bool LoadRecord(TFileHeader& header, TRecordHeader& recordHeader, int n, std::span<int16_t> samples,
+                std::span<TChannel> channels);
 
 // Length of the open file in bytes, or -1.
 int64_t FileLength(const TFileHeader& header);

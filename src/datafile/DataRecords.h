@@ -28,7 +28,7 @@ inline constexpr Rgb kAqua{0, 255, 255};
 // Description of one data file, and the state of the open work file.
 struct TFileHeader {
     std::string FileName;
-    int FileHandle = -1;  // POSIX descriptor; negative when no file is open
+    int FileHandle = -1;           // POSIX descriptor; negative when no file is open
     int32_t NumSamples = 0;        // samples per channel in one record
     int32_t NumChannels = 0;       // channels per record (1 or 2)
     int32_t SamplesPerRecord = 0;  // NumSamples x NumChannels
@@ -37,11 +37,11 @@ struct TFileHeader {
     int32_t RecordHeaderSize = 0;  // 512
     int32_t HeaderSize = 0;        // 512
     int32_t NumRecords = 0;
-    int32_t RecordNum = 0;       // record last read or written, from 1; 0 before any
-    float SampleInterval = 0;    // s
-    float VoltageRange = 0;      // V
+    int32_t RecordNum = 0;     // record last read or written, from 1; 0 before any
+    float SampleInterval = 0;  // s
+    float VoltageRange = 0;    // V
     int32_t NZ = 0;
-    std::string IdentLine;       // experiment identification text
+    std::string IdentLine;  // experiment identification text
     float Version = 0;
     bool HeaderChanged = false;  // the header block must be rewritten
     bool Unsaved = false;        // records not yet saved to an experiment file
@@ -49,15 +49,15 @@ struct TFileHeader {
 
 // Calibration, display frame and cursors of one signal channel.
 struct TChannel {
-    float xMin = 0, xMax = 0;  // first and last sample index shown
-    float yMin = 0, yMax = 0;  // lowest and highest ADC level shown
-    float xScale = 0;          // device units per sample
-    float yScale = 0;          // device units per ADC level
+    float xMin = 0, xMax = 0;                          // first and last sample index shown
+    float yMin = 0, yMax = 0;                          // lowest and highest ADC level shown
+    float xScale = 0;                                  // device units per sample
+    float yScale = 0;                                  // device units per ADC level
     int32_t Left = 0, Right = 0, Top = 0, Bottom = 0;  // plot rectangle, device units
-    int32_t ZeroLevel = 0;       // ADC level that stands for zero
-    int32_t ZeroReference = 0;   // kept beside the zero level, never interpreted
-    float UnitsPerLevel = 0;     // channel units per ADC level
-    float VoltsPerUnit = 0;      // volts at the ADC input per channel unit
+    int32_t ZeroLevel = 0;                             // ADC level that stands for zero
+    int32_t ZeroReference = 0;  // kept beside the zero level, never interpreted
+    float UnitsPerLevel = 0;    // channel units per ADC level
+    float VoltsPerUnit = 0;     // volts at the ADC input per channel unit
     float Gain = 0;
     std::string ChannelUnits;
     std::string ChannelName;
@@ -77,7 +77,7 @@ struct TRecordHeader {
     std::string RecType;  // at most 4 characters; "TEST"
     float Number = 0;
     float ReservedFloat = 0;
-    float SampleInterval = 0;  // s
+    float SampleInterval = 0;                               // s
     std::array<float, kMaxChannels> ChannelVoltageRange{};  // V
     uint8_t ReservedByte = 0;
     std::array<uint8_t, 112> ReservedBlockA{};

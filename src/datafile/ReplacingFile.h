@@ -9,7 +9,7 @@ namespace talvane {
 // target under a unique name and renamed over it at the end, so a failed write never
 // destroys an existing file. Not committed files are removed.
 class ReplacingFile {
-public:
+  public:
     explicit ReplacingFile(std::string target);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -22,7 +22,7 @@ public:
     // it to disk and renames it over the target.
     bool Commit();
 
-private:
+  private:
     std::string m_target;
     std::string m_temporary;
     int m_handle = -1;

@@ -6,7 +6,8 @@
 namespace talvane {
 
 int TruncToInt(double value) {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
         return std::numeric_limits<int>::max();
     }
@@ -22,8 +23,8 @@ int ChannelColumn(const TChannel& channel, double x) {
 }
 
 int ChannelRow(const TChannel& channel, double v) {
-    return TruncToInt(channel.Bottom - static_cast<double>(TruncToInt((v - channel.yMin) *
-                                                                       channel.yScale)));
+    return TruncToInt(channel.Bottom -
+                      static_cast<double>(TruncToInt((v - channel.yMin) * channel.yScale)));
 }
 
 int LevelRow(const TChannel& channel, double level) {
@@ -40,7 +41,8 @@ float Scale(int pixels, float from, float to) {
 }  // namespace
 
 void LayoutChannels(ChannelTable& channels, int count, int width, int height) {
-    if (count < 1) return;
+    if (count < 1)
+        return;
     int h = height / count;
     for (int c = 0; c < count && c < kMaxChannels; ++c) {
         TChannel& channel = channels[c];

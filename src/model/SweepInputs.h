@@ -6,7 +6,7 @@ enum class StimulusMode { None, Nerve, Muscle };
 
 // What the sweep computation reads from the window's controls.
 class SweepInputs {
-public:
+  public:
     virtual ~SweepInputs() = default;
     // Which stimulus button is checked; read at every chunk.
     virtual StimulusMode stimulusMode() const = 0;

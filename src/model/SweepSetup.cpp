@@ -96,7 +96,8 @@ TransmitterRelease ReleaseFromBath(const TModel& model) {
     release.ConductionBlocked = model.NaOut < 20.0f || model.KOut > 30.0f ||
                                 1.5 * model.TTXKd < static_cast<double>(model.TTXConc) ||
                                 100.0 * model.CTXKd < static_cast<double>(model.CTXConc);
-    if (release.ConductionBlocked) release.nSites = 0.0;
+    if (release.ConductionBlocked)
+        release.nSites = 0.0;
     return release;
 }
 

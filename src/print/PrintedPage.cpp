@@ -121,8 +121,8 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
         // No record has been read: the channels still hold the calibration of a new
         // experiment, in volts per level. The bars use the calibration every sweep records with.
         for (int c = 0; c < channelCount; ++c) {
-            channels[c].UnitsPerLevel = static_cast<float>(
-                experiment.FileHeader.VoltageRange / (channels[c].VoltsPerUnit * 2048.0));
+            channels[c].UnitsPerLevel = static_cast<float>(experiment.FileHeader.VoltageRange /
+                                                           (channels[c].VoltsPerUnit * 2048.0));
         }
     }
 

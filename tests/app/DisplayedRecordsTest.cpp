@@ -7,7 +7,8 @@ namespace {
 
 TEST(DisplayedRecords, ShowingThreeFiveThreeKeepsBothWithThreeCurrent) {
     TDisplayedRecords list;
-    for (int record : {3, 5, 3}) list.UpdateDisplayedRecords(record);
+    for (int record : {3, 5, 3})
+        list.UpdateDisplayedRecords(record);
     EXPECT_EQ(list.Records[0], 3);
     EXPECT_EQ(list.Records[1], 5);
     EXPECT_EQ(list.Records[2], 0);

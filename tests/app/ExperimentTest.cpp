@@ -16,7 +16,7 @@ namespace {
 using testing::FakePrompter;
 
 class ExperimentTest : public ::testing::Test {
-protected:
+  protected:
     FakePrompter prompter;
     Experiment experiment{prompter, '.'};
 };
@@ -90,7 +90,10 @@ TEST(ExperimentWorkFile, AFolderThatCannotHoldTheWorkFileIsReported) {
         EXPECT_FALSE(experiment.NewExperiment(duration));
         EXPECT_LT(experiment.FileHeader.FileHandle, 0);
     }
-    if (old.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", old.c_str(), 1);
+    if (old.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", old.c_str(), 1);
     ASSERT_GE(prompter.warnings.size(), 1u);
     EXPECT_EQ(prompter.warnings[0], "Cannot open work file!");
 }

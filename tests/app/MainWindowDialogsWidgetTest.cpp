@@ -25,7 +25,8 @@ void WhenModal(std::function<void(T*)> act) {
     QTimer::singleShot(0, [act] {
         T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         QVERIFY2(dialog != nullptr, "the expected dialog is not open");
-        if (dialog != nullptr) act(dialog);
+        if (dialog != nullptr)
+            act(dialog);
     });
 }
 
@@ -44,7 +45,7 @@ class MainWindowDialogsTest : public QObject {
         TickUntilIdle(window);
     }
 
-private slots:
+  private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void drugsAndIonsShowInTheStatusPanelAndActOnTheNextSweep() {
@@ -85,7 +86,8 @@ private slots:
         window.show();
         TickUntilIdle(window);
         window.rbNerveStim->click();
-        for (int i = 0; i < 3; ++i) Sweep(window);
+        for (int i = 0; i < 3; ++i)
+            Sweep(window);
         QVERIFY(window.experiment().FileHeader.Unsaved);
 
         WhenModal<QFileDialog>([path](QFileDialog* dialog) {

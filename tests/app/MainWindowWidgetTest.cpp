@@ -5,11 +5,11 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <sstream>
 
@@ -44,7 +44,7 @@ class MainWindowTest : public QObject {
 
     static void TypeEnter(QWidget* widget) { QTest::keyClick(widget, Qt::Key_Return); }
 
-private slots:
+  private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void startsWithTheDefaultsAndControls() {
@@ -62,7 +62,8 @@ private slots:
         QCOMPARE(window.experiment().FileHeader.NumSamples, 1024);
         QVERIFY(window.findChild<TraceDisplay*>(QStringLiteral("pbDisplay")) != nullptr);
         QStringList menus;
-        for (QAction* action : window.menuBar()->actions()) menus << action->text();
+        for (QAction* action : window.menuBar()->actions())
+            menus << action->text();
         QCOMPARE(menus, (QStringList{"&File", "&View", "Drugs", "Ions", "&Analysis", "&Help"}));
 
         window.rbMuscleStim->click();
@@ -95,7 +96,8 @@ private slots:
         const QImage& image = window.pbDisplay->image();
         int blue = 0;
         for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) blue += image.pixel(x, y) == qRgb(0, 0, 255);
+            for (int x = 0; x < image.width(); ++x)
+                blue += image.pixel(x, y) == qRgb(0, 0, 255);
         }
         QVERIFY(blue > 100);
         prompter.answers = {true};
@@ -107,7 +109,8 @@ private slots:
         window.timer()->stop();
         window.show();
         TickUntilIdle(window);
-        for (int i = 0; i < 5; ++i) Sweep(window);
+        for (int i = 0; i < 5; ++i)
+            Sweep(window);
         window.ckAutoErase->click();
         for (int record : {3, 5, 3}) {
             window.ScrollRecord->setValue(record);
@@ -132,7 +135,8 @@ private slots:
         window.show();
         TickUntilIdle(window);
         window.bRecord->click();
-        for (int i = 0; i < 6; ++i) window.Timer1Timer();
+        for (int i = 0; i < 6; ++i)
+            window.Timer1Timer();
         window.resize(window.width() + 40, window.height() + 30);
         QCoreApplication::processEvents();
         TickUntilIdle(window);
@@ -207,7 +211,8 @@ private slots:
         window.edIdentLine->setText(QStringLiteral("Group 4"));
         window.EdRecord->setText(QStringLiteral("muscle 3 nA"));
         TickUntilIdle(window);
-        for (int i = 0; i < 3; ++i) Sweep(window);
+        for (int i = 0; i < 3; ++i)
+            Sweep(window);
         QVERIFY(SaveExperimentAs(window.experiment(), fromWindow));
         QCOMPARE(testing::ReadBytes(fromWindow), testing::ReadBytes(fromCli));
         prompter.answers = {true};

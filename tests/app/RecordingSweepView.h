@@ -9,7 +9,7 @@ namespace talvane::testing {
 
 // A window without a display that records what the sweep state machine asked of it.
 class RecordingSweepView : public SweepView {
-public:
+  public:
     void InitDisplay() override { calls.push_back("InitDisplay"); }
     void EraseDisplay() override { calls.push_back("EraseDisplay"); }
     void DrawLiveTrace(int, std::span<const PixelPoint> points) override {

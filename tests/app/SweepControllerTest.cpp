@@ -20,7 +20,7 @@ using testing::RecordingSweepView;
 
 // The window at start-up: a new experiment, the defaults taken, full ranges, first redisplay.
 class SweepControllerTest : public ::testing::Test {
-protected:
+  protected:
     SweepControllerTest() : experiment(prompter, '.'), controller(experiment, view, inputs) {
         controller.NewExperiment();
         experiment.SnapshotDefaults();
@@ -132,7 +132,8 @@ TEST_F(SweepControllerTest, ChangedDurationStartsANewWorkFileAskingFirstWhenUnsa
 TEST_F(SweepControllerTest, ASeriesOfSweepsStoresWhatSweepsByHandStore) {
     ASSERT_TRUE(controller.RequestSweeps(3));
     TickUntilIdle();
-    for (int i = 0; i < 3 * 30 && experiment.FileHeader.NumRecords < 3; ++i) controller.Tick();
+    for (int i = 0; i < 3 * 30 && experiment.FileHeader.NumRecords < 3; ++i)
+        controller.Tick();
     TickUntilIdle();
     controller.Tick();  // the idle tick that would start a fourth
     EXPECT_EQ(experiment.FileHeader.NumRecords, 3);
@@ -149,8 +150,11 @@ TEST_F(SweepControllerTest, ASeriesOfSweepsStoresWhatSweepsByHandStore) {
     byHand.SnapshotDefaults();
     byHand.ZoomOut();
     for (int i = 0; i < 4; ++i) {
-        if (i > 0) hand.RequestSweep();
-        do hand.Tick(); while (byHand.SweepState != Idle);
+        if (i > 0)
+            hand.RequestSweep();
+        do
+            hand.Tick();
+        while (byHand.SweepState != Idle);
     }
     EXPECT_EQ(testing::ReadBytes(byHand.FileHeader.FileName),
               testing::ReadBytes(experiment.FileHeader.FileName));
@@ -158,9 +162,11 @@ TEST_F(SweepControllerTest, ASeriesOfSweepsStoresWhatSweepsByHandStore) {
 
 TEST_F(SweepControllerTest, StopEndsASeriesAfterTheCurrentSweep) {
     ASSERT_TRUE(controller.RequestSweeps(10));
-    for (int i = 0; i < 5; ++i) controller.Tick();
+    for (int i = 0; i < 5; ++i)
+        controller.Tick();
     controller.StopSweeps();
-    for (int i = 0; i < 200; ++i) controller.Tick();
+    for (int i = 0; i < 200; ++i)
+        controller.Tick();
     EXPECT_EQ(experiment.FileHeader.NumRecords, 1);
     EXPECT_EQ(view.series.back(), std::make_pair(0, 0));
 }
@@ -184,7 +190,8 @@ TEST_F(SweepControllerTest, EachStoredRecordKeepsItsConditions) {
 
 TEST_F(SweepControllerTest, ARequestDuringASweepEndsItUnstored) {
     ASSERT_TRUE(controller.RequestSweep());
-    for (int i = 0; i < 5; ++i) controller.Tick();
+    for (int i = 0; i < 5; ++i)
+        controller.Tick();
     controller.Request(ShowRecords);  // a resize or repaint
     TickUntilIdle();
     EXPECT_EQ(experiment.FileHeader.NumRecords, 0);
@@ -243,7 +250,8 @@ TEST_F(SweepControllerTest, SweepErasesTheDisplaySoTheNextRedrawIsFull) {
 }
 
 TEST_F(SweepControllerTest, SuperimposedRecordsFollowTheSelection) {
-    for (int i = 0; i < 5; ++i) Sweep();
+    for (int i = 0; i < 5; ++i)
+        Sweep();
     view.autoErase = false;
     for (int record : {3, 5, 3}) {
         controller.SelectRecord(record);

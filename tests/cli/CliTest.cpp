@@ -37,7 +37,7 @@ std::string HeaderText(const std::vector<uint8_t>& bytes) {
 }
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
 };
 
@@ -48,18 +48,19 @@ TEST_F(CliTest, RunWithDefaultsWritesOneRecordOfTheDefaultLength) {
     auto bytes = ReadBytes(out);
     EXPECT_EQ(bytes.size(), 512u + 512u + 2048u);
     std::string header = HeaderText(bytes);
-    EXPECT_EQ(header.rfind("VER=7\r\nNC=1\r\nNBA=1\r\nNBD=4\r\nAD=0.150000005960464\r\nNR=1\r\n", 0),
-              0u);
+    EXPECT_EQ(
+        header.rfind("VER=7\r\nNC=1\r\nNBA=1\r\nNBD=4\r\nAD=0.150000005960464\r\nNR=1\r\n", 0), 0u);
     // The record field starts with one blank: its 16-character annotation is all blanks, and
     // showing it wrote the (empty) "Comments" field into the identification line.
     EXPECT_NE(header.find("ID=\r\n"), std::string::npos);
-    EXPECT_EQ(std::string(bytes.begin() + 512 + 245, bytes.begin() + 512 + 261), std::string(16, ' '));
+    EXPECT_EQ(std::string(bytes.begin() + 512 + 245, bytes.begin() + 512 + 261),
+              std::string(16, ' '));
 }
 
 TEST_F(CliTest, TheSameActionsGiveTheSameBytes) {
-    std::vector<std::string> args = {"run", "--sweeps", "3", "--stimulus", "nerve",
-                                     "--drug", "tub=2e-7", "--ion", "Ca=1", "--comment", "Group 4",
-                                     "--note", "low Ca"};
+    std::vector<std::string> args = {"run",     "--sweeps", "3",     "--stimulus", "nerve",
+                                     "--drug",  "tub=2e-7", "--ion", "Ca=1",       "--comment",
+                                     "Group 4", "--note",   "low Ca"};
     std::string a = dir.file("a.qel"), b = dir.file("b.qel");
     auto first = args, second = args;
     first.insert(first.end(), {"--out", a});
@@ -94,8 +95,9 @@ TEST_F(CliTest, NerveStimulusGivesAnActionPotentialAndNoStimulusDoesNot) {
 
 TEST_F(CliTest, InfoListsTheHeaderAndEachRecord) {
     std::string file = dir.file("two.qel");
-    ASSERT_EQ(Cli({"run", "--out", file, "--sweeps", "2", "--duration", "5.11", "--note", "n"}).ExitCode,
-              0);
+    ASSERT_EQ(
+        Cli({"run", "--out", file, "--sweeps", "2", "--duration", "5.11", "--note", "n"}).ExitCode,
+        0);
     CliOutcome info = Cli({"info", file});
     ASSERT_EQ(info.ExitCode, 0) << info.Err;
     EXPECT_NE(info.Out.find("Samples per record: 512 per channel\n"), std::string::npos);
@@ -131,7 +133,8 @@ TEST_P(CliUsageTest, BadUsageGetsOneLineAndExitCodeTwo) {
     TempDir dir;
     std::vector<std::string> args = GetParam().Args;
     for (std::string& arg : args) {
-        if (arg == "OUT") arg = dir.file("x.qel");
+        if (arg == "OUT")
+            arg = dir.file("x.qel");
     }
     CliOutcome outcome = Cli(args);
     EXPECT_EQ(outcome.ExitCode, 2);
@@ -143,8 +146,7 @@ TEST_P(CliUsageTest, BadUsageGetsOneLineAndExitCodeTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsageTest,
     ::testing::Values(
-        BadUsage{{}, "a command is needed"},
-        BadUsage{{"fly"}, "unknown command \"fly\""},
+        BadUsage{{}, "a command is needed"}, BadUsage{{"fly"}, "unknown command \"fly\""},
         BadUsage{{"run"}, "--out FILE is needed"},
         BadUsage{{"run", "--out", "OUT", "--colour", "red"}, "unknown option --colour"},
         BadUsage{{"run", "--out", "OUT", "--sweeps"}, "--sweeps needs a value"},
@@ -162,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"run", "--out", "OUT", "--ion", "K=0"}, "must be above 0 mM"},
         BadUsage{{"run", "--out", "OUT", "--ion", "Mg=-1"}, "must not be negative"},
         BadUsage{{"run", "--out", "OUT", "--note", "caf\xc3\xa9"}, "printable ASCII"},
-        BadUsage{{"info"}, "FILE is needed"},
-        BadUsage{{"export", "a", "b"}, "one FILE only"}));
+        BadUsage{{"info"}, "FILE is needed"}, BadUsage{{"export", "a", "b"}, "one FILE only"}));
 
 TEST_F(CliTest, AFileThatCannotBeWrittenIsAnIoFailure) {
     CliOutcome outcome = Cli({"run", "--out", dir.file("missing/x.qel")});
@@ -229,7 +230,8 @@ TEST_F(CliTest, InfoReportsRecordsPastTheEndAfterListingTheWholeOnes) {
     EXPECT_EQ(info.ExitCode, 1);
     EXPECT_NE(info.Out.find("     2  ACCEPTED"), std::string::npos);
     EXPECT_EQ(info.Out.find("     3  ACCEPTED"), std::string::npos);
-    EXPECT_NE(info.Err.find("records 3 to 3 lie past the end of the file"), std::string::npos) << info.Err;
+    EXPECT_NE(info.Err.find("records 3 to 3 lie past the end of the file"), std::string::npos)
+        << info.Err;
     EXPECT_EQ(Cli({"export", file, "--records", "1-2"}).ExitCode, 0);
 }
 

@@ -11,11 +11,12 @@ namespace talvane::testing {
 // Records every warning and question; questions are answered from a script, No when it runs
 // out.
 class FakePrompter : public Prompter {
-public:
+  public:
     void Warn(std::string_view text) override { warnings.emplace_back(text); }
     bool Ask(std::string_view question, Tone) override {
         questions.emplace_back(question);
-        if (answers.empty()) return false;
+        if (answers.empty())
+            return false;
         bool answer = answers.front();
         answers.pop_front();
         return answer;
