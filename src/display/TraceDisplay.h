@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <span>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
@@ -80,6 +82,17 @@ class TraceDisplay : public QWidget {
     // A white image of the widget's size when the current one does not match it; false when
     // the widget has no area to draw on.
     bool ensureImage();
+    // A channel's pixel column of each sample index and pixel row of each 16-bit level, kept
+    // for PlotRecord while the channel's frame and range stay the same.
+    struct PixelTables {
+        std::vector<int> Columns;  // by sample index
+        std::vector<int> Rows;     // by level + 32768
+        float xMin = 0, xScale = 0, yMin = 0, yScale = 0;
+        int Left = 0, Bottom = 0;
+    };
+    // Channel ch's tables for records of numSamples samples, remade when its mapping changed;
+    // only for a mapping that stays within the int range.
+    const PixelTables& pixelTables(int ch, long long numSamples);
     void drawXorLine(QPoint from, QPoint to);
     void updateLine(QPoint from, QPoint to);
     // Position of this widget's top-left corner in the label's parent.
@@ -91,6 +104,7 @@ class TraceDisplay : public QWidget {
     QImage m_image;
     QColor m_penColor = Qt::black;  // colour of the last trace drawn
     QPolygon m_run;                 // points of one pen-down run of PlotRecord
+    std::array<PixelTables, kMaxChannels> m_pixelTables;
     QLabel* m_tMin = nullptr;
     QLabel* m_tMax = nullptr;
     QLabel* m_zeroCursor = nullptr;

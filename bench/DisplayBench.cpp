@@ -1,0 +1,281 @@
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+#include "display/TraceDisplay.h"
+#include "display/TraceGeometry.h"
+
+namespace talvane::bench {
+namespace {
+
+// A maximised main window leaves the trace display about this size.
+constexpr int kDisplayWidth = 1700;
+constexpr int kDisplayHeight = 800;
+constexpr int kSuperimposed = TDisplayedRecords::kSlots;
+constexpr double kTimeStep = 1e-5;  // s, the model's
+
+// The sweep controller's window, drawing on a real trace display.
+class DisplayView : public QuietSweepView {
+  public:
+    void InitDisplay() override {
+        if (display != nullptr)
+            display->InitDisplay();
+    }
+    void EraseDisplay() override {
+        if (display != nullptr)
+            display->EraseDisplay();
+    }
+    void DrawLiveTrace(int channel, std::span<const PixelPoint> points) override {
+        if (display != nullptr)
+            display->DrawLiveTrace(channel, points);
+    }
+    void PlotRecord() override {
+        if (display != nullptr)
+            display->PlotRecord();
+    }
+    void DrawChannelNames() override {
+        if (display != nullptr)
+            display->DrawChannelNames();
+    }
+    void DrawBaseline() override {
+        if (display != nullptr)
+            display->DrawBaseline();
+    }
+    void DrawZeroLevelLine(int channel, int level) override {
+        if (display != nullptr)
+            display->DrawZeroLevelLine(channel, level);
+    }
+    void DrawCursorLines() override {
+        if (display != nullptr)
+            display->DrawCursorLines();
+    }
+
+    TraceDisplay* display = nullptr;  // none: nothing is drawn
+};
+
+struct DisplaySession {
+    DisplaySession() {
+        display.resize(kDisplayWidth, kDisplayHeight);
+        view.display = &display;
+    }
+
+    BenchPrompter prompter;
+    Experiment experiment{prompter, '.'};
+    BenchInputs inputs;
+    DisplayView view;
+    SweepController controller{experiment, view, inputs};
+    TraceDisplay display{experiment};
+};
+
+// Sessions live until main() releases them, before the application object goes.
+std::map<int, std::unique_ptr<DisplaySession>>& Sessions() {
+    static std::map<int, std::unique_ptr<DisplaySession>> sessions;
+    return sessions;
+}
+
+void ReleaseSessions() {
+    Sessions().clear();
+}
+
+// A full redraw as a repaint or a resize asks for it: ShowRecords with NewDisplay set.
+void Redraw(DisplaySession& session) {
+    session.experiment.DisplayedRecords.NewDisplay = true;
+    session.controller.Request(ShowRecords);
+    session.controller.Tick();
+}
+
+// 201 model sweeps of `samples` samples in the work file, all of them superimposed on the
+// display with the last one current, as "Display Auto Erase" off leaves them.
+DisplaySession& RecordsSession(int samples) {
+    std::unique_ptr<DisplaySession>& slot = Sessions()[samples];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<DisplaySession>();
+    DisplaySession& session = *slot;
+    session.view.display = nullptr;  // recording draws nothing
+    RecordSweeps(session.experiment, session.controller, session.inputs, session.prompter,
+                 static_cast<float>(samples * kTimeStep), kSuperimposed);
+    Require(session.experiment.FileHeader.NumSamples == samples, "the record length",
+            session.prompter);
+    session.view.display = &session.display;
+    session.view.autoErase = false;
+    TDisplayedRecords& list = session.experiment.DisplayedRecords;
+    list.Clear();
+    for (int n = 1; n <= kSuperimposed; ++n)
+        list.UpdateDisplayedRecords(n);
+    session.controller.SetRecordScroll(kSuperimposed, kSuperimposed);
+    Redraw(session);
+    Require(session.experiment.SweepState == UpdateReadout && session.prompter.warnings.empty(),
+            "the first redraw", session.prompter);
+    return session;
+}
+
+// An empty experiment of default 1024-sample sweeps, for the live plot.
+DisplaySession& SweepSession() {
+    std::unique_ptr<DisplaySession>& slot = Sessions()[0];
+    if (!slot) {
+        slot = std::make_unique<DisplaySession>();
+        slot->inputs.duration = 0.012f;
+        slot->controller.NewExperiment();
+    }
+    return *slot;
+}
+
+QPen TracePen(const QColor& color) {
+    QPen pen(color, 1);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// One RunSweep tick in the middle of a sweep: 50 integration steps and the polyline of their
+// samples on a 1700 x 800 display. The first tick of each sweep (erase and set-up) is left
+// out: BM_RunSweepFirstTick times it.
+void BM_RunSweepTick(benchmark::State& state) {
+    DisplaySession& session = SweepSession();
+    auto startSweep = [&session] {
+        session.controller.RequestSweep();
+        session.controller.Tick();  // StartSweep
+        session.controller.Tick();  // the first RunSweep tick
+    };
+    startSweep();
+    for (auto _ : state) {
+        if (session.experiment.SweepState != RunSweep) {
+            state.PauseTiming();
+            startSweep();
+            state.ResumeTiming();
+        }
+        session.controller.Tick();
+    }
+    Require(session.prompter.warnings.empty(), "the sweep", session.prompter);
+}
+BENCHMARK(BM_RunSweepTick)->Unit(benchmark::kMicrosecond);
+
+// The first RunSweep tick of a sweep: the sweep set-up, the erase of the whole display, the
+// frames, names and zero-level line, then 50 steps and their polyline.
+void BM_RunSweepFirstTick(benchmark::State& state) {
+    DisplaySession& session = SweepSession();
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.controller.RequestSweep();
+        session.controller.Tick();  // StartSweep
+        state.ResumeTiming();
+        session.controller.Tick();
+    }
+    Require(session.prompter.warnings.empty(), "the sweep", session.prompter);
+}
+BENCHMARK(BM_RunSweepFirstTick)->Unit(benchmark::kMicrosecond);
+
+// White over the whole 1700 x 800 display, part of every full redraw and of the floor.
+void BM_EraseDisplay(benchmark::State& state) {
+    DisplaySession& session = SweepSession();
+    for (auto _ : state) {
+        session.display.EraseDisplay();
+        benchmark::DoNotOptimize(session.display.image().constBits());
+    }
+}
+BENCHMARK(BM_EraseDisplay)->Unit(benchmark::kMicrosecond);
+
+// The readout and t0 cursor lines (full height) and the zero-level line (full width), drawn by
+// exclusive-or as every full redraw draws them once and every other redraw twice.
+void BM_CursorAndZeroLevelLines(benchmark::State& state) {
+    DisplaySession& session = SweepSession();
+    session.display.InitDisplay();
+    for (auto _ : state) {
+        session.display.DrawCursorLines();
+        session.display.DrawZeroLevelLine(0, session.experiment.Channel[0].ZeroLevel);
+        benchmark::DoNotOptimize(session.display.image().constBits());
+    }
+}
+BENCHMARK(BM_CursorAndZeroLevelLines)->Unit(benchmark::kMicrosecond);
+
+// One record read from the work file into the sweep buffer.
+void BM_LoadRecord(benchmark::State& state) {
+    DisplaySession& session = RecordsSession(static_cast<int>(state.range(0)));
+    int n = 0;
+    for (auto _ : state) {
+        n = n % kSuperimposed + 1;
+        Require(session.experiment.LoadRecord(n), "LoadRecord", session.prompter);
+        benchmark::DoNotOptimize(session.experiment.SweepBuffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * session.experiment.FileHeader.RecordSize);
+}
+BENCHMARK(BM_LoadRecord)->Arg(1024)->Arg(16128)->Unit(benchmark::kMicrosecond);
+
+// The full redraw of 201 superimposed records through the sweep controller (erase; each
+// record read from the work file and plotted with clipping, 200 in aqua and the current one
+// in blue; names, dotted line, cursor and zero-level lines).
+void BM_FullRedraw(benchmark::State& state) {
+    DisplaySession& session = RecordsSession(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Redraw(session);
+        benchmark::DoNotOptimize(session.display.image().constBits());
+    }
+    Require(session.experiment.SweepState == UpdateReadout, "the redraw", session.prompter);
+    state.SetItemsProcessed(state.iterations() * kSuperimposed);
+}
+BENCHMARK(BM_FullRedraw)->Arg(1024)->Arg(16128)->Unit(benchmark::kMillisecond);
+
+// The floor of a full redraw: the same erase and the same points, one per sample, mapped and
+// clamped beforehand, drawn as 201 plain polylines with the trace pen on an image of the
+// display's size and format.
+void BM_PolylineFloor(benchmark::State& state) {
+    DisplaySession& session = RecordsSession(static_cast<int>(state.range(0)));
+    Experiment& experiment = session.experiment;
+    const TChannel& channel = experiment.Channel[0];
+    const int numSamples = experiment.FileHeader.NumSamples;
+    std::vector<QPolygon> lines;
+    for (int n = 1; n <= kSuperimposed; ++n) {
+        Require(experiment.LoadRecord(n), "LoadRecord", session.prompter);
+        QPolygon line;
+        line.reserve(numSamples);
+        for (int i = 0; i < numSamples; ++i) {
+            const PixelPoint point = ChannelPoint(channel, i, experiment.SweepBuffer[i]);
+            line.append(QPoint(std::clamp(point.x, channel.Left, channel.Right),
+                               std::clamp(point.y, channel.Top, channel.Bottom)));
+        }
+        lines.push_back(std::move(line));
+    }
+    QImage image(session.display.image().size(), session.display.image().format());
+    const QPen pen = TracePen(QColor(0, 255, 255));
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(pen);
+        for (const QPolygon& line : lines)
+            painter.drawPolyline(line);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kSuperimposed);
+}
+BENCHMARK(BM_PolylineFloor)->Arg(1024)->Arg(16128)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace talvane::bench
+
+// The benchmarks draw on widgets: the application object comes first, with the offscreen
+// platform so that no display is needed.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    talvane::bench::ReleaseSessions();
+    return 0;
+}
