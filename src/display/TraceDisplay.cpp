@@ -431,6 +431,18 @@ void TraceDisplay::DrawBaseline() {
 void TraceDisplay::drawXorLine(QPoint from, QPoint to) {
     if (!ensureImage())
         return;
+    if (from.x() == to.x() || from.y() == to.y()) {
+        // Cursor and zero-level lines are vertical or horizontal: flip the pixels directly,
+        // which is what the exclusive-or raster operation does, without its set-up cost.
+        const QRect line = QRect(from, to).normalized().intersected(m_image.rect());
+        const QRgb grey = kLineGrey.rgb() & 0x00ffffff;
+        for (int y = line.top(); y <= line.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+            for (int x = line.left(); x <= line.right(); ++x) row[x] ^= grey;
+        }
+        updateLine(from, to);
+        return;
+    }
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
