@@ -456,6 +456,13 @@ void MeasurementWindow::connectControls() {
     onEnter(m_edPeakWindow, &MeasurementWindow::peakWindowEdited, this);
 }
 
+MeasurementWindow::~MeasurementWindow() {
+    // ~QWidget closes the window, which takes the focus from a number field: its
+    // editingFinished must not reach this object once its members are gone.
+    for (TValidatedEdit* edit : {m_edThreshold, m_edMiniature, m_edPeakWindow})
+        disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+}
+
 QString MeasurementWindow::number(const char* format, double value) const {
     return QString::fromStdString(FormatNumbers(format, {value}, m_experiment.decimalSeparator()));
 }

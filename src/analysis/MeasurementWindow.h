@@ -36,6 +36,7 @@ class MeasurementWindow : public QWidget {
 
   public:
     MeasurementWindow(Experiment& experiment, QWidget* parent = nullptr);
+    ~MeasurementWindow() override;
 
     // Reads the records again: after a sweep was stored, a file loaded or a new experiment
     // begun. A range that reached the last record grows with new records; a range beyond the
