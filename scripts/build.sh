@@ -38,6 +38,44 @@ configure_and_build() {  # build-dir, extra cmake arguments...
     cmake --build "$dir" -j "$jobs"
 }
 
+# Under the sanitizers every finding fails the run: UB halts, and leaks are reported except
+# those inside the system libraries listed in tests/lsan.supp.
+sanitizer_env=(
+    "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+    "LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+)
+
+fuzz_targets=(talvane_datafile_fuzzer talvane_inspect_fuzzer talvane_load_experiment_fuzzer)
+
+# Builds the fuzz targets with clang and runs each for a while on its own copy of fuzz/corpus
+# (libFuzzer adds what it finds to the folder it is given, never to the repository). Fails
+# when a target finds an input that breaks it; the input is kept and its path shown.
+fuzz_briefly() {  # seconds per target
+    local dir=$root/build-fuzz work failed=0
+    CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DTALVANE_FUZZ=ON -DTALVANE_GUI=OFF \
+        -DTALVANE_SANITIZE=ON -DTALVANE_BENCHMARKS=OFF >/dev/null
+    cmake --build "$dir" -j "$jobs" --target "${fuzz_targets[@]}"
+    work=$(mktemp -d)
+    for target in "${fuzz_targets[@]}"; do
+        mkdir -p "$work/$target/corpus" "$work/$target/tmp"
+        cp "$root"/fuzz/corpus/* "$work/$target/corpus/"
+        echo "Fuzzing $target for $1 s"
+        if (cd "$work/$target" && env "${sanitizer_env[@]}" TMPDIR="$work/$target/tmp" \
+            "$dir/fuzz/$target" -max_total_time="$1" -max_len=8192 -timeout=20 \
+            -rss_limit_mb=2048 -dict="$root/fuzz/header.dict" -print_final_stats=1 \
+            -artifact_prefix="$work/$target/" corpus >"$work/$target/log" 2>&1); then
+            grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$work/$target/log"
+        else
+            tail -n 60 "$work/$target/log"
+            echo "$target failed; the input that broke it is in $work/$target/" >&2
+            failed=1
+        fi
+    done
+    [ "$failed" -eq 0 ] && rm -rf "$work"
+    return "$failed"
+}
+
 case "${1:-}" in
 run)
     install_packages
@@ -61,10 +99,8 @@ test)
     (cd "$root/build" && ctest --output-on-failure -j "$jobs")
     configure_and_build "$root/build-sanitize" -DTALVANE_SANITIZE=ON -DTALVANE_BENCHMARKS=OFF \
         -DCMAKE_BUILD_TYPE=Debug
-    (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 \
-        LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --output-on-failure -j "$jobs")
+    (cd "$root/build-sanitize" && env "${sanitizer_env[@]}" ctest --output-on-failure -j "$jobs")
+    fuzz_briefly 20
     ;;
 bench)
     install_packages

@@ -1,0 +1,395 @@
+#include "fuzz/FuzzEntryPoints.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Experiment.h"
+#include "app/ExperimentFile.h"
+#include "app/Prompter.h"
+#include "app/SweepController.h"
+#include "app/SweepView.h"
+#include "app/WorkFile.h"
+#include "cli/Cli.h"
+#include "datafile/DataFile.h"
+#include "display/TraceGeometry.h"
+#include "model/SweepInputs.h"
+
+namespace talvane::fuzz {
+
+namespace {
+
+// Reports a broken contract and ends the process, which the fuzzer records as a crash.
+[[noreturn]] void Broken(std::string_view entry, std::string_view what) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(entry.size()), entry.data(),
+                 static_cast<int>(what.size()), what.data());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void Require(bool holds, std::string_view entry, std::string_view what) {
+    if (!holds)
+        Broken(entry, what);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The input as a file only this process sees: an anonymous memory file reached through
+// /proc/self/fd, or, where that is unavailable, a file in a new private folder of the
+// temporary folder. Removed when the object goes.
+class InputFile {
+  public:
+    InputFile(const uint8_t* data, size_t size) : m_data(data, data + size) {
+        m_handle = memfd_create("talvane-fuzz-input", MFD_CLOEXEC);
+        if (m_handle >= 0) {
+            m_path = "/proc/self/fd/" + std::to_string(m_handle);
+            if (WriteAll(m_handle, data, size) && access(m_path.c_str(), R_OK) == 0)
+                return;
+            close(m_handle);
+        }
+        std::string folder = TemporaryFolder() + "/talvane-fuzz-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr)
+            Broken("InputFile", "no private folder could be made in " + TemporaryFolder());
+        m_folder = folder;
+        m_path = m_folder + "/input.qel";
+        m_handle = open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_handle < 0 || !WriteAll(m_handle, data, size))
+            Broken("InputFile", "the input could not be written to " + m_path);
+    }
+    ~InputFile() {
+        close(m_handle);
+        if (!m_folder.empty()) {
+            unlink(m_path.c_str());
+            rmdir(m_folder.c_str());
+        }
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+    int64_t size() const { return static_cast<int64_t>(m_data.size()); }
+
+    // The readers must leave the file as they found it.
+    void RequireUnchanged(std::string_view entry) const {
+        std::vector<uint8_t> now(m_data.size() + 1);
+        const ssize_t got = pread(m_handle, now.data(), now.size(), 0);
+        Require(got == static_cast<ssize_t>(m_data.size()) &&
+                    std::equal(m_data.begin(), m_data.end(), now.begin()),
+                entry, "the file was changed by reading it");
+    }
+
+  private:
+    std::vector<uint8_t> m_data;
+    std::string m_path;
+    std::string m_folder;
+    int m_handle = -1;
+};
+
+// Values no reader ever produces, so that a change by a refused read shows.
+constexpr int32_t kUntouched = -777;
+
+TFileHeader UntouchedHeader(int handle) {
+    TFileHeader header;
+    header.FileHandle = handle;
+    header.NumSamples = header.NumChannels = header.SamplesPerRecord = kUntouched;
+    header.RecordSize = header.DataSize = header.NumRecords = kUntouched;
+    header.IdentLine = "untouched";
+    return header;
+}
+
+bool SameHeader(const TFileHeader& a, const TFileHeader& b) {
+    return a.NumSamples == b.NumSamples && a.NumChannels == b.NumChannels &&
+           a.SamplesPerRecord == b.SamplesPerRecord && a.RecordSize == b.RecordSize &&
+           a.DataSize == b.DataSize && a.NumRecords == b.NumRecords && a.IdentLine == b.IdentLine;
+}
+
+bool SameChannels(const ChannelTable& a, const ChannelTable& b) {
+    for (int c = 0; c < kMaxChannels; ++c) {
+        if (a[c].SampleOffset != b[c].SampleOffset || a[c].ChannelName != b[c].ChannelName ||
+            a[c].ChannelUnits != b[c].ChannelUnits || a[c].ZeroLevel != b[c].ZeroLevel)
+            return false;
+    }
+    return true;
+}
+
+// The record numbers worth reading for a header claiming `count` records: the first ones,
+// the last, the one after it, and numbers that never name a record.
+std::vector<int> RecordsToRead(int32_t count) {
+    std::vector<int> numbers = {0, -1, std::numeric_limits<int>::min()};
+    for (int n = 1; n <= std::min(count, kMaxRecordsRead); ++n)
+        numbers.push_back(n);
+    if (count > kMaxRecordsRead)
+        numbers.push_back(count);
+    if (count >= 0 && count < std::numeric_limits<int>::max())
+        numbers.push_back(count + 1);
+    numbers.push_back(std::numeric_limits<int>::max());
+    return numbers;
+}
+
+void ReadDataFile(const InputFile& file, char separator) {
+    constexpr std::string_view entry = "FuzzDataFile";
+    TFileHeader header = UntouchedHeader(-1);
+    header.FileName = file.path();
+    header.FileHandle = open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+    Require(header.FileHandle >= 0, entry, "the input file cannot be opened");
+    ChannelTable channels{};
+    for (TChannel& channel : channels) {
+        channel.SampleOffset = kUntouched;
+        channel.ChannelName = channel.ChannelUnits = "untouched";
+    }
+    const TFileHeader before = header;
+    const ChannelTable channelsBefore = channels;
+
+    const HeaderReadResult result = LoadFileHeader(header, channels, separator);
+    if (result.Status == HeaderReadStatus::ReadFailed ||
+        result.Status == HeaderReadStatus::Unsupported) {
+        Require(SameHeader(header, before) && SameChannels(channels, channelsBefore), entry,
+                "a refused header changed the header or the channels");
+        Require((result.Status == HeaderReadStatus::Unsupported) != result.Problem.empty(), entry,
+                "a refusal without a reason, or a reason without a refusal");
+        Require(result.Status != HeaderReadStatus::ReadFailed || file.size() < kHeaderBlockSize,
+                entry, "a whole header block reported as unreadable");
+        close(header.FileHandle);
+        return;
+    }
+
+    Require(header.NumChannels >= 1 && header.NumChannels <= kMaxChannels, entry,
+            "accepted a channel count the program cannot hold");
+    Require(header.NumSamples >= 1 &&
+                int64_t{header.NumSamples} * header.NumChannels == header.SamplesPerRecord &&
+                header.SamplesPerRecord <= kMaxRecordSamples,
+            entry, "accepted a record length the sweep buffer cannot hold");
+    Require(header.DataSize == 2 * header.SamplesPerRecord &&
+                header.RecordSize == header.DataSize + kHeaderBlockSize,
+            entry, "record sizes that disagree with the sample count");
+    Require(header.NumRecords >= 0, entry, "accepted a negative record count");
+    Require(result.Status != HeaderReadStatus::Corrected || header.NumRecords > 0, entry,
+            "a corrected record count of 0");
+    for (int c = 0; c < header.NumChannels; ++c) {
+        Require(channels[c].SampleOffset >= 0 && channels[c].SampleOffset < header.NumChannels,
+                entry, "accepted a sample offset outside the sample group");
+    }
+
+    constexpr int16_t kUnread = 0x5a5a;
+    std::vector<int16_t> samples(kSweepBufferSize, kUnread);
+    std::vector<int16_t> lastRead = samples;  // the samples as the last successful read left them
+    TRecordHeader record;
+    record.Ident = "untouched";
+    for (int n : RecordsToRead(header.NumRecords)) {
+        const bool wholeInFile =
+            n >= 1 && kHeaderBlockSize + int64_t{n} * header.RecordSize <= file.size();
+        const std::string identBefore = record.Ident;
+        const bool read = LoadRecord(header, record, n, samples, channels);
+        Require(read == wholeInFile, entry,
+                read ? "read a record that is not wholly in the file"
+                     : "refused a record that lies wholly in the file");
+        if (!read) {
+            Require(record.Ident == identBefore && samples == lastRead, entry,
+                    "a refused record changed the record header or the samples");
+            continue;
+        }
+        Require(header.RecordNum == n, entry, "RecordNum is not the record just read");
+        Require(std::all_of(samples.begin() + header.SamplesPerRecord, samples.end(),
+                            [](int16_t s) { return s == kUnread; }),
+                entry, "a record wrote samples beyond its length");
+        lastRead = samples;
+    }
+    close(header.FileHandle);
+}
+
+// Warnings are kept; every question is answered No.
+class ScriptedPrompter : public Prompter {
+  public:
+    void Warn(std::string_view text) override { warnings.emplace_back(text); }
+    bool Ask(std::string_view, Tone) override {
+        ++questions;
+        return false;
+    }
+
+    std::vector<std::string> warnings;
+    int questions = 0;
+};
+
+// The window's controls with the form's defaults: a 12 ms sweep, no stimulus.
+class FixedInputs : public SweepInputs {
+  public:
+    StimulusMode stimulusMode() const override { return StimulusMode::None; }
+    float displayDuration() override { return m_duration; }
+    void setDisplayDuration(float seconds) override { m_duration = seconds; }
+    float stimulusAmplitude() override { return 2.0f; }
+    float stimulusDuration() override { return 2.0f; }
+
+  private:
+    float m_duration = 0.012f;  // s
+};
+
+// A window without a screen: it maps the records to pixels as the trace display does, so
+// that the values of a loaded file reach the same arithmetic, and draws nothing.
+class OffscreenView : public SweepView {
+  public:
+    explicit OffscreenView(Experiment& experiment) : m_experiment(experiment) {}
+
+    void InitDisplay() override { LayoutChannels(m_experiment.Channel, channelCount(), 640, 400); }
+    void EraseDisplay() override {}
+    void DrawLiveTrace(int, std::span<const PixelPoint>) override {}
+    void PlotRecord() override {
+        const int channels = channelCount();
+        const std::vector<int16_t>& samples = m_experiment.SweepBuffer;
+        const long long numSamples = std::min<long long>(
+            m_experiment.FileHeader.NumSamples, static_cast<long long>(samples.size()) / channels);
+        for (int ch = 0; ch < channels; ++ch) {
+            const TChannel& channel = m_experiment.Channel[ch];
+            for (long long i = 0; i < numSamples; ++i) {
+                const int v = samples[static_cast<size_t>(i * channels + (channels - 1 - ch))];
+                m_sink += ChannelPoint(channel, static_cast<double>(i), v).y;
+            }
+        }
+    }
+    void DrawChannelNames() override {}
+    void DrawBaseline() override {}
+    void DrawZeroLevelLine(int channel, int level) override {
+        if (channel >= 0 && channel < kMaxChannels)
+            m_sink += LevelRow(m_experiment.Channel[channel], level);
+    }
+    void DrawCursorLines() override {
+        const TChannel& channel0 = m_experiment.Channel[0];
+        m_sink += ChannelColumn(channel0, channel0.ReadoutCursor) +
+                  ChannelColumn(channel0, channel0.ZeroTimeCursor);
+    }
+    void SetRecordButtonEnabled(bool) override {}
+    void ShowRecordScroll(const RecordScroll&) override {}
+    void ShowRecordNumber(int, int) override {}
+    std::string RecordAnnotation() override { return " "; }
+    void SetRecordAnnotation(const std::string&) override {}
+    bool AutoErase() override { return true; }
+    void ShowReadout(const std::string&, const std::string&) override {}
+    void ShowSweepSeries(int, int) override {}
+    void ExperimentReset(bool) override {}
+
+  private:
+    int channelCount() const { return std::clamp(m_experiment.FileHeader.NumChannels, 1, 2); }
+
+    Experiment& m_experiment;
+    unsigned m_sink = 0;  // keeps the mapping from being optimised away
+};
+
+// One talvane-cli command on the file: the exit code is 0 with nothing on the error stream,
+// or 1 with one message; the usage is never wrong.
+void RunCommand(const InputFile& file, std::string_view command) {
+    const std::string entry = "FuzzInspect " + std::string(command);
+    std::ostringstream out, err;
+    const int code = talvane::cli::RunCli({std::string(command), file.path()}, out, err);
+    Require(code == 0 || code == 1, entry, "exit code " + std::to_string(code));
+    const std::string errText = err.str();
+    if (code == 0) {
+        Require(errText.empty(), entry, "success with a message: " + errText);
+        Require(command != "export" || out.str().rfind("time_ms", 0) == 0, entry,
+                "an export without its column line");
+    } else {
+        Require(errText.rfind("talvane-cli: ", 0) == 0, entry, "a failure without a message");
+    }
+}
+
+}  // namespace
+
+void FuzzDataFile(const uint8_t* data, size_t size) {
+    InputFile file(data, size);
+    ReadDataFile(file, '.');
+    ReadDataFile(file, ',');
+    file.RequireUnchanged("FuzzDataFile");
+}
+
+void FuzzInspect(const uint8_t* data, size_t size) {
+    InputFile file(data, size);
+    RunCommand(file, "info");
+    RunCommand(file, "export");
+    file.RequireUnchanged("FuzzInspect");
+}
+
+void FuzzLoadExperiment(const uint8_t* data, size_t size) {
+    constexpr std::string_view entry = "FuzzLoadExperiment";
+    InputFile file(data, size);
+    ScriptedPrompter prompter;
+    Experiment experiment(prompter, '.');
+    OffscreenView view(experiment);
+    FixedInputs inputs;
+    SweepController controller(experiment, view, inputs);
+    controller.NewExperiment();
+    experiment.SnapshotDefaults();
+    experiment.ZoomOut();
+    Require(prompter.warnings.empty(), entry, "the work file could not be made");
+
+    const bool loaded = LoadExperimentFile(experiment, controller, inputs, file.path());
+    file.RequireUnchanged(entry);
+    Require(prompter.questions == 0, entry, "loading asked a question");
+    if (!loaded) {
+        Require(prompter.warnings.size() == 1 &&
+                    prompter.warnings[0].rfind(file.path() + " cannot be loaded: ", 0) == 0,
+                entry, "a refused file without exactly one reason");
+        return;
+    }
+    const TFileHeader& work = experiment.FileHeader;
+    Require(work.NumChannels == 1, entry, "the work file holds more than one channel");
+    // A record that can be loaded holds at least 256 samples behind its header block.
+    const int64_t smallestRecord = kHeaderBlockSize + 2 * 256;
+    Require(work.NumRecords == 0 ||
+                (work.NumRecords > 0 &&
+                 kHeaderBlockSize + work.NumRecords * smallestRecord <= file.size()),
+            entry, "more records loaded than the file holds");
+    Require(!work.Unsaved && experiment.SweepState == ShowRecords, entry,
+            "a loaded experiment that is unsaved or not shown");
+
+    // The records as the window shows them, then the readout.
+    controller.Tick();
+    controller.Tick();
+    if (work.NumRecords == 0)
+        return;
+
+    // Every record copied is the file's record, sample for sample.
+    TFileHeader source;
+    source.FileName = file.path();
+    source.FileHandle = open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+    ChannelTable sourceChannels{};
+    const HeaderReadResult read =
+        LoadFileHeader(source, std::span<TChannel>(sourceChannels.data(), 1), '.');
+    Require(read.Status == HeaderReadStatus::Ok || read.Status == HeaderReadStatus::Corrected,
+            entry, "records loaded from a file whose header cannot be read");
+    Require(source.NumSamples == work.NumSamples, entry, "the record length changed");
+    std::vector<int16_t> expected(kSweepBufferSize);
+    TRecordHeader expectedHeader;
+    for (int n = 1; n <= std::min(work.NumRecords, kMaxRecordsRead); ++n) {
+        Require(LoadRecord(source, expectedHeader, n, expected,
+                           std::span<TChannel>(sourceChannels.data(), 1)),
+                entry, "a record loaded that the file does not hold");
+        Require(experiment.LoadRecord(n), entry, "a loaded record cannot be read back");
+        Require(std::equal(expected.begin(), expected.begin() + work.NumSamples,
+                           experiment.SweepBuffer.begin()) &&
+                    experiment.RecordHeader.Ident == expectedHeader.Ident,
+                entry, "a loaded record differs from the file's");
+    }
+    close(source.FileHandle);
+}
+
+}  // namespace talvane::fuzz

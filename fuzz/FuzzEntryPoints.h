@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace talvane::fuzz {
+
+// Entry points shared by the libFuzzer targets and the corpus replay test. Each takes the
+// bytes of a data file, puts them in a private temporary file and runs one reader over it.
+// They return normally for any input the program handles soundly; a broken contract is
+// reported on the error stream and aborts the process, so that both the fuzzer and the test
+// see it as a crash.
+
+// LoadFileHeader with "." and with "," as the decimal separator, then LoadRecord for the
+// records the header claims (the first kMaxRecordsRead, the last and the one after it).
+void FuzzDataFile(const uint8_t* data, size_t size);
+
+// talvane-cli "info FILE" and "export FILE", output kept in memory.
+void FuzzInspect(const uint8_t* data, size_t size);
+
+// "Load Experiment" of the file into a fresh experiment (a scripted prompter answering No,
+// inputs and a view without a window), then one timer tick showing the loaded records and a
+// read of each of them back from the work file.
+void FuzzLoadExperiment(const uint8_t* data, size_t size);
+
+// Records read per header by FuzzDataFile and FuzzLoadExperiment, besides the last one.
+inline constexpr int kMaxRecordsRead = 64;
+
+}  // namespace talvane::fuzz
