@@ -251,8 +251,13 @@ bool TraceDisplay::ensureImage() {
         m_image = QImage();
         return false;
     }
-    if (m_image.size() != size()) {
-        m_image = QImage(size(), QImage::Format_RGB32);
+    // The image has the screen's pixels, so traces stay crisp on a high-density screen; all
+    // drawing is in the widget's own coordinates.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_image.size() != pixels || m_image.devicePixelRatio() != ratio) {
+        m_image = QImage(pixels, QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(ratio);
         m_image.fill(Qt::white);
         // Text drawn into the image has the size it would have on the widget.
         m_image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
@@ -431,14 +436,15 @@ void TraceDisplay::DrawBaseline() {
 void TraceDisplay::drawXorLine(QPoint from, QPoint to) {
     if (!ensureImage())
         return;
-    if (from.x() == to.x() || from.y() == to.y()) {
+    if ((from.x() == to.x() || from.y() == to.y()) && m_image.devicePixelRatio() == 1.0) {
         // Cursor and zero-level lines are vertical or horizontal: flip the pixels directly,
         // which is what the exclusive-or raster operation does, without its set-up cost.
         const QRect line = QRect(from, to).normalized().intersected(m_image.rect());
         const QRgb grey = kLineGrey.rgb() & 0x00ffffff;
         for (int y = line.top(); y <= line.bottom(); ++y) {
             auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-            for (int x = line.left(); x <= line.right(); ++x) row[x] ^= grey;
+            for (int x = line.left(); x <= line.right(); ++x)
+                row[x] ^= grey;
         }
         updateLine(from, to);
         return;
@@ -497,7 +503,10 @@ void TraceDisplay::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), Qt::white);
         return;
     }
-    painter.drawImage(event->rect(), m_image, event->rect());
+    const qreal ratio = m_image.devicePixelRatio();
+    const QRectF source(QPointF(event->rect().topLeft()) * ratio,
+                        QSizeF(event->rect().size()) * ratio);
+    painter.drawImage(QRectF(event->rect()), m_image, source);
 }
 
 void TraceDisplay::resizeEvent(QResizeEvent* event) {
