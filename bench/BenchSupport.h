@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Experiment.h"
-#include "app/Prompter.h"
-#include "app/SweepController.h"
-#include "app/SweepView.h"
-#include "app/WorkFile.h"
-#include "model/SweepInputs.h"
+#include "core/app/Experiment.h"
+#include "core/app/Prompter.h"
+#include "core/app/SweepController.h"
+#include "core/app/SweepView.h"
+#include "core/app/WorkFile.h"
+#include "core/model/SweepInputs.h"
 
 namespace talvane::bench {
 

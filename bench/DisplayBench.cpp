@@ -15,8 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-#include "display/TraceDisplay.h"
-#include "display/TraceGeometry.h"
+#include "core/display/TraceGeometry.h"
+#include "gui/display/TraceDisplay.h"
 
 namespace talvane::bench {
 namespace {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-#include "app/ExperimentFile.h"
+#include "core/app/ExperimentFile.h"
 
 namespace talvane::bench {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "model/Model.h"
-#include "model/RandomDeviates.h"
-#include "model/SweepComputation.h"
-#include "model/SweepInputs.h"
+#include "core/model/Model.h"
+#include "core/model/RandomDeviates.h"
+#include "core/model/SweepComputation.h"
+#include "core/model/SweepInputs.h"
 
 namespace talvane {
 namespace {

@@ -15,16 +15,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Experiment.h"
-#include "app/ExperimentFile.h"
-#include "app/Prompter.h"
-#include "app/SweepController.h"
-#include "app/SweepView.h"
-#include "app/WorkFile.h"
 #include "cli/Cli.h"
-#include "datafile/DataFile.h"
-#include "display/TraceGeometry.h"
-#include "model/SweepInputs.h"
+#include "core/app/Experiment.h"
+#include "core/app/ExperimentFile.h"
+#include "core/app/Prompter.h"
+#include "core/app/SweepController.h"
+#include "core/app/SweepView.h"
+#include "core/app/WorkFile.h"
+#include "core/datafile/DataFile.h"
+#include "core/display/TraceGeometry.h"
+#include "core/model/SweepInputs.h"
 
 namespace talvane::fuzz {
 

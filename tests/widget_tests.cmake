@@ -7,6 +7,7 @@ foreach(source ${widget_test_sources})
     add_executable(${name} ${source} support/FakePrompter.cpp support/TestFiles.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE TALVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE talvane_gui talvane_cli_lib Qt6::Test)
     add_test(NAME widget.${name} COMMAND ${name})
     set_tests_properties(widget.${name} PROPERTIES TIMEOUT 180

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Prompter.h"
 #include "cli/CliArguments.h"
+#include "core/app/Prompter.h"
 
 namespace talvane::cli {
 

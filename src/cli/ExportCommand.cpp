@@ -5,8 +5,8 @@
 
 #include "cli/Cli.h"
 #include "cli/RecordFile.h"
-#include "datafile/NumberFormat.h"
-#include "datafile/ReplacingFile.h"
+#include "core/datafile/ReplacingFile.h"
+#include "core/numbers/NumberFormat.h"
 
 namespace talvane::cli {
 

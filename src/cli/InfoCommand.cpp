@@ -5,7 +5,7 @@
 
 #include "cli/Cli.h"
 #include "cli/RecordFile.h"
-#include "datafile/NumberFormat.h"
+#include "core/numbers/NumberFormat.h"
 
 namespace talvane::cli {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "cli/CliArguments.h"
-#include "datafile/DataFile.h"
+#include "core/datafile/DataFile.h"
 
 namespace talvane::cli {
 

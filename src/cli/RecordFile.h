@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/DataRecords.h"
+#include "core/datafile/DataRecords.h"
 
 namespace talvane::cli {
 

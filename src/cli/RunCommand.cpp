@@ -3,16 +3,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/EntryFields.h"
-#include "app/Experiment.h"
-#include "app/ExperimentFile.h"
-#include "app/SweepController.h"
 #include "cli/Cli.h"
-#include "datafile/NumberFormat.h"
-#include "datafile/NumberParse.h"
-#include "model/Drugs.h"
-#include "model/Ions.h"
-#include "model/SweepComputation.h"
+#include "core/app/Experiment.h"
+#include "core/app/ExperimentFile.h"
+#include "core/app/SweepController.h"
+#include "core/controls/EntryFields.h"
+#include "core/model/Drugs.h"
+#include "core/model/Ions.h"
+#include "core/model/SweepComputation.h"
+#include "core/numbers/NumberFormat.h"
+#include "core/numbers/NumberParse.h"
 
 namespace talvane::cli {
 

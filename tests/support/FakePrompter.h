@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Prompter.h"
+#include "core/app/Prompter.h"
 
 namespace talvane::testing {
 

@@ -1,0 +1,110 @@
+#include "core/app/Experiment.h"
+
+#include "core/datafile/DataFile.h"
+#include "core/model/SweepLength.h"
+
+namespace talvane {
+
+namespace {
+
+constexpr float kDefaultVoltageRange = 0.15f;  // V
+constexpr float kTimeStep = 1e-5f;             // s
+
+}  // namespace
+
+Experiment::Experiment(Prompter& prompter, char decimalSeparator)
+    : SweepBuffer(kSweepBufferSize, 0), m_prompter(prompter), m_separator(decimalSeparator) {}
+
+Experiment::~Experiment() {
+    m_workFile.Remove();
+}
+
+bool Experiment::NewExperiment(float& displayDuration) {
+    bool created = m_workFile.Create();
+    FileHeader.FileName = m_workFile.path();
+    FileHeader.FileHandle = m_workFile.handle();
+    if (!created)
+        m_prompter.Warn("Cannot open work file!");
+
+    FileHeader.NumChannels = 1;
+    Model.dt = kTimeStep;
+    FileHeader.NumSamples = QuantiseSweepLength(displayDuration, Model.dt);
+    displayDuration = static_cast<float>(FileHeader.NumSamples * static_cast<double>(Model.dt));
+
+    FileHeader.SamplesPerRecord = FileHeader.NumSamples * FileHeader.NumChannels;
+    FileHeader.RecordHeaderSize = kHeaderBlockSize;
+    FileHeader.DataSize = FileHeader.SamplesPerRecord * 2;
+    FileHeader.RecordSize = FileHeader.DataSize + FileHeader.RecordHeaderSize;
+    FileHeader.HeaderSize = kHeaderBlockSize;
+    FileHeader.NumRecords = 0;
+    FileHeader.RecordNum = 0;
+    FileHeader.IdentLine = " Put Name/Group/Experiment info. here ";
+    FileHeader.HeaderChanged = false;
+    FileHeader.Version = 7.0f;
+    FileHeader.VoltageRange = kDefaultVoltageRange;
+    FileHeader.SampleInterval = Model.dt;
+
+    for (int c = 0; c < kMaxChannels; ++c) {
+        TChannel& channel = Channel[c];
+        channel.ZeroLevel = 0;
+        channel.UnitsPerLevel = static_cast<float>(2.0 * FileHeader.VoltageRange / 4095.0);
+        channel.SampleOffset = c;
+        channel.ReadoutCursor = 128;
+        channel.ZeroTimeCursor = 0;
+        channel.VoltsPerUnit = 0.001f;
+        channel.Gain = 1.0f;
+        channel.ChannelUnits = "mV";
+        channel.ChannelName = "Vm";
+        channel.xMin = 0;
+        channel.xMax = static_cast<float>(FileHeader.NumSamples - 1);
+        channel.yMin = -2048;
+        channel.yMax = 2047;
+        channel.Color = kBlue;
+    }
+
+    SetModelDefaults(Model);
+    SaveFileHeader();
+    FileHeader.Unsaved = false;
+    DisplayedRecords.NewDisplay = true;
+    DisplayedRecords.Clear();
+    Conditions.Clear();
+    return created;
+}
+
+void Experiment::ZoomOut() {
+    for (int c = 0; c < FileHeader.NumChannels && c < kMaxChannels; ++c) {
+        Channel[c].xMin = 0;
+        Channel[c].xMax = static_cast<float>(FileHeader.NumSamples - 1);
+        Channel[c].yMin = -2048;
+        Channel[c].yMax = 2047;
+    }
+    SweepState = ShowRecords;
+    DisplayedRecords.NewDisplay = true;
+}
+
+void Experiment::EndExperiment() {
+    if (FileHeader.FileHandle >= 0)
+        SaveFileHeader();
+    m_workFile.Remove();
+    FileHeader.FileHandle = -1;
+}
+
+bool Experiment::SaveFileHeader() {
+    return SaveFileHeaderReporting(FileHeader, Channel, m_separator, m_prompter);
+}
+
+bool Experiment::LoadRecord(int n) {
+    return talvane::LoadRecord(FileHeader, RecordHeader, n, SweepBuffer, Channel);
+}
+
+bool SaveFileHeaderReporting(const TFileHeader& header, const ChannelTable& channels,
+                             char decimalSeparator, Prompter& prompter) {
+    HeaderWriteResult result = talvane::SaveFileHeader(header, channels, decimalSeparator);
+    for (int i = 0; i < result.LinesCut; ++i)
+        prompter.Warn(" Array Full ");
+    if (!result.Written)
+        prompter.Warn(" File Header Write - Failed ");
+    return result.Written;
+}
+
+}  // namespace talvane

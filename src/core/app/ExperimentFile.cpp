@@ -1,0 +1,197 @@
+#include "core/app/ExperimentFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
+
+#include "core/datafile/DataFile.h"
+#include "core/datafile/ReplacingFile.h"
+#include "core/model/SweepLength.h"
+
+namespace talvane {
+
+namespace {
+
+// The experiment file being loaded, open for reading only while the command runs.
+// Non-blocking, so that a named pipe chosen by mistake cannot hang the window.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::string& path)
+        : m_handle(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+    ~ReadOnlyFile() {
+        if (m_handle >= 0)
+            close(m_handle);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    int handle() const { return m_handle; }
+
+  private:
+    int m_handle = -1;
+};
+
+// The work file records channel 0 only: a loaded file must have exactly one channel.
+std::span<TChannel> RecordedChannels(ChannelTable& channels) {
+    return {channels.data(), 1};
+}
+
+// The "Simulation Time" (s) that gives records of `numSamples` samples.
+float DurationOf(int numSamples, float dt) {
+    return static_cast<float>(numSamples * static_cast<double>(dt));
+}
+
+// Why the work file cannot take the header's records, or "" when it can. The reset derives
+// the work file's record length from the duration numSamples x dt, so only lengths that
+// survive that quantisation are recordable.
+std::string RecordLengthProblem(const TFileHeader& header, float dt) {
+    if (header.NumRecords <= 0)
+        return {};
+    if (QuantiseSweepLength(DurationOf(header.NumSamples, dt), dt) == header.NumSamples)
+        return {};
+    return "the file's records hold " + std::to_string(header.NumSamples) +
+           " samples; the program records " + std::to_string(kSweepQuantum) + " to " +
+           std::to_string(kMaxSweepSamples) + " samples, in steps of " +
+           std::to_string(kSweepQuantum);
+}
+
+std::string CannotLoadText(const std::string& path, const std::string& problem) {
+    return path + " cannot be loaded: " + problem + ".";
+}
+
+std::string IncompleteText(const std::string& path, int declared, int complete) {
+    if (complete == 0) {
+        return "None of the records declared in " + path + " is complete; none was loaded.";
+    }
+    const bool one = complete == 1;
+    return "Only " + std::to_string(complete) + " of the " + std::to_string(declared) +
+           " records in " + path + (one ? " is" : " are") + " complete; " +
+           std::to_string(complete) + (one ? " was" : " were") + " loaded.";
+}
+
+}  // namespace
+
+bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
+    Prompter& prompter = experiment.prompter();
+    ReplacingFile file(path);
+    TFileHeader copy = experiment.FileHeader;
+    copy.FileName = path;
+    copy.FileHandle = file.handle();
+
+    bool ok = copy.FileHandle >= 0;
+    for (int n = 1; ok && n <= experiment.FileHeader.NumRecords; ++n) {
+        ok = experiment.LoadRecord(n) &&
+             SaveRecord(copy, experiment.RecordHeader, n, experiment.SweepBuffer);
+    }
+    if (!ok) {
+        prompter.Warn(path + " Write - Failed ");
+        return false;
+    }
+    if (!SaveFileHeaderReporting(copy, experiment.Channel, experiment.decimalSeparator(),
+                                 prompter)) {
+        return false;
+    }
+    if (!file.Commit()) {
+        prompter.Warn(path + " Write - Failed ");
+        return false;
+    }
+    experiment.FileHeader.Unsaved = false;
+    return true;
+}
+
+bool LoadExperimentFile(Experiment& experiment, SweepController& controller, SweepInputs& inputs,
+                        const std::string& path) {
+    Prompter& prompter = experiment.prompter();
+    const char separator = experiment.decimalSeparator();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        prompter.Warn(" File does not exist ");
+        return false;
+    }
+    ReadOnlyFile file(path);
+
+    // A file the program cannot hold is refused before the reset, so the experiment stays as
+    // it was. The header is decoded into scratch copies: the real read below decodes into the
+    // channel table as the reset leaves it.
+    {
+        TFileHeader probe;
+        probe.FileName = path;
+        probe.FileHandle = file.handle();
+        ChannelTable scratch = experiment.Channel;
+        const HeaderReadResult checked =
+            LoadFileHeader(probe, RecordedChannels(scratch), separator);
+        std::string problem = checked.Status == HeaderReadStatus::Unsupported
+                                  ? checked.Problem
+                                  : RecordLengthProblem(probe, experiment.Model.dt);
+        if (!problem.empty()) {
+            prompter.Warn(CannotLoadText(path, problem));
+            return false;
+        }
+    }
+
+    controller.NewExperiment();
+
+    // Every numeric field 0; the file's channel settings go into the channel table.
+    TFileHeader loaded;
+    loaded.FileName = path;
+    loaded.FileHandle = file.handle();
+    const HeaderReadResult read =
+        LoadFileHeader(loaded, RecordedChannels(experiment.Channel), separator);
+    switch (read.Status) {
+        case HeaderReadStatus::Ok:
+            break;
+        case HeaderReadStatus::Corrected:
+            prompter.Warn(" Number of records in file corrected.");
+            break;
+        case HeaderReadStatus::ReadFailed:
+            prompter.Warn(" File Header Read - Failed ");
+            break;
+        case HeaderReadStatus::Unsupported:  // the file changed since it was checked
+            prompter.Warn(CannotLoadText(path, read.Problem));
+            break;
+    }
+    if (std::string problem = RecordLengthProblem(loaded, experiment.Model.dt); !problem.empty()) {
+        prompter.Warn(CannotLoadText(path, problem));
+        loaded.NumRecords = 0;
+    }
+
+    int copied = 0;
+    if (loaded.NumRecords > 0) {
+        // The second reset gives the work file the loaded records' length and restores the
+        // channel defaults.
+        inputs.setDisplayDuration(DurationOf(loaded.NumSamples, experiment.Model.dt));
+        controller.NewExperiment();
+        TFileHeader& work = experiment.FileHeader;
+        bool writeFailed = false;
+        for (int n = 1; n <= loaded.NumRecords; ++n) {
+            // False when the record runs past the end of the file.
+            if (!LoadRecord(loaded, experiment.RecordHeader, n, experiment.SweepBuffer,
+                            RecordedChannels(experiment.Channel))) {
+                break;
+            }
+            if (!SaveRecord(work, experiment.RecordHeader, n, experiment.SweepBuffer)) {
+                prompter.Warn(work.FileName + " Write - Failed ");
+                writeFailed = true;
+                break;
+            }
+            copied = n;
+        }
+        if (!writeFailed && copied < loaded.NumRecords) {
+            prompter.Warn(IncompleteText(path, loaded.NumRecords, copied));
+        }
+    }
+    experiment.FileHeader.NumRecords = copied;
+    controller.SetRecordScroll(std::max(copied, 1), 1);
+
+    experiment.SweepState = ShowRecords;
+    experiment.ZoomOut();
+    experiment.FileHeader.Unsaved = false;
+    return true;
+}
+
+}  // namespace talvane

@@ -1,0 +1,37 @@
+#include "core/app/RecordConditions.h"
+
+#include "core/model/Drugs.h"
+
+namespace talvane {
+
+RecordConditions RecordConditions::Capture(const TModel& model, StimulusMode stimulus) {
+    RecordConditions c;
+    c.NaOut = model.NaOut;
+    c.KOut = model.KOut;
+    c.ClOut = model.ClOut;
+    c.CaOut = model.CaOut;
+    c.MgOut = model.MgOut;
+    for (size_t i = 0; i < Drugs().size(); ++i)
+        c.DrugConc[i] = model.*(Drugs()[i].Conc);
+    c.Stimulus = stimulus;
+    c.StimAmplitude = static_cast<float>(model.StimCurrent * 1e9);
+    c.StimDuration = static_cast<float>(model.StimDuration * 1e3);
+    return c;
+}
+
+void RecordConditionsList::Set(int recordNum, const RecordConditions& conditions) {
+    if (recordNum < 1)
+        return;
+    if (static_cast<size_t>(recordNum) > m_records.size())
+        m_records.resize(recordNum);
+    m_records[recordNum - 1] = conditions;
+}
+
+const std::optional<RecordConditions>& RecordConditionsList::Get(int recordNum) const {
+    static const std::optional<RecordConditions> kUnknown;
+    if (recordNum < 1 || static_cast<size_t>(recordNum) > m_records.size())
+        return kUnknown;
+    return m_records[recordNum - 1];
+}
+
+}  // namespace talvane

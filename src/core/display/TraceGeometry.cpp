@@ -1,0 +1,58 @@
+#include "core/display/TraceGeometry.h"
+
+#include <cmath>
+#include <limits>
+
+namespace talvane {
+
+int TruncToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+int ChannelColumn(const TChannel& channel, double x) {
+    return TruncToInt(TruncToInt((x - channel.xMin) * channel.xScale) +
+                      static_cast<double>(channel.Left));
+}
+
+int ChannelRow(const TChannel& channel, double v) {
+    return TruncToInt(channel.Bottom -
+                      static_cast<double>(TruncToInt((v - channel.yMin) * channel.yScale)));
+}
+
+int LevelRow(const TChannel& channel, double level) {
+    return TruncToInt(channel.Bottom - (level - channel.yMin) * channel.yScale);
+}
+
+namespace {
+
+float Scale(int pixels, float from, float to) {
+    double range = static_cast<double>(to) - from;
+    return range == 0 ? 0.0f : static_cast<float>(pixels / range);
+}
+
+}  // namespace
+
+void LayoutChannels(ChannelTable& channels, int count, int width, int height) {
+    if (count < 1)
+        return;
+    int h = height / count;
+    for (int c = 0; c < count && c < kMaxChannels; ++c) {
+        TChannel& channel = channels[c];
+        channel.Left = 0;
+        channel.Right = width;
+        channel.Top = c * h;
+        channel.Bottom = c * h + h;
+        channel.xScale = Scale(channel.Right - channel.Left, channel.xMin, channel.xMax);
+        channel.yScale = Scale(channel.Bottom - channel.Top, channel.yMin, channel.yMax);
+    }
+}
+
+}  // namespace talvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/datafile/DataRecords.h"
+
+namespace talvane {
+
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
+// Truncation toward zero that is defined for every double: values beyond the int range
+// saturate and NaN gives 0. Device coordinates come from user-set ranges and file values,
+// so a plain cast could be undefined.
+int TruncToInt(double value);
+
+// Column of sample index x: trunc((x - xMin) x xScale) + Left.
+int ChannelColumn(const TChannel& channel, double x);
+// Row of ADC level v as a trace point: Bottom - trunc((v - yMin) x yScale).
+int ChannelRow(const TChannel& channel, double v);
+inline PixelPoint ChannelPoint(const TChannel& channel, double x, double v) {
+    return {ChannelColumn(channel, x), ChannelRow(channel, v)};
+}
+// Row of a horizontal line at ADC level `level` (zero level, 0 mV): trunc(Bottom - (level -
+// yMin) x yScale).
+int LevelRow(const TChannel& channel, double level);
+
+// Lays out `count` channel frames one above the other in an area of width x height pixels and
+// computes their scales. A range of zero width leaves that scale at 0 instead of dividing by
+// zero.
+void LayoutChannels(ChannelTable& channels, int count, int width, int height);
+
+}  // namespace talvane

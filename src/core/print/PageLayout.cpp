@@ -1,0 +1,144 @@
+#include "core/print/PageLayout.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "core/numbers/Clamps.h"
+#include "core/numbers/NumberFormat.h"
+#include "core/numbers/NumberParse.h"
+
+namespace talvane {
+
+namespace {
+
+constexpr double kDefaultMarginCm = 2.5;
+constexpr double kDefaultThicknessPoints = 1.0;
+
+float Scale(int units, float from, float to) {
+    double range = static_cast<double>(to) - from;
+    return range == 0 ? 0.0f : static_cast<float>(units / range);
+}
+
+// a + b and a - b in device units, saturating instead of overflowing.
+int Add(int a, double b) {
+    return TruncToInt(a + b);
+}
+
+}  // namespace
+
+int CmToPrinterUnits(char direction, double cm, const PageGeometry& page) {
+    if (direction == 'H' || direction == 'h') {
+        return TruncToInt(page.PageWidth * (cm * 10) / page.WidthMm);
+    }
+    return TruncToInt(page.PageHeight * cm * 10 / page.HeightMm);
+}
+
+int PointsToPrinterUnits(double points, const PageGeometry& page) {
+    return TruncToInt(points * page.DotsPerInchX / 72);
+}
+
+std::string MarginEnterText(std::string_view text, char decimalSeparator) {
+    float cm = static_cast<float>(ParseFloatField(text, kDefaultMarginCm, decimalSeparator));
+    cm = FloatMin({FloatMax({cm, 0.5f}), 8.0f});
+    return FormatNumbers("%5.1f cm", {static_cast<double>(cm)}, decimalSeparator);
+}
+
+std::string ThicknessEnterText(std::string_view text, char decimalSeparator) {
+    int points = IntMin({IntMax({ParseIntField(text, decimalSeparator), 1}), 10});
+    return FormatNumbers("%d pts", {points}, decimalSeparator);
+}
+
+PageMargins MarginsFromTexts(std::string_view left, std::string_view top, std::string_view right,
+                             std::string_view bottom, char decimalSeparator,
+                             const PageGeometry& page) {
+    auto cm = [&](std::string_view text) {
+        return ParseFloatField(text, kDefaultMarginCm, decimalSeparator);
+    };
+    return {CmToPrinterUnits('H', cm(left), page), CmToPrinterUnits('V', cm(top), page),
+            CmToPrinterUnits('H', cm(right), page), CmToPrinterUnits('V', cm(bottom), page)};
+}
+
+int PenWidthFromText(std::string_view thickness, char decimalSeparator, const PageGeometry& page) {
+    int points = TruncToInt(ParseFloatField(thickness, kDefaultThicknessPoints, decimalSeparator));
+    return IntMax({PointsToPrinterUnits(points, page), 0});
+}
+
+int PrintedChannelCount(const TFileHeader& header) {
+    return IntMin({IntMax({header.NumChannels, 0}), kMaxChannels});
+}
+
+void LayoutPrintedChannels(ChannelTable& channels, int count, const PageMargins& margins,
+                           int plotTop, const PageGeometry& page) {
+    if (count < 1)
+        return;
+    count = IntMin({count, kMaxChannels});
+    int height =
+        TruncToInt((static_cast<double>(page.PageHeight) - plotTop - margins.Bottom) / count);
+    for (int c = 0; c < count; ++c) {
+        TChannel& channel = channels[c];
+        channel.Left = margins.Left;
+        channel.Right = Add(page.PageWidth, -static_cast<double>(margins.Right));
+        channel.Top = TruncToInt(plotTop + static_cast<double>(c) * height);
+        channel.Bottom = Add(channel.Top, height);
+        channel.xScale = Scale(Add(channel.Right, -static_cast<double>(channel.Left)), channel.xMin,
+                               channel.xMax);
+        channel.yScale = Scale(Add(channel.Bottom, -static_cast<double>(channel.Top)), channel.yMin,
+                               channel.yMax);
+    }
+}
+
+std::vector<TraceStep> PrintedTrace(const TChannel& channel, std::span<const int16_t> samples,
+                                    int numSamples, int numChannels) {
+    std::vector<TraceStep> steps;
+    if (numSamples < 1 || numChannels < 1 || channel.SampleOffset < 0)
+        return steps;
+    steps.reserve(static_cast<size_t>(numSamples));
+    double t = 0.0;
+    int outside = 0;
+    for (int i = 0; i < numSamples; ++i) {
+        size_t index = static_cast<size_t>(numChannels) * static_cast<size_t>(i) +
+                       static_cast<size_t>(channel.SampleOffset);
+        if (index >= samples.size())
+            break;
+        double v = samples[index];
+        int x = TruncToInt((t - channel.xMin) * channel.xScale + channel.Left);
+        int y = TruncToInt(channel.Bottom - (v - channel.yMin) * channel.yScale);
+        if (x < channel.Left || x > channel.Right || y < channel.Top || y > channel.Bottom) {
+            x = IntMin({IntMax({x, channel.Left}), channel.Right});
+            y = IntMin({IntMax({y, channel.Top}), channel.Bottom});
+            ++outside;
+        } else {
+            outside = 0;
+        }
+        steps.push_back({{x, y}, i > 0 && outside <= 1});
+        t += 1.0;
+    }
+    return steps;
+}
+
+std::optional<int> TimeBarLength(const TChannel& channel, float recordInterval,
+                                 float modelInterval) {
+    double interval = recordInterval != 0 ? recordInterval : modelInterval;
+    double length = 0.001 * channel.xScale / interval;
+    if (!std::isfinite(length))
+        return std::nullopt;
+    return TruncToInt(length);
+}
+
+std::optional<int> SignalBarLength(const TChannel& channel) {
+    double length = 10 * static_cast<double>(channel.yScale) / channel.UnitsPerLevel;
+    if (!std::isfinite(length))
+        return std::nullopt;
+    return TruncToInt(length);
+}
+
+std::string TimeBarLabel(char decimalSeparator) {
+    return FormatNumbers("%.1f ms", {1.0}, decimalSeparator);
+}
+
+std::string SignalBarLabel(const TChannel& channel, char decimalSeparator) {
+    return FormatNumbers("%5.4g ", {10.0}, decimalSeparator).substr(0, 10) + " " +
+           channel.ChannelUnits;
+}
+
+}  // namespace talvane

@@ -1,0 +1,423 @@
+#include "gui/analysis/AnalysisCharts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane {
+
+namespace {
+
+// At most this many ticks along an axis.
+constexpr int kMaxTicks = 6;
+// Length of a tick mark and the gaps around texts, pixels.
+constexpr int kTick = 4;
+constexpr int kGap = 4;
+// Radius of a measured point, pixels.
+constexpr double kPointRadius = 3.5;
+
+const QColor kPointColor(0, 0, 255);
+const QColor kLineColor(200, 0, 0);
+const QColor kBarFill(170, 200, 255);
+const QColor kBarEdge(0, 0, 160);
+const QColor kGrid(225, 225, 225);
+
+QFont ChartFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    return font;
+}
+
+// The range an axis shows: the data's range widened so that points do not sit on the frame;
+// a single value gets a range around it.
+struct Range {
+    double Lo = 0;
+    double Hi = 1;
+    double span() const { return Hi - Lo; }
+};
+
+Range PaddedRange(double lo, double hi, bool log, double pad = 0.05) {
+    if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi)
+        return {0, 1};
+    if (hi - lo <= 1e-12 * std::max(1.0, std::fabs(lo))) {
+        const double half = log ? 0.5 : std::max(std::fabs(lo) * 0.1, 1.0);
+        return {lo - half, hi + half};
+    }
+    const double margin = (hi - lo) * pad;
+    return {lo - margin, hi + margin};
+}
+
+// Ticks at 1, 2 or 5 times a power of ten within the range.
+std::vector<double> LinearTicks(const Range& range) {
+    std::vector<double> ticks;
+    const double span = range.span();
+    if (!(span > 0) || !std::isfinite(span))
+        return ticks;
+    const double raw = span / kMaxTicks;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * magnitude;
+    for (double multiple : {1.0, 2.0, 5.0}) {
+        if (multiple * magnitude >= raw) {
+            step = multiple * magnitude;
+            break;
+        }
+    }
+    const double first = std::ceil(range.Lo / step - 1e-9);
+    for (int k = 0; k <= 2 * kMaxTicks + 2; ++k) {
+        double value = (first + k) * step;
+        if (value > range.Hi + step * 1e-9)
+            break;
+        if (std::fabs(value) < step * 1e-9)
+            value = 0;
+        ticks.push_back(value);
+    }
+    return ticks;
+}
+
+// Ticks of a logarithmic axis (values are log10): whole decades, with 2 and 5 times them
+// (or every whole multiple) when the range holds fewer than two decades.
+std::vector<double> LogTicks(const Range& range) {
+    std::vector<double> ticks;
+    if (!(range.span() > 0) || !std::isfinite(range.span()))
+        return ticks;
+    const double firstDecade = std::floor(range.Lo);
+    const double lastDecade = std::ceil(range.Hi);
+    if (lastDecade - firstDecade > 40)
+        return LinearTicks(range);
+    const std::vector<std::vector<int>> multipleSets = {
+        {1}, {1, 2, 5}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    for (const std::vector<int>& multiples : multipleSets) {
+        ticks.clear();
+        for (double decade = firstDecade; decade <= lastDecade; ++decade) {
+            for (int m : multiples) {
+                const double value = decade + std::log10(static_cast<double>(m));
+                if (value >= range.Lo - 1e-9 && value <= range.Hi + 1e-9)
+                    ticks.push_back(value);
+            }
+        }
+        if (ticks.size() >= 2)
+            break;
+    }
+    return ticks;
+}
+
+QString Number(double value, char separator) {
+    return QString::fromStdString(FormatNumbers("%.4g", {value}, separator));
+}
+
+// The frame of a chart and the mapping of values into it.
+struct ChartFrame {
+    QRectF Plot;  // pixels
+    Range X;
+    Range Y;
+
+    double column(double x) const { return Plot.left() + (x - X.Lo) / X.span() * Plot.width(); }
+    double row(double y) const { return Plot.bottom() - (y - Y.Lo) / Y.span() * Plot.height(); }
+    QPointF at(double x, double y) const { return {column(x), row(y)}; }
+};
+
+struct AxisTexts {
+    std::vector<double> XTicks;
+    std::vector<QString> XLabels;
+    std::vector<double> YTicks;
+    std::vector<QString> YLabels;
+    QString XTitle;
+    QString YTitle;
+};
+
+// Lays out the frame inside (0, 0, size): room on the left for the vertical axis's labels and
+// title, below for the horizontal axis's. False when the size leaves no room for a plot.
+bool LayoutFrame(const QFontMetricsF& metrics, QSize size, const AxisTexts& texts,
+                 ChartFrame& frame) {
+    double labelWidth = 0;
+    for (const QString& label : texts.YLabels)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
+    double lastXLabel =
+        texts.XLabels.empty() ? 0 : metrics.horizontalAdvance(texts.XLabels.back()) / 2;
+    const double left = kGap + metrics.height() + kGap + labelWidth + kTick + kGap / 2.0;
+    const double top = metrics.height() / 2 + kGap;
+    const double right = std::max(lastXLabel, static_cast<double>(kGap)) + kGap;
+    const double bottom = kTick + kGap / 2.0 + metrics.height() + kGap + metrics.height() + kGap;
+    frame.Plot = QRectF(left, top, size.width() - left - right, size.height() - top - bottom);
+    return frame.Plot.width() >= 20 && frame.Plot.height() >= 20;
+}
+
+void DrawAxes(QPainter& painter, const QFontMetricsF& metrics, const ChartFrame& frame,
+              const AxisTexts& texts) {
+    const QRectF& plot = frame.Plot;
+    QPen grid(kGrid, 1);
+    grid.setCosmetic(true);
+    QPen black(Qt::black, 1);
+    black.setCosmetic(true);
+
+    for (size_t i = 0; i < texts.XTicks.size(); ++i) {
+        const double x = frame.column(texts.XTicks[i]);
+        painter.setPen(grid);
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.setPen(black);
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTick));
+        const double width = metrics.horizontalAdvance(texts.XLabels[i]);
+        painter.drawText(QRectF(x - width / 2 - 1, plot.bottom() + kTick + kGap / 2.0, width + 2,
+                                metrics.height()),
+                         Qt::AlignCenter, texts.XLabels[i]);
+    }
+    for (size_t i = 0; i < texts.YTicks.size(); ++i) {
+        const double y = frame.row(texts.YTicks[i]);
+        painter.setPen(grid);
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(black);
+        painter.drawLine(QPointF(plot.left() - kTick, y), QPointF(plot.left(), y));
+        const double width = metrics.horizontalAdvance(texts.YLabels[i]);
+        painter.drawText(QRectF(plot.left() - kTick - kGap / 2.0 - width - 1,
+                                y - metrics.height() / 2, width + 1, metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, texts.YLabels[i]);
+    }
+    painter.setPen(black);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+
+    // Axis titles: centred under the plot, and up the left edge.
+    const double titleTop = plot.bottom() + kTick + kGap / 2.0 + metrics.height() + kGap;
+    painter.drawText(QRectF(plot.left(), titleTop, plot.width(), metrics.height()), Qt::AlignCenter,
+                     texts.XTitle);
+    painter.save();
+    painter.translate(kGap, plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), metrics.height()),
+                     Qt::AlignCenter, texts.YTitle);
+    painter.restore();
+}
+
+void DrawMessage(QPainter& painter, QSize size, const QString& text) {
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+}  // namespace
+
+ChartWidget::ChartWidget(char decimalSeparator, QWidget* parent)
+    : QWidget(parent), m_separator(decimalSeparator) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void ChartWidget::invalidate() {
+    m_stale = true;
+    update();
+}
+
+void ChartWidget::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_stale || m_image.size() != pixels) {
+        m_image = QImage(pixels, QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::white);
+        QPainter imagePainter(&m_image);
+        render(imagePainter, size());
+        m_stale = false;
+    }
+    QPainter painter(this);
+    painter.drawImage(
+        event->rect(), m_image,
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
+}
+
+HistogramChart::HistogramChart(char decimalSeparator, QWidget* parent)
+    : ChartWidget(decimalSeparator, parent) {
+    setObjectName(QStringLiteral("pbHistogram"));
+    setAccessibleName(QStringLiteral("Amplitude histogram"));
+}
+
+void HistogramChart::setHistogram(const Histogram& histogram) {
+    m_histogram = histogram;
+    invalidate();
+}
+
+void HistogramChart::render(QPainter& painter, QSize size) const {
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    const QFont font = ChartFont();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const Histogram& h = m_histogram;
+    if (h.Counts.empty() || h.Edges.size() != h.Counts.size() + 1) {
+        DrawMessage(painter, size, QStringLiteral("No amplitudes to show"));
+        painter.restore();
+        return;
+    }
+
+    ChartFrame frame;
+    frame.X = {h.Edges.front(), h.Edges.back()};
+    if (!(frame.X.span() > 0))
+        frame.X = PaddedRange(h.Edges.front(), h.Edges.back(), false);
+    const int most = *std::max_element(h.Counts.begin(), h.Counts.end());
+    frame.Y = {0, std::max(1.0, most * 1.1)};
+
+    AxisTexts texts;
+    texts.XTicks = LinearTicks(frame.X);
+    std::vector<double> yTicks = LinearTicks(frame.Y);
+    for (double tick : yTicks) {
+        if (tick == std::floor(tick))
+            texts.YTicks.push_back(tick);
+    }
+    for (double tick : texts.XTicks)
+        texts.XLabels.push_back(Number(tick, separator()));
+    for (double tick : texts.YTicks)
+        texts.YLabels.push_back(Number(tick, separator()));
+    texts.XTitle = QStringLiteral("Amplitude (mV), failures as 0");
+    texts.YTitle = QStringLiteral("Records");
+    if (!LayoutFrame(metrics, size, texts, frame)) {
+        painter.restore();
+        return;
+    }
+    DrawAxes(painter, metrics, frame, texts);
+
+    QPen edge(kBarEdge, 1);
+    edge.setCosmetic(true);
+    painter.setPen(edge);
+    painter.setBrush(kBarFill);
+    for (size_t i = 0; i < h.Counts.size(); ++i) {
+        if (h.Counts[i] <= 0)
+            continue;
+        const QPointF topLeft = frame.at(h.Edges[i], h.Counts[i]);
+        const QPointF bottomRight = frame.at(h.Edges[i + 1], 0);
+        painter.drawRect(QRectF(topLeft, bottomRight));
+    }
+    painter.restore();
+}
+
+MeasurementPlot::MeasurementPlot(char decimalSeparator, QWidget* parent)
+    : ChartWidget(decimalSeparator, parent) {
+    setObjectName(QStringLiteral("pbPlot"));
+    setAccessibleName(QStringLiteral("Plot of a measurement against a condition"));
+}
+
+void MeasurementPlot::setData(std::vector<PlotPoint> points, std::vector<PlotPoint> line,
+                              const QString& lineLabel, const QString& xTitle,
+                              const QString& yTitle, bool logX) {
+    m_points = std::move(points);
+    m_line = lineLabel.isEmpty() ? std::vector<PlotPoint>() : std::move(line);
+    m_lineLabel = lineLabel;
+    m_xTitle = xTitle;
+    m_yTitle = yTitle;
+    m_logX = logX;
+    invalidate();
+}
+
+void MeasurementPlot::render(QPainter& painter, QSize size) const {
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    const QFont font = ChartFont();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    if (m_points.empty()) {
+        DrawMessage(painter, size,
+                    QStringLiteral("No record has both a ") + m_yTitle + QStringLiteral(" and a ") +
+                        m_xTitle + (m_logX ? QStringLiteral(" above 0") : QString()));
+        painter.restore();
+        return;
+    }
+
+    auto [xLo, xHi] =
+        std::minmax_element(m_points.begin(), m_points.end(),
+                            [](const PlotPoint& a, const PlotPoint& b) { return a.X < b.X; });
+    auto [yLo, yHi] =
+        std::minmax_element(m_points.begin(), m_points.end(),
+                            [](const PlotPoint& a, const PlotPoint& b) { return a.Y < b.Y; });
+    // The line, where there is one, spans the plot.
+    double xMin = xLo->X;
+    double xMax = xHi->X;
+    for (const PlotPoint& p : m_line) {
+        if (std::isfinite(p.X)) {
+            xMin = std::min(xMin, p.X);
+            xMax = std::max(xMax, p.X);
+        }
+    }
+    ChartFrame frame;
+    frame.X = PaddedRange(xMin, xMax, m_logX, m_line.size() >= 2 ? 0.0 : 0.05);
+    double yMin = yLo->Y;
+    double yMax = yHi->Y;
+    for (const PlotPoint& p : m_line) {
+        if (std::isfinite(p.Y)) {
+            yMin = std::min(yMin, p.Y);
+            yMax = std::max(yMax, p.Y);
+        }
+    }
+    frame.Y = PaddedRange(yMin, yMax, false);
+
+    AxisTexts texts;
+    texts.XTicks = m_logX ? LogTicks(frame.X) : LinearTicks(frame.X);
+    texts.YTicks = LinearTicks(frame.Y);
+    for (double tick : texts.XTicks)
+        texts.XLabels.push_back(Number(m_logX ? std::pow(10.0, tick) : tick, separator()));
+    for (double tick : texts.YTicks)
+        texts.YLabels.push_back(Number(tick, separator()));
+    texts.XTitle = m_logX ? m_xTitle + QStringLiteral(", logarithmic scale") : m_xTitle;
+    texts.YTitle = m_yTitle;
+    if (!LayoutFrame(metrics, size, texts, frame)) {
+        painter.restore();
+        return;
+    }
+    DrawAxes(painter, metrics, frame, texts);
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.save();
+    painter.setClipRect(frame.Plot);
+    if (m_line.size() >= 2) {
+        QPolygonF polyline;
+        for (const PlotPoint& p : m_line)
+            polyline << frame.at(p.X, p.Y);
+        painter.setPen(QPen(kLineColor, 1.5));
+        painter.drawPolyline(polyline);
+    }
+    painter.setPen(QPen(kPointColor, 1));
+    painter.setBrush(kPointColor);
+    for (const PlotPoint& p : m_points)
+        painter.drawEllipse(frame.at(p.X, p.Y), kPointRadius, kPointRadius);
+    painter.restore();
+
+    // Legend in the top-left corner of the plot.
+    std::vector<std::pair<QString, bool>> entries = {{QStringLiteral("Records"), false}};
+    if (m_line.size() >= 2)
+        entries.push_back({m_lineLabel, true});
+    double legendWidth = 0;
+    for (const auto& entry : entries)
+        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(entry.first));
+    const double swatch = 16;
+    const QRectF box(frame.Plot.left() + kGap, frame.Plot.top() + kGap,
+                     kGap + swatch + kGap + legendWidth + kGap,
+                     kGap + entries.size() * metrics.height() + kGap);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const double top = box.top() + kGap + i * metrics.height();
+        const double middle = top + metrics.height() / 2;
+        const double swatchLeft = box.left() + kGap;
+        if (entries[i].second) {
+            painter.setPen(QPen(kLineColor, 1.5));
+            painter.drawLine(QPointF(swatchLeft, middle), QPointF(swatchLeft + swatch, middle));
+        } else {
+            painter.setPen(QPen(kPointColor, 1));
+            painter.setBrush(kPointColor);
+            painter.drawEllipse(QPointF(swatchLeft + swatch / 2, middle), kPointRadius,
+                                kPointRadius);
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(swatchLeft + swatch + kGap, top, legendWidth + 1, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, entries[i].first);
+    }
+    painter.restore();
+}
+
+}  // namespace talvane

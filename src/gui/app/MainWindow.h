@@ -1,0 +1,204 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "core/app/Experiment.h"
+#include "core/app/Prompter.h"
+#include "core/app/SweepController.h"
+#include "core/app/SweepView.h"
+#include "core/model/SweepInputs.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QTimer;
+class QPrinter;
+
+namespace talvane {
+
+class TValidatedEdit;
+class TRangeEdit;
+class TraceDisplay;
+class TPrintDlg;
+class TZoomFrm;
+class TSetIonsFrm;
+class TSetDrugFrm;
+class TAboutDlg;
+class HelpFileCopy;
+class MeasurementWindow;
+
+// Base of the main window's caption; file names are appended to it.
+inline constexpr const char* kProgramCaption = "The Talvane V2.1.9 (8/10/14) : ";
+
+// The main window: the controls, the menus, the 20 ms timer and the experiment they work on.
+// It is the sweep state machine's view (drawing and controls) and the source of its inputs.
+class TForm1 : public QMainWindow, public SweepView, public SweepInputs {
+    Q_OBJECT
+
+  public:
+    // Messages and questions go to `prompter` when given (tests), else to message boxes.
+    explicit TForm1(Prompter* prompter = nullptr, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The timer's tick; the timer calls it every 20 ms, tests call it directly.
+    void Timer1Timer();
+
+    Experiment& experiment() { return *m_experiment; }
+    SweepController& controller() { return *m_controller; }
+    QTimer* timer() const { return Timer1; }
+
+    // Handlers, named after their control and event.
+    void bRecordClick();
+    void New1Click();
+    void ZoomOut1Click();
+    void ckAutoEraseClick();
+    void ZoomInOut1Click();
+    void pbDisplayDblClick();
+    void mnWashClick();
+    void Ions1Click();
+    void Print1Click();
+    void PrintSetup1Click();
+    void mnLoadExperimentClick();
+    void mnSaveExperimentClick();
+    void Contents1Click();
+    void mnMeasurementsClick();
+    void mnExportRecordsClick();
+    void mnExportPictureClick();
+    void About1Click();
+    // The drug dialog for one drug of the Drugs menu (index in menu order).
+    void DrugClick(int drug);
+    // The display's repaint: a full redraw at the next tick and a new status panel.
+    void pbDisplayPaint();
+
+    // SweepView
+    void InitDisplay() override;
+    void EraseDisplay() override;
+    void DrawLiveTrace(int channel, std::span<const PixelPoint> points) override;
+    void PlotRecord() override;
+    void DrawChannelNames() override;
+    void DrawBaseline() override;
+    void DrawZeroLevelLine(int channel, int level) override;
+    void DrawCursorLines() override;
+    void SetRecordButtonEnabled(bool enabled) override;
+    void ShowRecordScroll(const RecordScroll& scroll) override;
+    void ShowRecordNumber(int recordNum, int numRecords) override;
+    std::string RecordAnnotation() override;
+    void SetRecordAnnotation(const std::string& ident) override;
+    bool AutoErase() override;
+    void ShowReadout(const std::string& timeLine, const std::string& valueLine) override;
+    void ShowSweepSeries(int k, int n) override;
+    void ExperimentReset(bool workFileCreated) override;
+
+    // SweepInputs
+    StimulusMode stimulusMode() const override;
+    float displayDuration() override;
+    void setDisplayDuration(float seconds) override;
+    float stimulusAmplitude() override;
+    float stimulusDuration() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void CreateControls();
+    void CreateMenus();
+    void CreateShortcuts();
+    void FormResize();
+    void UpdateStatusPanel();
+    void edIdentLineChange();
+    void EdRecordKeyPress(int key);
+    void edRecordNumKeyPress(int& key);
+    void edDisplayDurationKeyPress(int& key);
+    void ScrollRecordChange(int position);
+    void StimulusChanged();
+    // Work that follows every modal dialog over the window, as a repaint would.
+    void AfterModalDialog();
+
+    std::unique_ptr<Prompter> m_ownPrompter;
+    Prompter* m_prompter;
+    std::unique_ptr<Experiment> m_experiment;
+    std::unique_ptr<SweepController> m_controller;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<HelpFileCopy> m_helpFile;
+    bool m_seriesRunning = false;
+    MeasurementWindow* m_measurements = nullptr;
+    // Brings the measurement window up to date when it is open and the records changed.
+    void RefreshMeasurements();
+    int m_measuredRecords = -1;
+    bool m_shownOnce = false;
+
+  public:
+    // The modal dialogs, created once and reused.
+    TPrintDlg* PrintDlg = nullptr;
+    TZoomFrm* ZoomFrm = nullptr;
+    TSetIonsFrm* SetIonsFrm = nullptr;
+    TSetDrugFrm* SetDrugFrm = nullptr;
+    TAboutDlg* AboutDlg = nullptr;
+
+  public:
+    // Controls, by their names; parents own them.
+    QGroupBox* RecordGroup = nullptr;
+    QPushButton* bRecord = nullptr;
+    QSpinBox* edSweepCount = nullptr;  // sweeps per click of "Do Sweep"
+    QGroupBox* StimGroup = nullptr;
+    QRadioButton* rbNoStim = nullptr;
+    QRadioButton* rbNerveStim = nullptr;
+    QRadioButton* rbMuscleStim = nullptr;
+    QGroupBox* MuscleStimGrp = nullptr;
+    TValidatedEdit* edAmplitude = nullptr;
+    TValidatedEdit* edDuration = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPlainTextEdit* CursorMemo = nullptr;
+    QGroupBox* DrugsGrp = nullptr;
+    QPlainTextEdit* meStatus = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* edIdentLine = nullptr;
+    QLineEdit* EdRecord = nullptr;
+    TraceDisplay* pbDisplay = nullptr;
+    QLabel* lbTMin = nullptr;
+    QLabel* lbTMax = nullptr;
+    QLabel* lbZeroCursor = nullptr;
+    QGroupBox* PlaybackGroup = nullptr;
+    QScrollBar* ScrollRecord = nullptr;
+    TRangeEdit* edRecordNum = nullptr;
+    QCheckBox* ckAutoErase = nullptr;
+    QLabel* lbDisplayDuration = nullptr;
+    TValidatedEdit* edDisplayDuration = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // Menu items.
+    QAction* New1 = nullptr;
+    QAction* mnLoadExperiment = nullptr;
+    QAction* mnSaveExperiment = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* PrintSetup1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* ZoomInOut1 = nullptr;
+    QAction* ZoomOut1 = nullptr;
+    QAction* mnTub = nullptr;
+    QAction* mnTTX = nullptr;
+    QAction* mnCTX = nullptr;
+    QAction* mnNEO = nullptr;
+    QAction* mnDAP = nullptr;
+    QAction* mnSUX = nullptr;
+    QAction* mnWash = nullptr;
+    QAction* Ions1 = nullptr;
+    QAction* mnExportRecords = nullptr;
+    QAction* mnExportPicture = nullptr;
+    QAction* mnMeasurements = nullptr;
+    QAction* Contents1 = nullptr;
+    QAction* About1 = nullptr;
+};
+
+}  // namespace talvane

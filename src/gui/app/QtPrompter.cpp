@@ -1,0 +1,27 @@
+#include "gui/app/QtPrompter.h"
+
+#include <QMessageBox>
+
+namespace talvane {
+
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void QtPrompter::Warn(std::string_view text) {
+    QMessageBox::warning(m_parent, QStringLiteral("Warning"), Text(text));
+}
+
+bool QtPrompter::Ask(std::string_view question, Tone tone) {
+    QMessageBox box(tone == Tone::Warning ? QMessageBox::Warning : QMessageBox::Question,
+                    tone == Tone::Warning ? QStringLiteral("Warning") : QStringLiteral("Confirm"),
+                    Text(question), QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace talvane

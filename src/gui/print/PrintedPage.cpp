@@ -1,0 +1,195 @@
+#include "gui/print/PrintedPage.h"
+
+#include <optional>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPen>
+#include <QPolygon>
+
+#include "core/datafile/DataFile.h"
+
+namespace talvane {
+
+namespace {
+
+constexpr double kHeadingPoints = 12;
+constexpr double kFooterPoints = 8;
+// Records listed beyond this many slots are not printed.
+constexpr int kPrintedRecordSlots = 200;
+
+int Add(int a, double b) {
+    return TruncToInt(a + b);
+}
+
+QPoint At(int x, int y) {
+    return QPoint(x, y);
+}
+
+// "Arial" at `points` on a page of page.DotsPerInchX, whatever resolution the painter's
+// device reports for its fonts.
+QFont PageFont(double points, const PageGeometry& page, const QPainter& painter) {
+    int deviceDpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 0;
+    double scale = deviceDpi > 0 && page.DotsPerInchX > 0
+                       ? static_cast<double>(page.DotsPerInchX) / deviceDpi
+                       : 1.0;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points * scale);
+    return font;
+}
+
+// Text with its top-left corner at (x, y).
+void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
+    painter.drawText(At(x, Add(y, painter.fontMetrics().ascent())), text);
+}
+
+void DrawTrace(QPainter& painter, const std::vector<TraceStep>& steps) {
+    QPolygon line;
+    auto flush = [&] {
+        if (line.size() > 1)
+            painter.drawPolyline(line);
+        line.clear();
+    };
+    for (const TraceStep& step : steps) {
+        if (!step.Draw)
+            flush();
+        line << At(step.Point.x, step.Point.y);
+    }
+    flush();
+}
+
+// The dotted line at `level` across the channel's plot, wherever that row falls. The line is
+// meant to be combined with the page by AND so that it never lightens a trace; printers and
+// PDF files have no such mode, so it is drawn plain, in the current pen colour.
+void PrintZeroLine(QPainter& painter, const TChannel& channel, int level) {
+    int y = LevelRow(channel, level);
+    QPen saved = painter.pen();
+    QPen dotted(saved.color(), 1, Qt::DotLine, Qt::FlatCap);
+    painter.setPen(dotted);
+    painter.drawLine(At(channel.Left, y), At(channel.Right, y));
+    painter.setPen(saved);
+}
+
+}  // namespace
+
+PageGeometry PrinterPageGeometry(const QPrinter& printer) {
+    PageGeometry page;
+    page.PageWidth = printer.width();
+    page.PageHeight = printer.height();
+    QRectF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    page.WidthMm = mm.width();
+    page.HeightMm = mm.height();
+    page.DotsPerInchX = printer.logicalDpiX();
+    return page;
+}
+
+QString PrintedFooterText(const QDateTime& now, const QLocale& locale) {
+    return QStringLiteral("Talvane : ") + locale.toString(now.date(), QLocale::ShortFormat) +
+           QStringLiteral(" ") + locale.toString(now.time(), QLocale::LongFormat);
+}
+
+void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSettings& settings,
+                     Experiment& experiment, const QDateTime& now) {
+    const char separator = experiment.decimalSeparator();
+    const TFileHeader& header = experiment.FileHeader;
+    painter.save();
+
+    painter.setFont(PageFont(kHeadingPoints, page, painter));
+    const PageMargins margins = MarginsFromTexts(
+        settings.Left.toStdString(), settings.Top.toStdString(), settings.Right.toStdString(),
+        settings.Bottom.toStdString(), separator, page);
+    QPen pen(Qt::black, PenWidthFromText(settings.Thickness.toStdString(), separator, page),
+             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const int th = painter.fontMetrics().height();
+    const int tick = th / 2;
+
+    // Heading.
+    DrawTextAt(painter, margins.Left, margins.Top, QString::fromStdString(header.FileName));
+    DrawTextAt(painter, margins.Left, Add(margins.Top, th),
+               QString::fromStdString(header.IdentLine));
+
+    // One plot per channel, laid out on copies of the channel table.
+    const int plotTop = Add(margins.Top, 2.0 * th);
+    const int channelCount = PrintedChannelCount(header);
+    ChannelTable channels = experiment.Channel;
+    LayoutPrintedChannels(channels, channelCount, margins, plotTop, page);
+    if (experiment.RecordHeader.SampleInterval == 0) {
+        // No record has been read: the channels still hold the calibration of a new
+        // experiment, in volts per level. The bars use the calibration every sweep records with.
+        for (int c = 0; c < channelCount; ++c) {
+            channels[c].UnitsPerLevel = static_cast<float>(experiment.FileHeader.VoltageRange /
+                                                           (channels[c].VoltsPerUnit * 2048.0));
+        }
+    }
+
+    for (int c = 0; c < channelCount; ++c) {
+        const TChannel& channel = channels[c];
+        QString name = QString::fromStdString(channel.ChannelName);
+        DrawTextAt(painter, Add(channel.Left, -painter.fontMetrics().horizontalAdvance(name)),
+                   TruncToInt((static_cast<double>(channel.Top) + channel.Bottom) / 2), name);
+    }
+
+    // Traces, in list order. Reading a record sets the channels' calibration; that goes to a
+    // scratch table so the program's own table stays as it was.
+    ChannelTable scratch = experiment.Channel;
+    const auto& records = experiment.DisplayedRecords.Records;
+    for (int j = 0; j < kPrintedRecordSlots && records[j] >= 1; ++j) {
+        if (!LoadRecord(experiment.FileHeader, experiment.RecordHeader, records[j],
+                        experiment.SweepBuffer, scratch)) {
+            continue;
+        }
+        for (int c = 0; c < channelCount; ++c) {
+            DrawTrace(painter, PrintedTrace(channels[c], experiment.SweepBuffer, header.NumSamples,
+                                            header.NumChannels));
+        }
+    }
+
+    for (int c = 0; c < channelCount; ++c) {
+        PrintZeroLine(painter, channels[c], channels[c].ZeroLevel);
+    }
+
+    // 1 ms bar below the bottom margin, on channel 0's time scale.
+    if (channelCount > 0) {
+        std::optional<int> length =
+            TimeBarLength(channels[0], experiment.RecordHeader.SampleInterval, experiment.Model.dt);
+        if (length) {
+            QPoint p1 = At(margins.Left, Add(Add(page.PageHeight, -margins.Bottom), th));
+            QPoint p2 = At(Add(p1.x(), *length), p1.y());
+            painter.drawLine(p1, p2);
+            painter.drawLine(At(p1.x(), Add(p1.y(), tick)), At(p1.x(), Add(p1.y(), -tick)));
+            painter.drawLine(At(p2.x(), Add(p2.y(), tick)), At(p2.x(), Add(p2.y(), -tick)));
+            DrawTextAt(painter, p1.x(), Add(p1.y(), th),
+                       QString::fromStdString(TimeBarLabel(separator)));
+        }
+    }
+
+    // 10-unit bars to the left of each plot's lower-left corner.
+    for (int c = 0; c < channelCount; ++c) {
+        const TChannel& channel = channels[c];
+        std::optional<int> length = SignalBarLength(channel);
+        if (!length)
+            continue;
+        QString label = QString::fromStdString(SignalBarLabel(channel, separator));
+        int w = painter.fontMetrics().horizontalAdvance(label);
+        QPoint q1 = At(Add(channel.Left, -w), channel.Bottom);
+        QPoint q2 = At(q1.x(), Add(channel.Bottom, -static_cast<double>(*length)));
+        painter.drawLine(q1, q2);
+        painter.drawLine(At(Add(q1.x(), -tick), q1.y()), At(Add(q1.x(), tick), q1.y()));
+        painter.drawLine(At(Add(q2.x(), tick), q2.y()), At(Add(q2.x(), -tick), q2.y()));
+        DrawTextAt(painter, Add(q1.x(), -(w / 2)), Add(channel.Bottom, th), label);
+    }
+
+    // Footer.
+    painter.setFont(PageFont(kFooterPoints, page, painter));
+    const int th8 = painter.fontMetrics().height();
+    DrawTextAt(painter, page.PageWidth / 20, Add(page.PageHeight, -2.0 * th8),
+               PrintedFooterText(now));
+
+    painter.restore();
+}
+
+}  // namespace talvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/app/SweepView.h"
+
+namespace talvane::testing {
+
+// A window without a display that records what the sweep state machine asked of it.
+class RecordingSweepView : public SweepView {
+  public:
+    void InitDisplay() override { calls.push_back("InitDisplay"); }
+    void EraseDisplay() override { calls.push_back("EraseDisplay"); }
+    void DrawLiveTrace(int, std::span<const PixelPoint> points) override {
+        liveSegments += static_cast<int>(points.size()) - 1;
+    }
+    void PlotRecord() override { calls.push_back("PlotRecord"); }
+    void DrawChannelNames() override {}
+    void DrawBaseline() override {}
+    void DrawZeroLevelLine(int, int) override { calls.push_back("ZeroLevelLine"); }
+    void DrawCursorLines() override { calls.push_back("CursorLines"); }
+    void SetRecordButtonEnabled(bool enabled) override { recordButtonEnabled = enabled; }
+    void ShowRecordScroll(const RecordScroll& s) override { scroll = s; }
+    void ShowRecordNumber(int record, int count) override {
+        shownRecord = record;
+        shownCount = count;
+    }
+    std::string RecordAnnotation() override { return annotation; }
+    void SetRecordAnnotation(const std::string& ident) override { annotation = ident; }
+    bool AutoErase() override { return autoErase; }
+    void ShowReadout(const std::string& time, const std::string& value) override {
+        readout = {time, value};
+    }
+    void ShowSweepSeries(int k, int n) override { series.push_back({k, n}); }
+    void ExperimentReset(bool created) override {
+        ++resets;
+        lastResetCreated = created;
+    }
+
+    std::vector<std::string> calls;
+    int liveSegments = 0;
+    bool recordButtonEnabled = true;
+    RecordScroll scroll;
+    int shownRecord = 0, shownCount = 0;
+    std::string annotation = " ";
+    bool autoErase = true;
+    std::vector<std::string> readout;
+    std::vector<std::pair<int, int>> series;
+    int resets = 0;
+    bool lastResetCreated = false;
+};
+
+}  // namespace talvane::testing

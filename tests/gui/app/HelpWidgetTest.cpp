@@ -1,0 +1,456 @@
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include "gui/app/HelpWindow.h"
+#include "gui/app/TAboutDlg.h"
+
+namespace talvane {
+namespace {
+
+// The help document as shipped, from the source tree.
+QString ShippedHelpPath() {
+    return QDir(QStringLiteral(TALVANE_SOURCE_DIR))
+        .filePath(QStringLiteral("docs/help/talvane-help.html"));
+}
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text), text.size());
+}
+
+QByteArray ReadText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+const QByteArray kSmallDocument =
+    "<html><head><title>The Talvane Help</title></head>"
+    "<body><h1>The Talvane</h1><p>Press Do Sweep.</p></body></html>";
+
+QList<HelpWindow*> HelpWindowsOf(QWidget& parent) {
+    return parent.findChildren<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Calls ShowHelp and reports whether an event loop ran inside it (a modal window would run
+// one); a modal window left open is closed so the test cannot block.
+bool ShowHelpRanEventLoop(QWidget* parent, const QString& path) {
+    bool inside = true;
+    bool ranInside = false;
+    QTimer::singleShot(0, [&] {
+        if (inside)
+            ranInside = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    ShowHelp(parent, path);
+    inside = false;
+    QCoreApplication::processEvents();
+    return ranInside;
+}
+
+mode_t PermissionBits(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
+// True when `label`'s text fits inside the label as drawn (word-wrapped where it wraps).
+bool TextFits(const QLabel* label) {
+    QFontMetrics metrics(label->font());
+    QRect area = label->contentsRect();
+    int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    QRect needed = metrics.boundingRect(area, flags, label->text());
+    return area.contains(needed);
+}
+
+}  // namespace
+
+class HelpWidgetTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void showHelpReturnsAtOnceAndShowsTheDocument();
+    void showHelpReusesTheOneWindow();
+    void missingFileShowsAMessageNamingThePath();
+    void emptyPathShowsAMessage();
+    void fileAppearingLaterIsShownAtTheNextCall();
+
+    void copyGoesIntoAPrivateDirectoryRemovedWithTheObject();
+    void eachRunGetsItsOwnDirectory();
+    void missingSourceGivesTheSourcePathAndNoCopy();
+    void defaultSourceIsTheExecutablesFolder();
+
+    void shippedDocumentLoadsWithItsTitle();
+    void shippedDocumentLinksMoveWithinTheDocument();
+    void shippedDocumentNamesEveryControlAndCommand();
+    void shippedDocumentLinksResolveAndNeedNothingOutside();
+
+    void aboutBoxTextsAndLook();
+    void aboutBoxTextsAreNotClipped();
+    void aboutOkClosesTheBox();
+};
+
+void HelpWidgetTest::showHelpReturnsAtOnceAndShowsTheDocument() {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QString::fromLatin1(kHelpFileName));
+    WriteText(path, kSmallDocument);
+    QWidget mainWindow;
+
+    QVERIFY(!ShowHelpRanEventLoop(&mainWindow, path));
+
+    QList<HelpWindow*> windows = HelpWindowsOf(mainWindow);
+    QCOMPARE(windows.size(), 1);
+    HelpWindow* window = windows.front();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QVERIFY(!window->isModal());
+    QCOMPARE(window->windowTitle(), QStringLiteral("The Talvane Help"));
+    QVERIFY(window->documentShown());
+    QCOMPARE(window->HelpBrowser->documentTitle(), QStringLiteral("The Talvane Help"));
+    QVERIFY(window->HelpBrowser->toPlainText().contains(QStringLiteral("Press Do Sweep.")));
+    QVERIFY(window->width() >= 600 && window->height() >= 450);
+}
+
+void HelpWidgetTest::showHelpReusesTheOneWindow() {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QString::fromLatin1(kHelpFileName));
+    WriteText(path, kSmallDocument);
+    QWidget mainWindow;
+
+    ShowHelp(&mainWindow, path);
+    HelpWindow* first = HelpWindowsOf(mainWindow).front();
+    first->close();
+    QVERIFY(!first->isVisible());
+
+    ShowHelp(&mainWindow, path);
+    QCOMPARE(HelpWindowsOf(mainWindow).size(), 1);
+    QCOMPARE(HelpWindowsOf(mainWindow).front(), first);
+    QVERIFY(first->isVisible());
+
+    // Another main window has a help window of its own.
+    QWidget otherWindow;
+    ShowHelp(&otherWindow, path);
+    QCOMPARE(HelpWindowsOf(otherWindow).size(), 1);
+    QVERIFY(HelpWindowsOf(otherWindow).front() != first);
+}
+
+void HelpWidgetTest::missingFileShowsAMessageNamingThePath() {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("gone/talvane-help.html"));
+    QWidget mainWindow;
+
+    QVERIFY(!ShowHelpRanEventLoop(&mainWindow, path));
+
+    HelpWindow* window = HelpWindowsOf(mainWindow).front();
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->documentShown());
+    QString text = window->HelpBrowser->toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("The Talvane Help is not available")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("The help file does not exist:\n") +
+                           QDir::toNativeSeparators(path)),
+             qPrintable(text));
+}
+
+void HelpWidgetTest::emptyPathShowsAMessage() {
+    QWidget mainWindow;
+    ShowHelp(&mainWindow, QString());
+    QString text = HelpWindowsOf(mainWindow).front()->HelpBrowser->toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("No help file was found.")), qPrintable(text));
+}
+
+void HelpWidgetTest::fileAppearingLaterIsShownAtTheNextCall() {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QString::fromLatin1(kHelpFileName));
+    QWidget mainWindow;
+
+    ShowHelp(&mainWindow, path);
+    HelpWindow* window = HelpWindowsOf(mainWindow).front();
+    QVERIFY(!window->documentShown());
+
+    WriteText(path, kSmallDocument);
+    ShowHelp(&mainWindow, path);
+    QVERIFY(window->documentShown());
+    QVERIFY(window->HelpBrowser->toPlainText().contains(QStringLiteral("Press Do Sweep.")));
+}
+
+void HelpWidgetTest::copyGoesIntoAPrivateDirectoryRemovedWithTheObject() {
+    QTemporaryDir source;
+    QString sourcePath = source.filePath(QString::fromLatin1(kHelpFileName));
+    WriteText(sourcePath, kSmallDocument);
+
+    QString directory;
+    {
+        HelpFileCopy copy(source.path());
+        QVERIFY(copy.copied());
+        directory = copy.directory();
+        QVERIFY(!directory.isEmpty());
+        QCOMPARE(QFileInfo(directory).absolutePath(),
+                 QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QCOMPARE(PermissionBits(directory), mode_t(0700));
+
+        QCOMPARE(QFileInfo(copy.path()).absolutePath(), QFileInfo(directory).absoluteFilePath());
+        QCOMPARE(QFileInfo(copy.path()).fileName(), QString::fromLatin1(kHelpFileName));
+        QVERIFY(copy.path() != sourcePath);
+        QCOMPARE(ReadText(copy.path()), kSmallDocument);
+
+        // The copy is what the help window shows.
+        QWidget mainWindow;
+        ShowHelp(&mainWindow, copy.path());
+        QVERIFY(HelpWindowsOf(mainWindow).front()->documentShown());
+    }
+    QVERIFY(!QFileInfo::exists(directory));
+    QVERIFY(QFileInfo::exists(sourcePath));
+}
+
+void HelpWidgetTest::eachRunGetsItsOwnDirectory() {
+    QTemporaryDir source;
+    WriteText(source.filePath(QString::fromLatin1(kHelpFileName)), kSmallDocument);
+    HelpFileCopy first(source.path());
+    HelpFileCopy second(source.path());
+    QVERIFY(first.copied() && second.copied());
+    QVERIFY(first.directory() != second.directory());
+    QVERIFY(first.path() != second.path());
+}
+
+void HelpWidgetTest::missingSourceGivesTheSourcePathAndNoCopy() {
+    QTemporaryDir source;
+    QString expected = source.filePath(QString::fromLatin1(kHelpFileName));
+    QString directory;
+    {
+        HelpFileCopy copy(source.path());
+        QVERIFY(!copy.copied());
+        QCOMPARE(copy.path(), expected);
+        QVERIFY(!QFileInfo::exists(copy.path()));
+        directory = copy.directory();
+        QVERIFY(QDir(directory).isEmpty());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+    QVERIFY(directory.isEmpty() || !QFileInfo::exists(directory));
+}
+
+void HelpWidgetTest::defaultSourceIsTheExecutablesFolder() {
+    HelpFileCopy copy;
+    QString beside =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kHelpFileName));
+    if (QFileInfo::exists(beside)) {
+        QVERIFY(copy.copied());
+        QCOMPARE(ReadText(copy.path()), ReadText(beside));
+    } else {
+        QVERIFY(!copy.copied());
+        QCOMPARE(copy.path(), beside);
+    }
+}
+
+void HelpWidgetTest::shippedDocumentLoadsWithItsTitle() {
+    QVERIFY2(QFileInfo::exists(ShippedHelpPath()), qPrintable(ShippedHelpPath()));
+    QWidget mainWindow;
+    ShowHelp(&mainWindow, ShippedHelpPath());
+    HelpWindow* window = HelpWindowsOf(mainWindow).front();
+    QVERIFY(window->documentShown());
+    QCOMPARE(window->HelpBrowser->documentTitle(), QStringLiteral("The Talvane Help"));
+    QVERIFY(window->HelpBrowser->toPlainText().startsWith(QStringLiteral("The Talvane")));
+}
+
+void HelpWidgetTest::shippedDocumentLinksMoveWithinTheDocument() {
+    QWidget mainWindow;
+    ShowHelp(&mainWindow, ShippedHelpPath());
+    HelpWindow* window = HelpWindowsOf(mainWindow).front();
+    QTextBrowser* browser = window->HelpBrowser;
+    QUrl document = browser->source();
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+
+    // What a click on the contents' last entry does.
+    browser->setSource(document.resolved(QUrl(QStringLiteral("#values"))));
+    QCOMPARE(browser->source().adjusted(QUrl::RemoveFragment), document);
+    QCOMPARE(browser->documentTitle(), QStringLiteral("The Talvane Help"));
+    QVERIFY(browser->verticalScrollBar()->value() > 0);
+
+    int atValues = browser->verticalScrollBar()->value();
+    browser->setSource(document.resolved(QUrl(QStringLiteral("#top"))));
+    QVERIFY(browser->verticalScrollBar()->value() < atValues / 10);
+}
+
+void HelpWidgetTest::shippedDocumentNamesEveryControlAndCommand() {
+    QWidget mainWindow;
+    ShowHelp(&mainWindow, ShippedHelpPath());
+    QString text = HelpWindowsOf(mainWindow).front()->HelpBrowser->toPlainText();
+    // Captions as the program shows them (without the access-key marks).
+    const QStringList captions = {"Do Sweep",
+                                  "No Stimulus",
+                                  "Stimulate Nerve",
+                                  "Stimulate Muscle",
+                                  "Muscle Stimulus",
+                                  "Amplitude",
+                                  "Duration",
+                                  "Cursor",
+                                  "T=",
+                                  "Vm=",
+                                  "Drugs / Ions",
+                                  "Comments",
+                                  "Playback",
+                                  "Display Auto Erase",
+                                  "Simulation Time",
+                                  "t0",
+                                  "New Experiment",
+                                  "Load Experiment...",
+                                  "Save Experiment..",
+                                  "Print...",
+                                  "Print Setup...",
+                                  "Exit",
+                                  "Zoom In",
+                                  "Zoom Out",
+                                  "Display Magnification",
+                                  "Tubocurarine",
+                                  "Tetrodotoxin",
+                                  "Mu-Conotoxin",
+                                  "Neostigmine",
+                                  "3,4 Diaminopyridine",
+                                  "Suxamethonium",
+                                  "Remove All Drugs",
+                                  "Set Concentration",
+                                  "Set Ion Concentrations",
+                                  "Reset to Normal",
+                                  "V.Rev",
+                                  "Print Record",
+                                  "Contents",
+                                  "About...",
+                                  "2.56 ms",
+                                  "161.28 ms",
+                                  "Un-saved records will be lost! Proceed?",
+                                  "End the Experiment! Are you sure?"};
+    for (const QString& caption : captions) {
+        QVERIFY2(text.contains(caption), qPrintable(caption));
+    }
+}
+
+void HelpWidgetTest::shippedDocumentLinksResolveAndNeedNothingOutside() {
+    QString html = QString::fromUtf8(ReadText(ShippedHelpPath()));
+    QVERIFY(!html.isEmpty());
+
+    QSet<QString> anchors;
+    QRegularExpression anchorPattern(QStringLiteral("\\b(?:id|name)=\"([^\"]+)\""));
+    for (const QRegularExpressionMatch& match : anchorPattern.globalMatch(html)) {
+        anchors.insert(match.captured(1));
+    }
+    QRegularExpression linkPattern(QStringLiteral("href=\"([^\"]*)\""));
+    int links = 0;
+    for (const QRegularExpressionMatch& match : linkPattern.globalMatch(html)) {
+        QString target = match.captured(1);
+        QVERIFY2(target.startsWith('#'), qPrintable("link outside the document: " + target));
+        QVERIFY2(anchors.contains(target.mid(1)), qPrintable("no anchor for " + target));
+        ++links;
+    }
+    QVERIFY(links > 10);
+    for (const char* outside : {"src=", "<link", "url(", "@import", "<script", "http:", "https:"}) {
+        QVERIFY2(!html.contains(QLatin1String(outside), Qt::CaseInsensitive), outside);
+    }
+}
+
+void HelpWidgetTest::aboutBoxTextsAndLook() {
+    TAboutDlg about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(about.size(), QSize(360, 198));
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+
+    QCOMPARE(about.Panel1->objectName(), QStringLiteral("Panel1"));
+    QCOMPARE(about.Panel1->geometry(), QRect(8, 8, 345, 153));
+    QCOMPARE(about.Panel1->frameShape(), QFrame::Box);
+    QCOMPARE(about.Panel1->frameShadow(), QFrame::Sunken);
+
+    QCOMPARE(about.ProductName->objectName(), QStringLiteral("ProductName"));
+    QCOMPARE(about.ProductName->text(), QStringLiteral("The Talvane"));
+    QCOMPARE(about.ProductName->font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(about.ProductName->font().pixelSize(), 32);
+    QVERIFY(about.ProductName->font().bold() && about.ProductName->font().italic());
+    QCOMPARE(about.ProductName->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QVERIFY(about.ProductName->alignment() & Qt::AlignHCenter);
+
+    QCOMPARE(about.Version->objectName(), QStringLiteral("Version"));
+    QCOMPARE(about.Version->text(), QStringLiteral("Version 2.1.9 (8/10/14)"));
+    QCOMPARE(about.Version->font().pixelSize(), 11);
+    QVERIFY(about.Version->font().bold());
+
+    QCOMPARE(about.Label1->objectName(), QStringLiteral("Label1"));
+    QCOMPARE(about.Label1->text(),
+             QStringLiteral("A simulation of an electrophysiological experiment at a rat "
+                            "neuromuscular junction."));
+    QCOMPARE(about.Label1->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(about.Label1->font().pixelSize(), 12);
+    QVERIFY(about.Label1->font().bold());
+    QVERIFY(about.Label1->wordWrap());
+    QVERIFY(about.Label1->alignment() & Qt::AlignHCenter);
+
+    QCOMPARE(about.Copyright->text(), QStringLiteral("Copyright (c) 2026 The Talvane developers"));
+    QCOMPARE(about.Copyright->font().pixelSize(), 11);
+    QVERIFY(about.Copyright->font().bold());
+
+    for (QLabel* label : {about.ProductName, about.Version, about.Label1, about.Copyright}) {
+        QCOMPARE(label->parentWidget(), static_cast<QWidget*>(about.Panel1));
+        QVERIFY2(about.Panel1->contentsRect().contains(label->geometry()),
+                 qPrintable(label->objectName()));
+    }
+
+    QCOMPARE(about.bOK->objectName(), QStringLiteral("bOK"));
+    QCOMPARE(about.bOK->text(), QStringLiteral("OK"));
+    QCOMPARE(about.bOK->geometry(), QRect(128, 168, 105, 25));
+    QCOMPARE(about.bOK->font().family(), QStringLiteral("Arial"));
+    QVERIFY(about.bOK->font().bold());
+    QCOMPARE(about.bOK->parentWidget(), static_cast<QWidget*>(&about));
+}
+
+void HelpWidgetTest::aboutBoxTextsAreNotClipped() {
+    TAboutDlg about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    for (QLabel* label : {about.ProductName, about.Version, about.Label1, about.Copyright}) {
+        QVERIFY2(TextFits(label), qPrintable(label->objectName()));
+    }
+    QVERIFY(about.bOK->sizeHint().width() <= about.bOK->width());
+}
+
+void HelpWidgetTest::aboutOkClosesTheBox() {
+    TAboutDlg about;
+    QTimer::singleShot(0, [&about] {
+        if (QApplication::activeModalWidget() == &about) {
+            QTest::mouseClick(about.bOK, Qt::LeftButton);
+        }
+        if (QApplication::activeModalWidget() != nullptr)
+            QApplication::activeModalWidget()->close();
+    });
+    QCOMPARE(about.exec(), int(QDialog::Accepted));
+    QVERIFY(!about.isVisible());
+
+    // Reused: shown again, Enter on the default button closes it too.
+    QTimer::singleShot(0, [&about] {
+        if (QApplication::activeModalWidget() == &about)
+            QTest::keyClick(&about, Qt::Key_Return);
+        if (QApplication::activeModalWidget() != nullptr)
+            QApplication::activeModalWidget()->close();
+    });
+    QCOMPARE(about.exec(), int(QDialog::Accepted));
+}
+
+}  // namespace talvane
+
+QTEST_MAIN(talvane::HelpWidgetTest)
+#include "HelpWidgetTest.moc"

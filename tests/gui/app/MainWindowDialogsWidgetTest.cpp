@@ -1,0 +1,147 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "gui/app/MainWindow.h"
+#include "gui/controls/TValidatedEdit.h"
+#include "gui/model/TSetDrugFrm.h"
+#include "gui/model/TSetIonsFrm.h"
+#include "gui/print/TPrintDlg.h"
+#include "support/FakePrompter.h"
+#include "support/TestFiles.h"
+
+using namespace talvane;
+
+// Runs `act` on the modal dialog of type T as soon as it is open.
+template <typename T>
+void WhenModal(std::function<void(T*)> act) {
+    QTimer::singleShot(0, [act] {
+        T* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        QVERIFY2(dialog != nullptr, "the expected dialog is not open");
+        if (dialog != nullptr)
+            act(dialog);
+    });
+}
+
+class MainWindowDialogsTest : public QObject {
+    Q_OBJECT
+
+    static void TickUntilIdle(TForm1& window) {
+        int ticks = 0;
+        do {
+            window.Timer1Timer();
+        } while (window.experiment().SweepState != Idle && ++ticks < 2000);
+    }
+
+    static void Sweep(TForm1& window) {
+        window.bRecord->click();
+        TickUntilIdle(window);
+    }
+
+  private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void drugsAndIonsShowInTheStatusPanelAndActOnTheNextSweep() {
+        testing::FakePrompter prompter;
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        window.show();
+        TickUntilIdle(window);
+        QCOMPARE(window.meStatus->toPlainText(), QString());
+
+        WhenModal<TSetDrugFrm>([](TSetDrugFrm* dialog) {
+            dialog->edConc->setText(QStringLiteral("5e-7"));
+            dialog->bOK->click();
+        });
+        window.mnTub->trigger();
+        QCOMPARE(window.meStatus->toPlainText(), QStringLiteral("Tub= 5E-007M"));
+
+        WhenModal<TSetIonsFrm>([](TSetIonsFrm* dialog) {
+            dialog->edKCout->setText(QStringLiteral("10"));
+            dialog->bOK->click();
+        });
+        window.Ions1->trigger();
+        QCOMPARE(window.meStatus->toPlainText(), QStringLiteral("Tub= 5E-007M\n[K]= 10.0M"));
+
+        Sweep(window);
+        QCOMPARE(window.experiment().Model.QuantalG, 1.5e-8f / 2);  // TubConc = TubKd halves it
+        window.mnWash->trigger();
+        QCOMPARE(window.meStatus->toPlainText(), QStringLiteral("[K]= 10.0M"));
+        QCOMPARE(window.experiment().Model.TubConc, 0.0f);
+    }
+
+    void anExperimentSavedAndLoadedKeepsItsRecords() {
+        testing::TempDir dir;
+        const QString path = QString::fromStdString(dir.file("run.qel"));
+        testing::FakePrompter prompter;
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        window.show();
+        TickUntilIdle(window);
+        window.rbNerveStim->click();
+        for (int i = 0; i < 3; ++i)
+            Sweep(window);
+        QVERIFY(window.experiment().FileHeader.Unsaved);
+
+        WhenModal<QFileDialog>([path](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        window.mnSaveExperimentClick();
+        QVERIFY(!window.experiment().FileHeader.Unsaved);
+        QVERIFY(window.windowTitle().endsWith(path));
+        auto saved = testing::ReadBytes(path.toStdString());
+        QCOMPARE(saved.size(), size_t{512 + 3 * 2560});
+
+        window.New1Click();
+        TickUntilIdle(window);
+        QCOMPARE(window.experiment().FileHeader.NumRecords, 0);
+
+        WhenModal<QFileDialog>([path](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        window.mnLoadExperimentClick();
+        TickUntilIdle(window);
+        QCOMPARE(window.experiment().FileHeader.NumRecords, 3);
+        // The records are copied as they were; the work file's header block is rewritten from
+        // the experiment at its next write.
+        auto work = testing::ReadBytes(window.experiment().FileHeader.FileName);
+        QCOMPARE(std::vector<uint8_t>(work.begin() + 512, work.end()),
+                 std::vector<uint8_t>(saved.begin() + 512, saved.end()));
+        QVERIFY(prompter.warnings.empty());
+    }
+
+    void printingWithoutAPrinterWritesAPdf() {
+        testing::TempDir dir;
+        const QString pdf = QString::fromStdString(dir.file("page.pdf"));
+        testing::FakePrompter prompter;
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        window.show();
+        TickUntilIdle(window);
+        Sweep(window);
+
+        WhenModal<QFileDialog>([pdf](QFileDialog* dialog) {
+            dialog->selectFile(pdf);
+            QMetaObject::invokeMethod(dialog, "accept");
+            WhenModal<TPrintDlg>([](TPrintDlg* print) {
+                print->findChild<QPushButton*>(QStringLiteral("bPrint"))->click();
+            });
+        });
+        window.Print1Click();
+        auto bytes = testing::ReadBytes(pdf.toStdString());
+        QVERIFY(bytes.size() > 1000);
+        QCOMPARE(std::string(bytes.begin(), bytes.begin() + 5), std::string("%PDF-"));
+    }
+};
+
+QTEST_MAIN(MainWindowDialogsTest)
+#include "MainWindowDialogsWidgetTest.moc"

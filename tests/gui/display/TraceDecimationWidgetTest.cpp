@@ -1,0 +1,244 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+#include <QTest>
+
+#include "core/app/Experiment.h"
+#include "core/display/TraceGeometry.h"
+#include "gui/display/TraceDisplay.h"
+#include "support/FakePrompter.h"
+
+using talvane::ChannelPoint;
+using talvane::Experiment;
+using talvane::PixelPoint;
+using talvane::TChannel;
+using talvane::TraceDisplay;
+
+namespace {
+
+constexpr float kTimeStep = 1e-5f;  // s, the model's
+
+// A record as a noisy recording shows it: resting at -1149 levels (-84 mV) with noise of a
+// few millivolts, an action potential from sample numSamples / 10, and excursions beyond
+// full scale: a long one above the top, single samples above and below, and the extreme
+// levels.
+std::vector<int16_t> NoisyRecord(int numSamples) {
+    std::mt19937 generator(7);
+    std::normal_distribution<double> noise(0.0, 40.0);
+    std::vector<int16_t> samples(static_cast<size_t>(numSamples));
+    const double start = numSamples / 10.0;
+    const double duration = numSamples / 4.0;
+    for (int i = 0; i < numSamples; ++i) {
+        double level = -1149 + noise(generator);
+        const double t = (i - start) / duration;
+        if (t >= 0 && t < 1)
+            level += 1700 * std::sin(std::numbers::pi * std::sqrt(t)) * std::exp(-2 * t);
+        samples[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::clamp(level, -32768.0, 32766.0));
+    }
+    const int n = numSamples;
+    std::fill(samples.begin() + n / 2, samples.begin() + n / 2 + n / 50, int16_t{3000});
+    samples[static_cast<size_t>(n * 6 / 10)] = 2600;
+    samples[static_cast<size_t>(n * 7 / 10)] = -2600;
+    samples[static_cast<size_t>(n * 8 / 10)] = 32766;
+    samples[static_cast<size_t>(n * 8 / 10 + 1)] = -32768;
+    return samples;
+}
+
+// The record in the sweep buffer drawn with one line per sample: points outside the frame are
+// moved onto its edge, and the pen is lifted from the second consecutive point outside.
+QImage SampleBySampleDrawing(const Experiment& experiment, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QPen pen(QColor(0, 0, 255), 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    const TChannel& channel = experiment.Channel[0];
+    QPolygon run;
+    int outside = 0;
+    for (int i = 0; i < experiment.FileHeader.NumSamples; ++i) {
+        PixelPoint point = ChannelPoint(channel, i, experiment.SweepBuffer[static_cast<size_t>(i)]);
+        if (point.x < channel.Left || point.x > channel.Right || point.y < channel.Top ||
+            point.y > channel.Bottom) {
+            point.x = std::clamp(point.x, channel.Left, channel.Right);
+            point.y = std::clamp(point.y, channel.Top, channel.Bottom);
+            ++outside;
+        } else {
+            outside = 0;
+        }
+        if (i == 0 || outside > 1) {
+            if (run.size() >= 2)
+                painter.drawPolyline(run);
+            run.clear();
+        }
+        run.append(QPoint(point.x, point.y));
+    }
+    if (run.size() >= 2)
+        painter.drawPolyline(run);
+    return image;
+}
+
+struct Comparison {
+    int TracePixels = 0;  // not white in either picture
+    int Differing = 0;
+    bool RedrawnAlike = false;  // a second drawing on the erased display gave the same picture
+};
+
+Comparison Compare(const QImage& expected, const QImage& actual) {
+    Comparison result;
+    const QRgb white = qRgb(255, 255, 255);
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb e = expected.pixel(x, y);
+            const QRgb a = actual.pixel(x, y);
+            if (e != white || a != white)
+                ++result.TracePixels;
+            if (e != a)
+                ++result.Differing;
+        }
+    }
+    return result;
+}
+
+// An experiment whose sweep buffer holds `record`.
+struct RecordedExperiment {
+    explicit RecordedExperiment(const std::vector<int16_t>& record) {
+        float duration = static_cast<float>(record.size()) * kTimeStep;
+        experiment.NewExperiment(duration);
+        std::copy(record.begin(), record.end(), experiment.SweepBuffer.begin());
+    }
+
+    talvane::testing::FakePrompter prompter;
+    Experiment experiment{prompter, '.'};
+};
+
+// Draws the experiment's record with PlotRecord on a display of `size`, with channel 0's
+// ranges, twice, and compares the picture with the sample-by-sample drawing.
+Comparison DrawAndCompare(Experiment& experiment, QSize size) {
+    TraceDisplay display(experiment);
+    display.resize(size);
+    display.InitDisplay();
+    display.EraseDisplay();  // without the channel name
+    display.PlotRecord();
+    const QImage first = display.image();
+    display.EraseDisplay();
+    display.PlotRecord();  // with what the first drawing prepared
+    Comparison comparison = Compare(SampleBySampleDrawing(experiment, size), display.image());
+    comparison.RedrawnAlike = display.image() == first;
+    return comparison;
+}
+
+}  // namespace
+
+class TraceDecimationWidgetTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void sameTraceAsSampleBySample_data();
+    void sameTraceAsSampleBySample();
+    void repeatedPointsAtTheEndsOfRuns_data();
+    void repeatedPointsAtTheEndsOfRuns();
+};
+
+void TraceDecimationWidgetTest::sameTraceAsSampleBySample_data() {
+    QTest::addColumn<int>("numSamples");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<float>("xMin");
+    QTest::addColumn<float>("xMax");
+    QTest::addColumn<float>("yMin");
+    QTest::addColumn<float>("yMax");
+    // Whether the picture must match pixel for pixel; elsewhere an occasional pixel where a
+    // line meets a column of merged points may differ, at most 1 % of the trace's pixels.
+    QTest::addColumn<bool>("identical");
+
+    QTest::newRow("16128 samples, maximised window")
+        << 16128 << QSize(1700, 800) << 0.0f << 16127.0f << -2048.0f << 2047.0f << false;
+    QTest::newRow("16128 samples, default window")
+        << 16128 << QSize(473, 305) << 0.0f << 16127.0f << -2048.0f << 2047.0f << false;
+    QTest::newRow("16128 samples, magnified")
+        << 16128 << QSize(1700, 800) << 1000.0f << 9000.0f << -1500.0f << 500.0f << false;
+    QTest::newRow("16128 samples, range reversed")
+        << 16128 << QSize(1700, 800) << 16127.0f << 0.0f << 2047.0f << -2048.0f << false;
+    QTest::newRow("16128 samples, magnified beyond the int range")
+        << 16128 << QSize(1700, 800) << 0.0f << 16127.0f << -1149.0f << -1148.9998f << false;
+    QTest::newRow("16128 samples, time range of zero width")
+        << 16128 << QSize(1700, 800) << 500.0f << 500.0f << -2048.0f << 2047.0f << true;
+    QTest::newRow("1024 samples, default window")
+        << 1024 << QSize(473, 305) << 0.0f << 1023.0f << -2048.0f << 2047.0f << false;
+    QTest::newRow("1024 samples, maximised window")
+        << 1024 << QSize(1700, 800) << 0.0f << 1023.0f << -2048.0f << 2047.0f << true;
+    QTest::newRow("1024 samples, magnified")
+        << 1024 << QSize(1700, 800) << 100.0f << 500.0f << -1500.0f << 500.0f << true;
+    QTest::newRow("1024 samples, range reversed")
+        << 1024 << QSize(1700, 800) << 1023.0f << 0.0f << -2048.0f << 2047.0f << true;
+}
+
+void TraceDecimationWidgetTest::sameTraceAsSampleBySample() {
+    QFETCH(int, numSamples);
+    QFETCH(QSize, size);
+    QFETCH(float, xMin);
+    QFETCH(float, xMax);
+    QFETCH(float, yMin);
+    QFETCH(float, yMax);
+    QFETCH(bool, identical);
+
+    RecordedExperiment recorded(NoisyRecord(numSamples));
+    Experiment& experiment = recorded.experiment;
+    QCOMPARE(experiment.FileHeader.NumSamples, numSamples);
+    TChannel& channel = experiment.Channel[0];
+    channel.xMin = xMin;
+    channel.xMax = xMax;
+    channel.yMin = yMin;
+    channel.yMax = yMax;
+
+    const Comparison comparison = DrawAndCompare(experiment, size);
+    qInfo("%d of %d trace pixels differ", comparison.Differing, comparison.TracePixels);
+    QVERIFY(comparison.RedrawnAlike);
+    QVERIFY(comparison.TracePixels >= size.height());
+    if (identical)
+        QCOMPARE(comparison.Differing, 0);
+    else
+        QVERIFY(comparison.Differing * 100 <= comparison.TracePixels);
+}
+
+void TraceDecimationWidgetTest::repeatedPointsAtTheEndsOfRuns_data() {
+    QTest::addColumn<float>("xMin");
+    QTest::addColumn<float>("xMax");
+    QTest::newRow("time forward") << 0.0f << 16127.0f;
+    QTest::newRow("time reversed") << 16127.0f << 0.0f;
+}
+
+void TraceDecimationWidgetTest::repeatedPointsAtTheEndsOfRuns() {
+    // Where the trace leaves the frame from its top edge, two points on the same pixel end a
+    // run, and where it comes back to the edge, two begin one. The lines at the ends of runs
+    // go right, or left with the time axis reversed, where the record's last two samples
+    // share a pixel too.
+    QFETCH(float, xMin);
+    QFETCH(float, xMax);
+    std::vector<int16_t> record(16128, 0);
+    std::fill(record.begin() + 4000, record.begin() + 4030, int16_t{2047});
+    std::fill(record.begin() + 4030, record.begin() + 4060, int16_t{3000});
+    std::fill(record.begin() + 4060, record.begin() + 4120, int16_t{2047});
+    std::fill(record.end() - 40, record.end(), int16_t{-500});
+    RecordedExperiment recorded(record);
+    TChannel& channel = recorded.experiment.Channel[0];
+    channel.xMin = xMin;
+    channel.xMax = xMax;
+
+    const Comparison comparison = DrawAndCompare(recorded.experiment, QSize(1700, 800));
+    QVERIFY(comparison.RedrawnAlike);
+    QVERIFY(comparison.TracePixels >= 1700);
+    QCOMPARE(comparison.Differing, 0);
+}
+
+QTEST_MAIN(TraceDecimationWidgetTest)
+#include "TraceDecimationWidgetTest.moc"

@@ -1,0 +1,792 @@
+#include <climits>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextItem>
+#include <QtTest>
+
+#include "core/app/Experiment.h"
+#include "core/datafile/DataFile.h"
+#include "core/print/PageLayout.h"
+#include "gui/print/PrintedPage.h"
+#include "gui/print/TPrintDlg.h"
+#include "support/FakePrompter.h"
+#include "support/TestFiles.h"
+
+using namespace talvane;
+
+namespace {
+
+// A paint device that keeps what is drawn on it as primitives, in device units, so the
+// page's geometry can be checked exactly.
+class RecordingEngine : public QPaintEngine {
+  public:
+    struct Line {
+        QLine line;
+        QPen pen;
+    };
+    struct Polyline {
+        QPolygon points;
+        QPen pen;
+    };
+    struct Text {
+        QPoint baseline;
+        QString text;
+    };
+
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyPen)
+            m_pen = state.pen();
+    }
+    void drawLines(const QLine* lines, int count) override {
+        for (int i = 0; i < count; ++i)
+            this->lines.push_back({lines[i], m_pen});
+    }
+    void drawLines(const QLineF* lines, int count) override {
+        for (int i = 0; i < count; ++i)
+            this->lines.push_back({lines[i].toLine(), m_pen});
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override {
+        polylines.push_back({QPolygon(QList<QPoint>(points, points + count)), m_pen});
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        QPolygon polygon;
+        for (int i = 0; i < count; ++i)
+            polygon << points[i].toPoint();
+        polylines.push_back({polygon, m_pen});
+    }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        texts.push_back({p.toPoint(), item.text()});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+
+    std::vector<Line> lines;
+    std::vector<Polyline> polylines;
+    std::vector<Text> texts;
+
+  private:
+    QPen m_pen;
+};
+
+class RecordingDevice : public QPaintDevice {
+  public:
+    RecordingDevice(int width, int height, int dpi)
+        : m_width(width), m_height(height), m_dpi(dpi) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+    mutable RecordingEngine engine;
+
+  protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return m_width;
+            case PdmHeight:
+                return m_height;
+            case PdmWidthMM:
+                return m_width * 254 / (10 * m_dpi);
+            case PdmHeightMM:
+                return m_height * 254 / (10 * m_dpi);
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return m_dpi;
+            case PdmDepth:
+                return 32;
+            case PdmNumColors:
+                return INT_MAX;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+  private:
+    int m_width;
+    int m_height;
+    int m_dpi;
+};
+
+// An experiment with a work file holding records, as the window would have it.
+struct PrintedExperiment {
+    testing::FakePrompter prompter;
+    Experiment experiment{prompter, '.'};
+
+    PrintedExperiment() {
+        float duration = 0.012f;
+        experiment.NewExperiment(duration);
+        experiment.SnapshotDefaults();
+        experiment.Channel[0].UnitsPerLevel = 0.0732421875f;
+    }
+
+    // Stores a record whose sample i is level(i) and lists it for display.
+    void AddRecord(const std::function<int(int)>& level) {
+        TFileHeader& header = experiment.FileHeader;
+        for (int i = 0; i < header.NumSamples; ++i) {
+            experiment.SweepBuffer[i] = static_cast<int16_t>(level(i));
+        }
+        TRecordHeader record;
+        record.Status = "ACCEPTED";
+        record.RecType = "TEST";
+        record.SampleInterval = 1e-5f;
+        record.ChannelVoltageRange = {0.15f, 0.15f};
+        int n = header.NumRecords + 1;
+        record.Number = static_cast<float>(n);
+        QVERIFY(SaveRecord(header, record, n, experiment.SweepBuffer));
+        header.NumRecords = n;
+        experiment.DisplayedRecords.UpdateDisplayedRecords(n);
+    }
+};
+
+// 8.5 x 11 inches at 600 dpi with the printable area of the worked example: 4800 units and
+// 203 mm across.
+const PageGeometry kLetter600{4800, 6600, 203.0, 279.4, 600};
+
+QFontMetrics PageMetrics(double points, int dpi, const QPaintDevice& device) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points * dpi / device.logicalDpiY());
+    return QFontMetrics(font, &device);
+}
+
+// X of sample i on a printed channel.
+int SampleX(const TChannel& channel, int i) {
+    return static_cast<int>((i - double{channel.xMin}) * channel.xScale + channel.Left);
+}
+
+int SampleY(const TChannel& channel, int v) {
+    return static_cast<int>(channel.Bottom - (v - double{channel.yMin}) * channel.yScale);
+}
+
+// The channel as laid out for the page with the default settings.
+TChannel PrintedChannel(const Experiment& experiment, int plotTop) {
+    ChannelTable channels = experiment.Channel;
+    PageMargins margins{591, 590, 591, 1181};
+    LayoutPrintedChannels(channels, 1, margins, plotTop, kLetter600);
+    return channels[0];
+}
+
+const RecordingEngine::Text* FindText(const RecordingEngine& engine, const QString& text) {
+    for (const auto& item : engine.texts) {
+        if (item.text == text)
+            return &item;
+    }
+    return nullptr;
+}
+
+const RecordingEngine::Line* FindLine(const RecordingEngine& engine, QPoint from, QPoint to) {
+    for (const auto& item : engine.lines) {
+        if (item.line.p1() == from && item.line.p2() == to)
+            return &item;
+    }
+    return nullptr;
+}
+
+QRect InkBounds(const QImage& image, const QRect& area) {
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(row[x]) < 128)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+}  // namespace
+
+class PrintWidgetTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cmToPrinterUnits_data();
+    void cmToPrinterUnits();
+    void penWidth_data();
+    void penWidth();
+    void marginEnterRule_data();
+    void marginEnterRule();
+    void thicknessEnterRule_data();
+    void thicknessEnterRule();
+    void tracePath_data();
+    void tracePath();
+    void barLengths();
+    void barLabels();
+
+    void pageHeadingAndFooter();
+    void pageTracesAreClippedToThePlot();
+    void pageZeroLineAndBars();
+    void pageWithoutRecordsUsesTheModelTimeStep();
+    void pageLeavesTheChannelTableAlone();
+    void pageOnAnImageHasTextOfThePageResolution();
+
+    void dialogControls();
+    void dialogEnterKeys();
+    void printerGeometryOfHighResolutionPdf();
+    void printToPdf();
+    void printerThatCannotStartIsReported();
+};
+
+void PrintWidgetTest::cmToPrinterUnits_data() {
+    QTest::addColumn<char>("direction");
+    QTest::addColumn<double>("cm");
+    QTest::addColumn<int>("units");
+    QTest::newRow("2.5 cm across") << 'H' << 2.5 << 591;
+    QTest::newRow("lower-case h is across") << 'h' << 2.5 << 591;
+    QTest::newRow("2.5 cm down") << 'V' << 2.5 << 590;  // 6600 x 25 / 279.4 = 590.55
+    QTest::newRow("any other letter is down") << 'x' << 5.0 << 1181;
+    QTest::newRow("negative truncates toward zero") << 'H' << -0.01 << -2;  // -2.36
+}
+
+void PrintWidgetTest::cmToPrinterUnits() {
+    QFETCH(char, direction);
+    QFETCH(double, cm);
+    QFETCH(int, units);
+    QCOMPARE(CmToPrinterUnits(direction, cm, kLetter600), units);
+    // A page without a size in mm saturates instead of dividing by zero.
+    const PageGeometry noSize{4800, 6600, 0, 0, 600};
+    QCOMPARE(CmToPrinterUnits(direction, cm, noSize), cm < 0 ? INT_MIN : INT_MAX);
+}
+
+void PrintWidgetTest::penWidth_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("width");
+    QTest::newRow("2 pts at 600 dpi") << " 2 pts" << 600 << 16;  // 2 x 600 / 72 = 16.67
+    QTest::newRow("2 pts at 1200 dpi") << " 2 pts" << 1200 << 33;
+    QTest::newRow("fraction of a point dropped") << "2.9 pts" << 600 << 16;
+    QTest::newRow("no number is 1 point") << "abc" << 600 << 8;
+    QTest::newRow("unclamped without Enter") << "25" << 72 << 25;
+    QTest::newRow("negative is the thinnest line") << "-3" << 600 << 0;
+}
+
+void PrintWidgetTest::penWidth() {
+    QFETCH(QString, text);
+    QFETCH(int, dpi);
+    QFETCH(int, width);
+    PageGeometry page = kLetter600;
+    page.DotsPerInchX = dpi;
+    QCOMPARE(PenWidthFromText(text.toStdString(), '.', page), width);
+}
+
+void PrintWidgetTest::marginEnterRule_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("above the limit") << "12 cm" << '.' << "  8.0 cm";
+    QTest::newRow("below the limit") << "0.1" << '.' << "  0.5 cm";
+    QTest::newRow("no number") << "abc" << '.' << "  2.5 cm";
+    QTest::newRow("within") << "3.5" << '.' << "  3.5 cm";
+    QTest::newRow("comma accepted") << "1,5 cm" << '.' << "  1.5 cm";
+    QTest::newRow("user's comma") << "4.0" << ',' << "  4,0 cm";
+}
+
+void PrintWidgetTest::marginEnterRule() {
+    QFETCH(QString, typed);
+    QFETCH(char, separator);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(MarginEnterText(typed.toStdString(), separator)), shown);
+}
+
+void PrintWidgetTest::thicknessEnterRule_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << " 0 pts"
+                          << "1 pts";
+    QTest::newRow("above the limit") << "25"
+                                     << "10 pts";
+    QTest::newRow("not whole") << "2.5"
+                               << "1 pts";
+    QTest::newRow("initial text") << " 2 pts"
+                                  << "2 pts";
+    QTest::newRow("empty") << ""
+                           << "1 pts";
+}
+
+void PrintWidgetTest::thicknessEnterRule() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(ThicknessEnterText(typed.toStdString(), '.')), shown);
+}
+
+// A plot 0..100 both ways, 10 units per sample, 1 unit per level from level 0 at the bottom.
+void PrintWidgetTest::tracePath_data() {
+    QTest::addColumn<QList<int>>("levels");
+    QTest::addColumn<QList<int>>("path");  // x, y, drawn (1) or moved (0) per sample
+    QTest::newRow("inside") << QList<int>{10, 20} << QList<int>{0, 90, 0, 10, 80, 1};
+    QTest::newRow("run above the top")
+        << QList<int>{50, 150, 160, 170, 50}
+        << QList<int>{0, 50, 0, 10, 0, 1, 20, 0, 0, 30, 0, 0, 40, 50, 1};
+    QTest::newRow("one sample above")
+        << QList<int>{50, 150, 50} << QList<int>{0, 50, 0, 10, 0, 1, 20, 50, 1};
+    QTest::newRow("starts below the bottom")
+        << QList<int>{-5, -6, 40} << QList<int>{0, 100, 0, 10, 100, 0, 20, 60, 1};
+    QTest::newRow("past the right edge")
+        << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+        << QList<int>{0,  100, 0, 10, 100, 1, 20, 100, 1, 30, 100, 1, 40,  100, 1, 50,  100, 1,
+                      60, 100, 1, 70, 100, 1, 80, 100, 1, 90, 100, 1, 100, 100, 1, 100, 100, 1};
+}
+
+void PrintWidgetTest::tracePath() {
+    QFETCH(QList<int>, levels);
+    QFETCH(QList<int>, path);
+    TChannel channel;
+    channel.Left = 0;
+    channel.Right = 100;
+    channel.Top = 0;
+    channel.Bottom = 100;
+    channel.xMin = 0;
+    channel.xScale = 10;
+    channel.yMin = 0;
+    channel.yScale = 1;
+    std::vector<int16_t> samples(levels.begin(), levels.end());
+    std::vector<TraceStep> steps =
+        PrintedTrace(channel, samples, static_cast<int>(samples.size()), 1);
+    QList<int> actual;
+    for (const TraceStep& step : steps)
+        actual << step.Point.x << step.Point.y << step.Draw;
+    QCOMPARE(actual, path);
+
+    // A record longer than the buffer ends at the buffer.
+    QCOMPARE(PrintedTrace(channel, samples, static_cast<int>(samples.size()) + 5, 1).size(),
+             samples.size());
+}
+
+void PrintWidgetTest::barLengths() {
+    TChannel channel;
+    channel.xScale = 3.5f;
+    channel.yScale = 0.5f;
+    channel.UnitsPerLevel = 0.0732421875f;
+    QCOMPARE(TimeBarLength(channel, 1e-5f, 2e-5f), std::optional<int>(350));
+    // No record read yet: the model's time step stands in.
+    QCOMPARE(TimeBarLength(channel, 0.0f, 2e-5f), std::optional<int>(175));
+    QCOMPARE(TimeBarLength(channel, 0.0f, 0.0f), std::nullopt);
+    QCOMPARE(SignalBarLength(channel), std::optional<int>(68));  // 5 / 0.0732 = 68.27
+    channel.UnitsPerLevel = 0;
+    QCOMPARE(SignalBarLength(channel), std::nullopt);
+}
+
+void PrintWidgetTest::barLabels() {
+    TChannel channel;
+    channel.ChannelUnits = "mV";
+    QCOMPARE(QString::fromStdString(SignalBarLabel(channel, '.')), QString("   10  mV"));
+    QCOMPARE(QString::fromStdString(TimeBarLabel('.')), QString("1.0 ms"));
+    QCOMPARE(QString::fromStdString(TimeBarLabel(',')), QString("1,0 ms"));
+}
+
+void PrintWidgetTest::pageHeadingAndFooter() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    e.FileHeader.IdentLine = "Group 3, fibre 2";
+    RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    QDateTime now(QDate(2024, 3, 9), QTime(14, 5, 7));
+    {
+        QPainter painter(&device);
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, now);
+    }
+    const RecordingEngine& drawn = device.engine;
+    QFontMetrics fm12 = PageMetrics(12, 600, device);
+    QFontMetrics fm8 = PageMetrics(8, 600, device);
+    // 12 points at 600 dpi are 100 units; a line of Arial is about 1.15 of that.
+    QVERIFY2(fm12.height() >= 105 && fm12.height() <= 125,
+             qPrintable(QString::number(fm12.height())));
+    const int th = fm12.height();
+
+    const auto* fileName = FindText(drawn, QString::fromStdString(e.FileHeader.FileName));
+    QVERIFY(fileName != nullptr);
+    QCOMPARE(fileName->baseline, QPoint(591, 590 + fm12.ascent()));
+    const auto* ident = FindText(drawn, "Group 3, fibre 2");
+    QVERIFY(ident != nullptr);
+    QCOMPARE(ident->baseline, QPoint(591, 590 + th + fm12.ascent()));
+
+    // The channel name ends at the plot's left edge, its top at the plot's middle row.
+    TChannel channel = PrintedChannel(e, 590 + 2 * th);
+    const auto* name = FindText(drawn, "Vm");
+    QVERIFY(name != nullptr);
+    QCOMPARE(name->baseline, QPoint(591 - fm12.horizontalAdvance("Vm"),
+                                    (channel.Top + channel.Bottom) / 2 + fm12.ascent()));
+    QCOMPARE(channel.Top, 590 + 2 * th);
+    QCOMPARE(channel.Bottom, 6600 - 1181);
+
+    QString footer = PrintedFooterText(now);
+    QCOMPARE(footer, "Talvane : " + QLocale().toString(now.date(), QLocale::ShortFormat) + " " +
+                         QLocale().toString(now.time(), QLocale::LongFormat));
+    const auto* footerText = FindText(drawn, footer);
+    QVERIFY(footerText != nullptr);
+    QCOMPARE(footerText->baseline, QPoint(4800 / 20, 6600 - 2 * fm8.height() + fm8.ascent()));
+}
+
+void PrintWidgetTest::pageTracesAreClippedToThePlot() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    e.Channel[0].yMin = -1000;
+    e.Channel[0].yMax = 1000;
+    fixture.AddRecord([](int i) { return i >= 100 && i < 110 ? 1500 : 200; });
+    fixture.AddRecord([](int i) { return i % 400 - 200; });
+    e.DisplayedRecords.Records[2] = 99;  // not in the file: left out
+    RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    {
+        QPainter painter(&device);
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+    }
+    const auto& polylines = device.engine.polylines;
+    const int th = PageMetrics(12, 600, device).height();
+    TChannel channel = PrintedChannel(e, 590 + 2 * th);
+    QRect plot(QPoint(channel.Left, channel.Top), QPoint(channel.Right, channel.Bottom));
+    QCOMPARE(channel.Right, 4800 - 591);
+
+    // Record 1 leaves the plot at sample 100 and comes back after sample 109; record 2 stays
+    // inside and is one line.
+    QCOMPARE(polylines.size(), size_t{3});
+    for (const auto& line : polylines) {
+        QCOMPARE(line.pen.width(), 16);
+        QCOMPARE(line.pen.style(), Qt::SolidLine);
+        for (QPoint p : line.points)
+            QVERIFY2(plot.contains(p), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+    }
+    const int n = e.FileHeader.NumSamples;
+    QCOMPARE(polylines[0].points.size(), 101);
+    QCOMPARE(polylines[0].points.first(), QPoint(channel.Left, SampleY(channel, 200)));
+    QCOMPARE(polylines[0].points.last(), QPoint(SampleX(channel, 100), channel.Top));
+    QCOMPARE(polylines[1].points.size(), n - 109);
+    QCOMPARE(polylines[1].points[0], QPoint(SampleX(channel, 109), channel.Top));
+    QCOMPARE(polylines[1].points[1], QPoint(SampleX(channel, 110), SampleY(channel, 200)));
+    QCOMPARE(polylines[1].points.last(), QPoint(SampleX(channel, n - 1), SampleY(channel, 200)));
+    QCOMPARE(polylines[2].points.size(), n);
+    QCOMPARE(polylines[2].points[1], QPoint(SampleX(channel, 1), SampleY(channel, -199)));
+
+    // The last record read stays in the record header and the sweep buffer.
+    QCOMPARE(e.RecordHeader.Number, 2.0f);
+    QCOMPARE(e.SweepBuffer[1], int16_t{-199});
+}
+
+void PrintWidgetTest::pageZeroLineAndBars() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    fixture.AddRecord([](int) { return 0; });
+    RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    PrintSettings settings;
+    settings.Thickness = "3 pts";
+    {
+        QPainter painter(&device);
+        DrawPrintedPage(painter, kLetter600, settings, e, QDateTime::currentDateTime());
+    }
+    const RecordingEngine& drawn = device.engine;
+    QFontMetrics fm = PageMetrics(12, 600, device);
+    const int th = fm.height();
+    const int tick = th / 2;
+    TChannel channel = PrintedChannel(e, 590 + 2 * th);
+
+    // Zero line: dotted, one unit wide, across the plot at the zero level.
+    int zeroY = SampleY(channel, 0);
+    const auto* zero = FindLine(drawn, QPoint(channel.Left, zeroY), QPoint(channel.Right, zeroY));
+    QVERIFY(zero != nullptr);
+    QCOMPARE(zero->pen.style(), Qt::DotLine);
+    QCOMPARE(zero->pen.width(), 1);
+
+    // 1 ms bar: one text line below the bottom margin, from the left margin, 100 samples of
+    // 10 us long, with its ticks and label.
+    QPoint p1(591, 6600 - 1181 + th);
+    int length = static_cast<int>(0.001 * channel.xScale / 1e-5f);
+    QVERIFY(length > 300);
+    QPoint p2(p1.x() + length, p1.y());
+    const auto* timeBar = FindLine(drawn, p1, p2);
+    QVERIFY(timeBar != nullptr);
+    QCOMPARE(timeBar->pen.width(), 25);  // 3 x 600 / 72
+    QVERIFY(FindLine(drawn, p1 + QPoint(0, tick), p1 - QPoint(0, tick)) != nullptr);
+    QVERIFY(FindLine(drawn, p2 + QPoint(0, tick), p2 - QPoint(0, tick)) != nullptr);
+    const auto* timeLabel = FindText(drawn, "1.0 ms");
+    QVERIFY(timeLabel != nullptr);
+    QCOMPARE(timeLabel->baseline, QPoint(p1.x(), p1.y() + th + fm.ascent()));
+
+    // 10 mV bar: up from the plot's bottom, its label's width to the left of the plot.
+    int w = fm.horizontalAdvance("   10  mV");
+    QPoint q1(channel.Left - w, channel.Bottom);
+    int height = static_cast<int>(10 * channel.yScale / 0.0732421875f);
+    QVERIFY(height > 100);
+    QPoint q2(q1.x(), channel.Bottom - height);
+    QVERIFY(FindLine(drawn, q1, q2) != nullptr);
+    QVERIFY(FindLine(drawn, q1 - QPoint(tick, 0), q1 + QPoint(tick, 0)) != nullptr);
+    QVERIFY(FindLine(drawn, q2 + QPoint(tick, 0), q2 - QPoint(tick, 0)) != nullptr);
+    const auto* signalLabel = FindText(drawn, "   10  mV");
+    QVERIFY(signalLabel != nullptr);
+    QCOMPARE(signalLabel->baseline, QPoint(q1.x() - w / 2, channel.Bottom + th + fm.ascent()));
+}
+
+void PrintWidgetTest::pageWithoutRecordsUsesTheModelTimeStep() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    QCOMPARE(e.RecordHeader.SampleInterval, 0.0f);
+    e.Model.dt = 2e-5f;
+    RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    {
+        QPainter painter(&device);
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+    }
+    const int th = PageMetrics(12, 600, device).height();
+    TChannel channel = PrintedChannel(e, 590 + 2 * th);
+    QPoint p1(591, 6600 - 1181 + th);
+    int length = static_cast<int>(0.001 * channel.xScale / 2e-5f);
+    QVERIFY(FindLine(device.engine, p1, p1 + QPoint(length, 0)) != nullptr);
+    // Without records the page still has its heading, name, zero line and bars.
+    QVERIFY(device.engine.polylines.empty());
+    QVERIFY(FindText(device.engine, "Vm") != nullptr);
+    QVERIFY(FindText(device.engine, "1.0 ms") != nullptr);
+    QVERIFY(FindText(device.engine, "   10  mV") != nullptr);
+    // The 10 mV bar uses the calibration sweeps are recorded with, not the new experiment's
+    // volts per level (which would draw it across the whole page).
+    const int bar = static_cast<int>(10 * channel.yScale / (0.15 / (0.001f * 2048.0)));
+    bool found = false;
+    for (const auto& line : device.engine.lines) {
+        const QLine& l = line.line;
+        found = found || (l.x1() == l.x2() && l.y1() == channel.Bottom && l.y1() - l.y2() == bar);
+    }
+    QVERIFY(found);
+
+    // With no time step either, the time bar is left out rather than drawn without end.
+    e.Model.dt = 0;
+    RecordingDevice bare(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    {
+        QPainter painter(&bare);
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+    }
+    QVERIFY(FindText(bare.engine, "1.0 ms") == nullptr);
+    QVERIFY(FindText(bare.engine, "   10  mV") != nullptr);
+}
+
+void PrintWidgetTest::pageLeavesTheChannelTableAlone() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    fixture.AddRecord([](int i) { return i; });
+    e.Channel[0].Left = 3;
+    e.Channel[0].Right = 640;
+    e.Channel[0].Top = 7;
+    e.Channel[0].Bottom = 400;
+    e.Channel[0].xScale = 0.6f;
+    e.Channel[0].yScale = 0.1f;
+    e.Channel[0].UnitsPerLevel = 0.5f;
+    const ChannelTable before = e.Channel;
+    QImage image(1200, 1650, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        DrawPrintedPage(painter, {1200, 1650, 203.2, 279.4, 150}, PrintSettings{}, e,
+                        QDateTime::currentDateTime());
+    }
+    for (int c = 0; c < kMaxChannels; ++c) {
+        QCOMPARE(e.Channel[c].Left, before[c].Left);
+        QCOMPARE(e.Channel[c].Right, before[c].Right);
+        QCOMPARE(e.Channel[c].Top, before[c].Top);
+        QCOMPARE(e.Channel[c].Bottom, before[c].Bottom);
+        QCOMPARE(e.Channel[c].xScale, before[c].xScale);
+        QCOMPARE(e.Channel[c].yScale, before[c].yScale);
+        QCOMPARE(e.Channel[c].UnitsPerLevel, before[c].UnitsPerLevel);
+    }
+}
+
+// The same page on an ordinary image (96 dpi for fonts) drawn as a 300 dpi page: text is as
+// tall as 12 points at 300 dpi, and nothing but text and bars lies outside the plot.
+void PrintWidgetTest::pageOnAnImageHasTextOfThePageResolution() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    fixture.AddRecord([](int i) { return (i * 37) % 4000 - 2000; });
+    const PageGeometry page{2400, 3300, 203.2, 279.4, 300};
+    QImage image(page.PageWidth, page.PageHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        DrawPrintedPage(painter, page, PrintSettings{}, e, QDateTime::currentDateTime());
+    }
+    const int left = CmToPrinterUnits('H', 2.5, page);    // 295
+    const int top = CmToPrinterUnits('V', 2.5, page);     // 295
+    const int bottom = CmToPrinterUnits('V', 5.0, page);  // 590
+    QCOMPARE(left, 295);
+    const int pen = PointsToPrinterUnits(2, page);  // 8
+
+    // Nothing above the top margin.
+    QVERIFY(InkBounds(image, QRect(0, 0, page.PageWidth, top)).isEmpty());
+    // The heading's first line: capitals about 0.72 of 50 units tall, from the left margin.
+    QRect heading = InkBounds(image, QRect(left, top, page.PageWidth - left, 58));
+    QVERIFY2(heading.height() >= 30 && heading.height() <= 50,
+             qPrintable(QString::number(heading.height())));
+    QVERIFY(heading.left() >= left && heading.left() <= left + 8);
+
+    // The traces stay in the plot (widened by half the pen); to its right there is nothing.
+    QRect rightOfPlot(page.PageWidth - left + pen / 2 + 1, top, left - pen, 3300 - top);
+    QVERIFY(InkBounds(image, rightOfPlot).isEmpty());
+    const int plotTop = top + 2 * PageMetrics(12, 300, image).height();
+    QRect plotInk = InkBounds(image, QRect(left, plotTop + pen, page.PageWidth - 2 * left + 1,
+                                           page.PageHeight - bottom - plotTop - 2 * pen));
+    QVERIFY(plotInk.left() <= left + pen);
+    QVERIFY(plotInk.right() >= page.PageWidth - left - pen);
+
+    // Footer: 8 points, two of its lines above the bottom, from a twentieth of the width.
+    QRect footer = InkBounds(image, QRect(0, page.PageHeight - 90, page.PageWidth, 90));
+    QVERIFY(!footer.isEmpty());
+    QVERIFY(footer.left() >= page.PageWidth / 20 && footer.left() <= page.PageWidth / 20 + 6);
+    QVERIFY(footer.bottom() < page.PageHeight - 20);
+}
+
+void PrintWidgetTest::dialogControls() {
+    PrintedExperiment fixture;
+    QPrinter printer;
+    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    QCOMPARE(dialog.windowTitle(), QString("Print Record"));
+    QStringList groups;
+    for (auto* group : dialog.findChildren<QGroupBox*>())
+        groups << group->title();
+    groups.sort();
+    QCOMPARE(groups, (QStringList{" Lines ", " Page Margins "}));
+    QStringList labels;
+    for (auto* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    labels.sort();
+    QCOMPARE(labels, (QStringList{"Bottom", "Left", "Right ", "Thickness", "Top "}));
+
+    const QList<QPair<QString, QString>> edits{{"edLeftMargin", "2.5 cm"},
+                                               {"edTopMargin", "2.5 cm"},
+                                               {"edRightMargin", "2.5 cm"},
+                                               {"edBottomMargin", "5.0 cm"},
+                                               {"EdLineThickness", " 2 pts"}};
+    for (const auto& [name, text] : edits) {
+        auto* edit = dialog.findChild<QLineEdit*>(name);
+        QVERIFY2(edit != nullptr, qPrintable(name));
+        QCOMPARE(edit->text(), text);
+    }
+    auto* print = dialog.findChild<QPushButton*>("bPrint");
+    auto* cancel = dialog.findChild<QPushButton*>("bCancel");
+    QVERIFY(print != nullptr && cancel != nullptr);
+    QCOMPARE(print->text(), QString("Print"));
+    QCOMPARE(cancel->text(), QString("Cancel"));
+
+    // No label or caption is cut.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (auto* label : dialog.findChildren<QLabel*>()) {
+        QVERIFY(label->width() >= label->sizeHint().width());
+    }
+    for (auto* group : dialog.findChildren<QGroupBox*>()) {
+        QVERIFY(group->width() >= group->fontMetrics().horizontalAdvance(group->title()) + 16);
+    }
+    cancel->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void PrintWidgetTest::dialogEnterKeys() {
+    PrintedExperiment fixture;
+    testing::TempDir dir;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.file("enter.pdf")));
+    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+
+    auto* left = dialog.findChild<QLineEdit*>("edLeftMargin");
+    left->setText("12 cm");
+    QTest::keyClick(left, Qt::Key_Return);
+    QCOMPARE(left->text(), QString("  8.0 cm"));
+    auto* bottom = dialog.findChild<QLineEdit*>("edBottomMargin");
+    bottom->setText("abc");
+    QTest::keyClick(bottom, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(bottom->text(), QString("  2.5 cm"));
+    auto* thickness = dialog.findChild<QLineEdit*>("EdLineThickness");
+    thickness->setText("2.5");
+    QTest::keyClick(thickness, Qt::Key_Return);
+    QCOMPARE(thickness->text(), QString("1 pts"));
+    // Other keys type as usual; Enter neither prints nor closes the dialog.
+    QTest::keyClick(thickness, Qt::Key_X);
+    QCOMPARE(thickness->text(), QString("1 ptsx"));
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(!QFile::exists(printer.outputFileName()));
+
+    // Printing reads the texts as they stand, whether or not Enter was pressed.
+    auto* top = dialog.findChild<QLineEdit*>("edTopMargin");
+    top->setText("0.2");
+    PrintSettings settings = dialog.Settings();
+    QCOMPARE(settings.Left, QString("  8.0 cm"));
+    QCOMPARE(settings.Top, QString("0.2"));
+    QCOMPARE(settings.Bottom, QString("  2.5 cm"));
+    QCOMPARE(settings.Thickness, QString("1 ptsx"));
+}
+
+void PrintWidgetTest::printerGeometryOfHighResolutionPdf() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    PageGeometry page = PrinterPageGeometry(printer);
+    QCOMPARE(page.DotsPerInchX, 1200);
+    QCOMPARE(page.PageWidth, 9583);
+    QCOMPARE(page.PageHeight, 13699);
+    QVERIFY(qAbs(page.WidthMm - page.PageWidth * 25.4 / 1200) < 0.1);
+    QVERIFY(qAbs(page.HeightMm - page.PageHeight * 25.4 / 1200) < 0.1);
+}
+
+void PrintWidgetTest::printToPdf() {
+    PrintedExperiment fixture;
+    fixture.AddRecord([](int i) { return i % 200 * 5 - 500; });
+    fixture.AddRecord([](int i) { return i < 300 ? 0 : 2047 - i; });
+    testing::TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.file("page.pdf")));
+    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    auto* print = dialog.findChild<QPushButton*>("bPrint");
+    auto* cancel = dialog.findChild<QPushButton*>("bCancel");
+
+    dialog.bPrintClick();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(fixture.prompter.warnings.empty());
+    std::vector<uint8_t> bytes = testing::ReadBytes(dir.file("page.pdf"));
+    QVERIFY(bytes.size() > 1000);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()), 5), QByteArray("%PDF-"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(print->isEnabled());
+    QVERIFY(!cancel->isEnabled());
+
+    // Shown again, the dialog can be cancelled.
+    dialog.show();
+    QVERIFY(cancel->isEnabled());
+    dialog.hide();
+}
+
+void PrintWidgetTest::printerThatCannotStartIsReported() {
+    PrintedExperiment fixture;
+    testing::TempDir dir;
+    QString target = QString::fromStdString(dir.file("missing/page.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(target);
+    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    dialog.bPrintClick();
+    QCOMPARE(fixture.prompter.warnings,
+             (std::vector<std::string>{"Cannot print to \"" + target.toStdString() + "\"!"}));
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(dialog.findChild<QPushButton*>("bPrint")->isEnabled());
+    QVERIFY(!dialog.findChild<QPushButton*>("bCancel")->isEnabled());
+}
+
+QTEST_MAIN(PrintWidgetTest)
+#include "PrintWidgetTest.moc"
