@@ -38,7 +38,7 @@ void BM_ComputeSweepChunk(benchmark::State& state) {
     std::vector<int16_t> buffer(16384, 32767);
     SweepOutput output{buffer, kUnitsPerLevel};
     for (int call = 0; call < 3; ++call) {
-        ComputeSweepChunk(model, random, inputs, output);
+        ComputeSweepChunk(model, random, inputs, output, '.');
     }
     const TModel start = model;
     const RandomDeviates startRandom = random;
@@ -46,7 +46,7 @@ void BM_ComputeSweepChunk(benchmark::State& state) {
     for (auto _ : state) {
         model = start;
         random = startRandom;
-        const ChunkResult result = ComputeSweepChunk(model, random, inputs, output);
+        const ChunkResult result = ComputeSweepChunk(model, random, inputs, output, '.');
         steps += result.StepsComputed;
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
@@ -69,7 +69,7 @@ void BM_DefaultSweep(benchmark::State& state) {
         model = start;
         model.SampleCount = 0;
         for (int call = 0; call < 21; ++call) {
-            steps += ComputeSweepChunk(model, random, inputs, output).StepsComputed;
+            steps += ComputeSweepChunk(model, random, inputs, output, '.').StepsComputed;
         }
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/numbers/NumberFormat.h"
+
 namespace talvane::cli {
 
 ArgumentList::Item ArgumentList::next() {
@@ -67,7 +69,7 @@ std::vector<std::pair<int, int>> ParseRecordList(std::string_view text, int last
         long long n = ParseInteger(piece, "--records");
         if (n < 1 || n > last) {
             throw UsageError("--records: record " + std::string(piece) + " is not in 1.." +
-                             std::to_string(last));
+                             FormatInteger(last));
         }
         return static_cast<int>(n);
     };

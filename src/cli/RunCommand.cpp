@@ -271,7 +271,8 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
         controller.RequestSweep();
         RunUntilIdle(controller, experiment);
         if (experiment.FileHeader.NumRecords != before + 1) {
-            throw FileError("sweep " + std::to_string(sweep) + " was not stored; nothing saved");
+            throw FileError(
+                FormatNumbers("sweep %d was not stored; nothing saved", {sweep}, kSeparator));
         }
     }
     RunUntilIdle(controller, experiment);

@@ -12,6 +12,7 @@
 #include "core/datafile/DataFile.h"
 #include "core/datafile/ReplacingFile.h"
 #include "core/model/SweepLength.h"
+#include "core/numbers/NumberFormat.h"
 
 namespace talvane {
 
@@ -54,10 +55,10 @@ std::string RecordLengthProblem(const TFileHeader& header, float dt) {
         return {};
     if (QuantiseSweepLength(DurationOf(header.NumSamples, dt), dt) == header.NumSamples)
         return {};
-    return "the file's records hold " + std::to_string(header.NumSamples) +
-           " samples; the program records " + std::to_string(kSweepQuantum) + " to " +
-           std::to_string(kMaxSweepSamples) + " samples, in steps of " +
-           std::to_string(kSweepQuantum);
+    return "the file's records hold " + FormatInteger(header.NumSamples) +
+           " samples; the program records " + FormatInteger(kSweepQuantum) + " to " +
+           FormatInteger(kMaxSweepSamples) + " samples, in steps of " +
+           FormatInteger(kSweepQuantum);
 }
 
 std::string CannotLoadText(const std::string& path, const std::string& problem) {
@@ -69,9 +70,9 @@ std::string IncompleteText(const std::string& path, int declared, int complete) 
         return "None of the records declared in " + path + " is complete; none was loaded.";
     }
     const bool one = complete == 1;
-    return "Only " + std::to_string(complete) + " of the " + std::to_string(declared) +
+    return "Only " + FormatInteger(complete) + " of the " + FormatInteger(declared) +
            " records in " + path + (one ? " is" : " are") + " complete; " +
-           std::to_string(complete) + (one ? " was" : " were") + " loaded.";
+           FormatInteger(complete) + (one ? " was" : " were") + " loaded.";
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ void SweepController::DoRunSweep() {
     Experiment& e = m_experiment;
     TFileHeader& header = e.FileHeader;
     SweepOutput output{e.SweepBuffer, e.Channel[0].UnitsPerLevel};
-    ChunkResult chunk = ComputeSweepChunk(e.Model, e.Random, m_inputs, output);
+    ChunkResult chunk =
+        ComputeSweepChunk(e.Model, e.Random, m_inputs, output, e.decimalSeparator());
     if (chunk.SetupNumSamples > 0) {
         if (header.NumRecords > 0 && chunk.SetupNumSamples != header.NumSamples) {
             // Records of another length cannot join the work file.

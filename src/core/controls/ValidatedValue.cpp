@@ -4,23 +4,11 @@
 #include <cmath>
 #include <optional>
 
+#include "core/numbers/NarrowToFloat.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/numbers/NumberParse.h"
 
 namespace talvane {
-namespace {
-
-// `x` rounded to single precision as the hardware rounds: magnitudes from 2^128 - 2^103 on
-// become infinities, written out so that no out-of-range conversion takes place.
-float NarrowToFloat(double x) {
-    constexpr double kRoundsToInfinity = 0x1.ffffffp127;
-    if (std::fabs(x) >= kRoundsToInfinity) {
-        return x > 0 ? INFINITY : -INFINITY;
-    }
-    return static_cast<float>(x);
-}
-
-}  // namespace
 
 float ValidatedValue::ReadText(std::string_view text) {
     float displayed = 0;

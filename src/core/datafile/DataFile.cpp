@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/datafile/HeaderCodec.h"
+#include "core/numbers/NarrowToFloat.h"
+#include "core/numbers/NumberFormat.h"
 
 namespace talvane {
 
@@ -64,18 +66,6 @@ int64_t ReadUpTo(int fd, uint8_t* data, size_t count, int64_t offset) {
         total += got;
     }
     return total;
-}
-
-// A double narrowed to float, magnitudes beyond the float range becoming infinities.
-float NarrowToFloat(double value) {
-    // Half a unit in the last place above the largest float: from here on values round to
-    // an infinity.
-    constexpr double overflow = 0x1.ffffffp+127;
-    if (value >= overflow)
-        return std::numeric_limits<float>::infinity();
-    if (value <= -overflow)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
 }
 
 // numerator / denominator as a float; a zero denominator gives an infinity, or NaN for 0 / 0.
@@ -178,11 +168,11 @@ TRecordHeader DecodeRecordHeader(const uint8_t* at) {
 }
 
 std::string ChannelKey(std::string_view prefix, size_t channel) {
-    return std::string(prefix) + std::to_string(channel) + "=";
+    return std::string(prefix) + FormatInteger(static_cast<long long>(channel)) + "=";
 }
 
 std::string CountOf(int64_t count, std::string_view singular, std::string_view plural) {
-    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+    return FormatInteger(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
 // The number of channels the program can read from a file into `channels`.
@@ -197,7 +187,7 @@ std::string ChannelLimitText(int64_t readable) {
         return "only 1 can be read";
     if (readable == 2)
         return "only 1 or 2 can be read";
-    return "only 1 to " + std::to_string(readable) + " can be read";
+    return "only 1 to " + FormatInteger(readable) + " can be read";
 }
 
 }  // namespace
@@ -215,7 +205,7 @@ HeaderWriteResult SaveFileHeader(const TFileHeader& header, std::span<const TCha
     count(AppendKeyFloat(block, size, "VER=", header.Version, decimalSeparator));
     count(AppendKeyInt(block, size, "NC=", header.NumChannels));
     count(AppendKeyInt(block, size, "NBA=", 1));
-    count(AppendKeyText(block, size, "NBD=", std::to_string(dataBlocks)));
+    count(AppendKeyText(block, size, "NBD=", FormatInteger(dataBlocks)));
     count(AppendKeyFloat(block, size, "AD=", header.VoltageRange, decimalSeparator));
     count(AppendKeyInt(block, size, "NR=", header.NumRecords));
     count(AppendKeyFloat(block, size, "DT=", double{header.SampleInterval} * 1000.0,
@@ -283,16 +273,16 @@ HeaderReadResult LoadFileHeader(TFileHeader& header, std::span<TChannel> channel
                       " per record; at least 1 is needed");
     }
     if (recordSamples > kMaxRecordSamples) {
-        return refuse("the file's records hold " + std::to_string(recordSamples) +
-                      " samples; at most " + std::to_string(kMaxRecordSamples) + " can be read");
+        return refuse(FormatNumbers("the file's records hold %d samples; at most %d can be read",
+                                    {recordSamples, kMaxRecordSamples}, sep));
     }
     h.DataSize = static_cast<int32_t>(recordSamples * 2);
     h.SamplesPerRecord = static_cast<int32_t>(recordSamples);
     h.NumSamples = h.SamplesPerRecord / h.NumChannels;
     if (h.NumSamples < 1) {
-        return refuse("the file's records hold " + std::to_string(recordSamples) +
-                      " samples, fewer than one for each of its " + std::to_string(h.NumChannels) +
-                      " channels");
+        return refuse(FormatNumbers(
+            "the file's records hold %d samples, fewer than one for each of its %d channels",
+            {recordSamples, h.NumChannels}, sep));
     }
     // "NBA=" is not read: record headers are always one block.
     h.RecordHeaderSize = kHeaderBlockSize;
@@ -308,8 +298,8 @@ HeaderReadResult LoadFileHeader(TFileHeader& header, std::span<TChannel> channel
         const int64_t length = FileLength(h);
         const int64_t count = length < kBlockSize ? 0 : (length - kBlockSize) / h.RecordSize;
         if (count > std::numeric_limits<int32_t>::max()) {
-            return refuse("the file holds " + std::to_string(count) + " records; at most " +
-                          std::to_string(std::numeric_limits<int32_t>::max()) + " can be read");
+            return refuse(FormatNumbers("the file holds %d records; at most %d can be read",
+                                        {count, std::numeric_limits<int32_t>::max()}, sep));
         }
         if (count > 0) {
             h.NumRecords = static_cast<int32_t>(count);
@@ -332,9 +322,9 @@ HeaderReadResult LoadFileHeader(TFileHeader& header, std::span<TChannel> channel
             newLayout ? lastOffset - static_cast<int32_t>(c) : static_cast<int32_t>(c);
         ReadKeyInt(block, size, ChannelKey("YO", c), channel.SampleOffset, sep);
         if (channel.SampleOffset < 0 || channel.SampleOffset > lastOffset) {
-            return refuse("channel " + std::to_string(c) + " has the sample offset " +
-                          std::to_string(channel.SampleOffset) + "; it must lie between 0 and " +
-                          std::to_string(lastOffset));
+            return refuse(
+                FormatNumbers("channel %d has the sample offset %d; it must lie between 0 and %d",
+                              {static_cast<int64_t>(c), channel.SampleOffset, lastOffset}, sep));
         }
 
         channel.ChannelUnits = "??";
@@ -342,7 +332,7 @@ HeaderReadResult LoadFileHeader(TFileHeader& header, std::span<TChannel> channel
         if (!channel.ChannelUnits.empty() && channel.ChannelUnits.front() == '\0')
             channel.ChannelUnits = "??";
 
-        channel.ChannelName = "ADC" + std::to_string(c);
+        channel.ChannelName = "ADC" + FormatInteger(static_cast<long long>(c));
         ReadKeyText(block, size, ChannelKey("YN", c), channel.ChannelName);
         if (!channel.ChannelName.empty() && channel.ChannelName.front() == '\0')
             channel.ChannelName = "??";

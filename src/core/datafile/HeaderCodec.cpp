@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <utility>
 
+#include "core/numbers/NarrowToFloat.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/numbers/NumberParse.h"
 
@@ -16,18 +16,6 @@ namespace {
 // The usable size of a block, kept within the block's bytes.
 int UsableSize(int size) {
     return std::clamp(size, 0, kHeaderBlockSize);
-}
-
-// A double narrowed to float, magnitudes beyond the float range becoming infinities.
-float NarrowToFloat(double value) {
-    // Half a unit in the last place above the largest float: from here on values round to
-    // an infinity.
-    constexpr double overflow = 0x1.ffffffp+127;
-    if (value >= overflow)
-        return std::numeric_limits<float>::infinity();
-    if (value <= -overflow)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
 }
 
 }  // namespace
@@ -57,7 +45,7 @@ bool AppendKeyLine(HeaderBlock& block, int size, std::string_view key, std::stri
 }  // namespace
 
 bool AppendKeyInt(HeaderBlock& block, int size, std::string_view key, int value) {
-    return AppendKeyLine(block, size, key, std::to_string(value));
+    return AppendKeyLine(block, size, key, FormatInteger(value));
 }
 
 bool AppendKeyFloat(HeaderBlock& block, int size, std::string_view key, double value,

@@ -42,8 +42,9 @@ TransmitterRelease ReleaseFromBath(const TModel& model);
 
 // Fixes everything that stays constant during a sweep (the sweep set-up). Returns the
 // sweep length in samples, or 0 with `fault` filled when the model's values leave a
-// formula undefined.
-int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::string& fault);
+// formula undefined; the message writes numbers with `decimalSeparator`.
+int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::string& fault,
+               char decimalSeparator);
 
 // Advances the fibre by up to kChunkSteps steps of model.dt, one sample per step, running
 // the set-up first when model.SampleCount is 0. Samples are trunc(1000 x Vm / UnitsPerLevel),
@@ -51,8 +52,8 @@ int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::
 // kLastSampleSlot or the end of the buffer is written. When a step leaves Vm non-finite the
 // call stops before writing that step's sample, with Fault set: Vm and SampleCount keep the
 // last good step, the other fields hold the failed step's values, and the caller restores the
-// state it kept.
+// state it kept. Fault messages write numbers with `decimalSeparator`.
 ChunkResult ComputeSweepChunk(TModel& model, RandomDeviates& random, SweepInputs& inputs,
-                              SweepOutput& output);
+                              SweepOutput& output, char decimalSeparator);
 
 }  // namespace talvane

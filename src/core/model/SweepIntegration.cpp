@@ -133,10 +133,11 @@ inline bool IntegrationStep(TModel& m, RandomDeviates& random, bool nerve, bool 
 }  // namespace
 
 ChunkResult ComputeSweepChunk(TModel& model, RandomDeviates& random, SweepInputs& inputs,
-                              SweepOutput& output) {
+                              SweepOutput& output, char decimalSeparator) {
     ChunkResult result;
     if (model.SampleCount == 0) {
-        result.SetupNumSamples = SweepSetup(model, random, inputs, result.FaultMessage);
+        result.SetupNumSamples =
+            SweepSetup(model, random, inputs, result.FaultMessage, decimalSeparator);
         if (result.SetupNumSamples == 0) {
             result.Fault = true;
             return result;

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "core/model/SweepComputation.h"
 #include "core/model/SweepLength.h"
+#include "core/numbers/NumberFormat.h"
 
 namespace talvane {
 
@@ -22,14 +22,14 @@ bool IsPositiveNumber(double x) {
     return std::isfinite(x) && x > 0.0;
 }
 
-std::string Describe(const char* what, double value, const char* units, const char* effect) {
-    char text[200];
-    std::snprintf(text, sizeof text, "%s of %g %s leaves %s", what, value, units, effect);
-    return text;
-}
-
-// Why the set-up cannot go on to the random draws, or an empty text when it can.
-std::string SetupFaultCause(const TModel& m, const ReleaseTerms& r) {
+// Why the set-up cannot go on to the random draws, or an empty text when it can. Values are
+// written as the concentration field writes them ("%.3g": "-2E-007", "NAN").
+std::string SetupFaultCause(const TModel& m, const ReleaseTerms& r, char decimalSeparator) {
+    const auto Describe = [decimalSeparator](const char* what, double value, const char* units,
+                                             const char* effect) {
+        return std::string(what) + " of " + FormatNumbers("%.3g", {value}, decimalSeparator) + " " +
+               units + " leaves " + effect;
+    };
     struct Concentration {
         const char* what;
         float TModel::*field;
@@ -101,7 +101,8 @@ TransmitterRelease ReleaseFromBath(const TModel& model) {
     return release;
 }
 
-int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::string& fault) {
+int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::string& fault,
+               char decimalSeparator) {
     fault.clear();
 
     model.SweepTime = 0.0f;
@@ -147,7 +148,7 @@ int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::
     release.p = bath.p;
     release.nSites = bath.nSites;
 
-    const std::string cause = SetupFaultCause(model, release);
+    const std::string cause = SetupFaultCause(model, release, decimalSeparator);
     if (!cause.empty()) {
         fault = "The sweep was stopped: " + cause + ".";
         return 0;

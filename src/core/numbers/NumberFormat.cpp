@@ -257,6 +257,10 @@ std::string FormatHeaderReal(double value, char decimalSeparator) {
     return GeneralText(value, 15, 1, decimalSeparator);
 }
 
+std::string FormatInteger(long long value) {
+    return IntegerText(value, -1);
+}
+
 std::string FormatPlainReal(double value) {
     char buffer[128];
     const double magnitude = std::fabs(value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -8,8 +9,12 @@ namespace talvane {
 
 // One argument of FormatNumbers: a real for f and g conversions, an integer for d.
 struct FormatArg {
-    FormatArg(double v) : Real(v), IsInteger(false) {}          // NOLINT: implicit by design
-    FormatArg(int v) : Real(v), Integer(v), IsInteger(true) {}  // NOLINT
+    FormatArg(double v) : Real(v), IsInteger(false) {}  // NOLINT: implicit by design
+    // Any integer type whose every value a long long holds.
+    template <std::integral T>
+    requires(!std::same_as<T, bool> && (std::signed_integral<T> || sizeof(T) < sizeof(long long)))
+        FormatArg(T v)  // NOLINT
+        : Real(static_cast<double>(v)), Integer(static_cast<long long>(v)), IsInteger(true) {}
     double Real = 0;
     long long Integer = 0;
     bool IsInteger = false;
@@ -38,6 +43,10 @@ std::string FormatNumbers(std::string_view format, std::initializer_list<FormatA
 // 0.0001 <= |v| < 1e15, else scientific with the exponent written without leading zeros
 // ("1E-5"); 0 is "0". Single 0.15 widened to double is "0.150000005960464".
 std::string FormatHeaderReal(double value, char decimalSeparator);
+
+// A whole number in decimal, "-" before a negative one: counts and indices in messages and
+// integer header values.
+std::string FormatInteger(long long value);
 
 // A real for machine-read text (CSV): the shortest text that reads back as the same double,
 // with "." as the decimal point and no exponent for ordinary magnitudes.

@@ -228,7 +228,7 @@ TEST_P(ExpectedSitesTest, AgreeWithTheQuantaTheModelReleasesAtCertainRelease) {
     testing::FakeSweepInputs inputs;
     inputs.Mode = StimulusMode::Nerve;
     std::string fault;
-    ASSERT_GT(SweepSetup(model, random, inputs, fault), 0) << fault;
+    ASSERT_GT(SweepSetup(model, random, inputs, fault, '.'), 0) << fault;
 
     const ExpectedRelease e =
         ExpectedQuantalContent(RecordConditions::Capture(model, StimulusMode::Nerve), model);

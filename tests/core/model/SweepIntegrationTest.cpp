@@ -32,12 +32,12 @@ struct Bench {
 
     ChunkResult Chunk() {
         SweepOutput output{buffer, kUnitsPerLevel};
-        return ComputeSweepChunk(model, random, inputs, output);
+        return ComputeSweepChunk(model, random, inputs, output, '.');
     }
     // Exactly one step: the buffer offered ends at the next slot.
     ChunkResult Step() {
         SweepOutput output{std::span<int16_t>(buffer).first(model.SampleCount + 1), kUnitsPerLevel};
-        return ComputeSweepChunk(model, random, inputs, output);
+        return ComputeSweepChunk(model, random, inputs, output, '.');
     }
     void StartSweep() {
         std::fill(buffer.begin(), buffer.end(), kUnfilled);
@@ -109,7 +109,7 @@ TEST(ComputeSweepChunk, NeverWritesPastTheBufferItIsGiven) {
     Bench b;
     std::vector<int16_t> small(10, kUnfilled);
     SweepOutput output{small, kUnitsPerLevel};
-    const ChunkResult result = ComputeSweepChunk(b.model, b.random, b.inputs, output);
+    const ChunkResult result = ComputeSweepChunk(b.model, b.random, b.inputs, output, '.');
     EXPECT_EQ(result.StepsComputed, 10);
     EXPECT_EQ(b.model.SampleCount, 10);
 }
@@ -282,7 +282,7 @@ TEST(ComputeSweepChunk, SamplesAreClampedBelowTheUnfilledMarker) {
         b.model.MiniHigh = -1;  // no current at all: Vm holds
         std::vector<int16_t> slots(2, kUnfilled);
         SweepOutput output{slots, c.unitsPerLevel};
-        ASSERT_FALSE(ComputeSweepChunk(b.model, b.random, b.inputs, output).Fault);
+        ASSERT_FALSE(ComputeSweepChunk(b.model, b.random, b.inputs, output, '.').Fault);
         EXPECT_EQ(b.model.Vm, c.vm);
         EXPECT_EQ(slots[1], c.sample) << c.vm;
     }

@@ -26,7 +26,7 @@ struct SetupRun {
     FakeSweepInputs inputs;
     std::string fault;
 
-    int Run() { return SweepSetup(model, random, inputs, fault); }
+    int Run() { return SweepSetup(model, random, inputs, fault, '.'); }
 };
 
 TEST(SweepSetup, DefaultsGiveTheReferenceValues) {
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The sweep was stopped: an external K+ concentration of 0 mM leaves the K+ "
                   "reversal potential undefined."},
         FaultCase{"KInNaN", &TModel::KIn, kNaN,
-                  "The sweep was stopped: an internal K+ concentration of nan mM leaves the K+ "
+                  "The sweep was stopped: an internal K+ concentration of NAN mM leaves the K+ "
                   "reversal potential undefined."},
         FaultCase{"ClOut0", &TModel::ClOut, 0.0f,
                   "The sweep was stopped: an external Cl- concentration of 0 mM leaves the Cl- "
@@ -299,27 +299,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "The sweep was stopped: an RT/F of 0 V leaves the reversal potentials "
                   "undefined."},
         FaultCase{"NeostigmineAtMinusKd", &TModel::NEOConc, -2e-7f,
-                  "The sweep was stopped: a neostigmine concentration of -2e-07 M leaves the "
+                  "The sweep was stopped: a neostigmine concentration of -2E-007 M leaves the "
                   "end-plate current undefined."},
         FaultCase{"TubocurarineNaN", &TModel::TubConc, kNaN,
-                  "The sweep was stopped: a tubocurarine concentration of nan M leaves the "
+                  "The sweep was stopped: a tubocurarine concentration of NAN M leaves the "
                   "end-plate current undefined."},
         FaultCase{"CaOutNegative", &TModel::CaOut, -1.0f,
                   "The sweep was stopped: an external Ca2+ concentration of -1 mM leaves the "
                   "transmitter release probability undefined."},
         FaultCase{"MgOutNaN", &TModel::MgOut, kNaN,
-                  "The sweep was stopped: an external Mg2+ concentration of nan mM leaves the "
+                  "The sweep was stopped: an external Mg2+ concentration of NAN mM leaves the "
                   "transmitter release probability undefined."},
         FaultCase{"DapAtMinusKd", &TModel::DAPConc, -1e-6f,
-                  "The sweep was stopped: a 3,4-diaminopyridine concentration of -1e-06 M leaves "
+                  "The sweep was stopped: a 3,4-diaminopyridine concentration of -1E-006 M leaves "
                   "the transmitter release probability undefined."},
         FaultCase{"DapAtMinusKdOver20", &TModel::DAPConc, -1e-6f / 20.0f,
-                  "The sweep was stopped: a 3,4-diaminopyridine concentration of -5e-08 M leaves "
+                  "The sweep was stopped: a 3,4-diaminopyridine concentration of -5E-008 M leaves "
                   "the number of release sites undefined."},
         FaultCase{"DapJustAboveMinusKdOver20", &TModel::DAPConc, -4.9e-8f,
-                  "The sweep was stopped: a 3,4-diaminopyridine concentration of -4.9e-08 M "
+                  "The sweep was stopped: a 3,4-diaminopyridine concentration of -4.9E-008 M "
                   "leaves the number of release sites undefined."}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// Numbers in the message are written as the concentration field writes them, with the
+// user's decimal separator.
+TEST(SweepSetup, FaultMessagesUseTheDecimalSeparator) {
+    SetupRun run;
+    run.model.NaIn = -12.5f;
+    EXPECT_EQ(SweepSetup(run.model, run.random, run.inputs, run.fault, ','), 0);
+    EXPECT_EQ(run.fault,
+              "The sweep was stopped: an internal Na+ concentration of -12,5 mM leaves the Na+ "
+              "reversal potential undefined.");
+}
 
 // A blocked nerve releases nothing, so a release term that cannot be computed does not matter.
 TEST(SweepSetup, BlockedNerveIgnoresTheSiteCount) {

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -217,6 +218,18 @@ TEST(FormatPlainFixed, WritesFixedDecimalsWithAPoint) {
     EXPECT_EQ(FormatPlainFixed(2.5, -1), "2");
     EXPECT_EQ(FormatPlainFixed(0.01, 5), "0.01000");
     EXPECT_EQ(FormatPlainFixed(1e20, 1), "100000000000000000000.0");
+}
+
+// Whole numbers of any width read back through the integer parser (an independent route),
+// and 64-bit counts are written whole by "%d".
+TEST(FormatInteger, WritesWholeNumbersOfAnyWidth) {
+    EXPECT_EQ(FormatInteger(LLONG_MIN), "-9223372036854775808");
+    EXPECT_EQ(FormatInteger(LLONG_MAX), "9223372036854775807");
+    for (long long v : {0LL, 7LL, -1LL, 16383LL, -2147483647LL, 2147483647LL}) {
+        EXPECT_EQ(ParseIntField(FormatInteger(v), '.'), v) << v;
+    }
+    const int64_t records = int64_t{1} << 40;
+    EXPECT_EQ(FormatNumbers("%d records", {records}, ','), "1099511627776 records");
 }
 
 }  // namespace
