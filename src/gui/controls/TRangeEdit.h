@@ -1,23 +1,18 @@
 #pragma once
 
-#include <QLineEdit>
-#include <functional>
-
 #include "core/controls/RangeValue.h"
+#include "gui/controls/TEntryEdit.h"
 
 namespace talvane {
 
 // A one-line entry field holding a range of two numbers (" 3 /7 "), with limits that are
 // always enforced. Typing changes only the text; reading an end parses what is typed; Enter
 // parses, clamps and rewrites the text.
-class TRangeEdit : public QLineEdit {
+class TRangeEdit : public TEntryEdit {
     Q_OBJECT
 
   public:
     explicit TRangeEdit(QWidget* parent = nullptr);
-
-    // The owner's key handler: sees every key first and may change it (0 swallows it).
-    std::function<void(int& key)> OnKeyPress;
 
     float LoValue();
     float HiValue();
@@ -26,15 +21,11 @@ class TRangeEdit : public QLineEdit {
     // Limits change no value and no text until the next read or value write.
     void SetLoLimit(float limit) { m_range.SetLoLimit(limit); }
     void SetHiLimit(float limit) { m_range.SetHiLimit(limit); }
-    void SetScale(float scale);
-    void SetUnits(const QString& units);
-    void SetNumberFormat(const QString& format);
 
     RangeValue& model() { return m_range; }
-    void UpdateText();
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    EntryValue& entryValue() override { return m_range; }
 
   private:
     RangeValue m_range;
