@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/controls/ValidatedValue.h"
 
 namespace talvane {
@@ -39,5 +41,29 @@ inline void SetUpDrugConcentration(ValidatedValue& field) {
     field.SetLoLimit(0);
     field.SetHiLimit(1);
 }
+
+// Sweeps one click of "Do Sweep" runs.
+inline constexpr int kMinSweepsPerClick = 1;
+inline constexpr int kMaxSweepsPerClick = 1000;
+
+// "Sweeps per click": a whole number of sweeps shown without units (" 3 "), read by the
+// entry-field rules and kept within kMinSweepsPerClick to kMaxSweepsPerClick: "2.5" shows as
+// " 2 ", "5000" gives 1000, "0" gives 1, text without a number keeps the count. Starts at 1.
+inline void SetUpSweepCount(ValidatedValue& field) {
+    field.SetLoLimit(kMinSweepsPerClick);
+    field.SetHiLimit(kMaxSweepsPerClick);
+    field.SetUnits("");
+    field.SetNumberFormat("%.0f");
+    field.SetScale(1);
+    field.SetValue(1);
+}
+
+// The number of sweeps a value of that field stands for: the whole number its text shows
+// (nearest, ties to even), within kMinSweepsPerClick to kMaxSweepsPerClick.
+int SweepCountOf(float value);
+
+// The field's tooltip, which states the range: "Sweeps run by one click of "Do Sweep"
+// (1 to 1000)".
+std::string SweepCountHint();
 
 }  // namespace talvane

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <vector>
 
+#include "gui/controls/SweepCountEdit.h"
 #include "gui/controls/TRangeEdit.h"
 #include "gui/controls/TValidatedEdit.h"
 
@@ -126,6 +127,26 @@ class EntryEditTest : public QObject {
         QCOMPARE(edit.text(), QStringLiteral(" 0,75 "));
         QLocale::setDefault(QLocale::c());
         QCOMPARE(LocaleDecimalSeparator(), '.');
+    }
+
+    // What the QSpinBox did to "2.5" (25) and "5000" (500) cannot happen.
+    void sweepCountKeepsWhatWasTyped() {
+        TValidatedEdit edit;
+        SetUpSweepCountEdit(edit);
+        QCOMPARE(edit.text(), QStringLiteral(" 1 "));
+        QVERIFY2(edit.toolTip().contains(QStringLiteral("1 to 1000")), qPrintable(edit.toolTip()));
+        QCOMPARE(SweepCount(edit), 1);
+
+        Retype(&edit, QStringLiteral("2.5"));
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(edit.text(), QStringLiteral(" 2 "));
+        QCOMPARE(SweepCount(edit), 2);
+
+        Retype(&edit, QStringLiteral("5000"));
+        QCOMPARE(SweepCount(edit), 1000);  // read without Enter
+        QCOMPARE(edit.text(), QStringLiteral("5000"));
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCOMPARE(edit.text(), QStringLiteral(" 1000 "));
     }
 };
 
