@@ -10,6 +10,8 @@ foreach(source ${widget_test_sources})
     target_compile_definitions(${name} PRIVATE TALVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE talvane_gui talvane_cli_lib Qt6::Test)
     add_test(NAME widget.${name} COMMAND ${name})
+    # Settings the program remembers (file dialog folders) go to a folder of the test's own,
+    # never to the user's.
     set_tests_properties(widget.${name} PROPERTIES TIMEOUT 180
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME=")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_PLATFORMTHEME=;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/settings/${name}")
 endforeach()

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "core/app/Prompter.h"
 #include "core/datafile/ReplacingFile.h"
 #include "core/numbers/NumberFormat.h"
+#include "gui/controls/FileDialogs.h"
 
 namespace talvane {
 
@@ -131,17 +131,10 @@ std::optional<RecordsExportChoice> AskRecordsToExport(QWidget* parent,
 }
 
 QString AskRecordsCsvPath(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Export Records as CSV"));
-    dialog.setObjectName(QStringLiteral("ExportRecordsFileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("CSV file (*.csv)"));
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.front();
+    return AskFilePath(parent, {.ObjectName = QStringLiteral("ExportRecordsFileDialog"),
+                                .Title = QStringLiteral("Export Records as CSV"),
+                                .Filters = {QStringLiteral("CSV file (*.csv)")},
+                                .Folder = FileFolder::Exports});
 }
 
 bool WriteRecordsCsv(const QString& path, const Experiment& experiment,

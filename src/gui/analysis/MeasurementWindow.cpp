@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,6 +28,7 @@
 #include "core/model/Drugs.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/analysis/AnalysisCharts.h"
+#include "gui/controls/FileDialogs.h"
 #include "gui/controls/TValidatedEdit.h"
 #include "gui/display/DisplayPicture.h"
 
@@ -814,35 +814,24 @@ void MeasurementWindow::copyToClipboard() {
 }
 
 void MeasurementWindow::saveCsvAs() {
-    QFileDialog dialog(this, QStringLiteral("Save Measurements as CSV"));
-    dialog.setObjectName(QStringLiteral("SaveCsvDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("CSV file (*.csv)"));
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    saveCsv(dialog.selectedFiles().front());
+    const QString path = AskFilePath(this, {.ObjectName = QStringLiteral("SaveCsvDialog"),
+                                            .Title = QStringLiteral("Save Measurements as CSV"),
+                                            .Filters = {QStringLiteral("CSV file (*.csv)")},
+                                            .Folder = FileFolder::Exports});
+    if (!path.isEmpty())
+        saveCsv(path);
 }
 
 void MeasurementWindow::exportPlotAs() {
-    const QString png = QStringLiteral("PNG image (*.png)");
-    const QString svg = QStringLiteral("SVG drawing (*.svg)");
-    QFileDialog dialog(this, QStringLiteral("Export Plot"));
-    dialog.setObjectName(QStringLiteral("ExportPlotDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({png, svg});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    QString path = dialog.selectedFiles().front();
-    const std::optional<PictureFormat> format = PictureFormatOfPath(path);
-    if (format != PictureFormat::Png && format != PictureFormat::Svg)
-        path +=
-            dialog.selectedNameFilter() == svg ? QStringLiteral(".svg") : QStringLiteral(".png");
-    exportPlot(path);
+    // A name without ".png" or ".svg" gets the chosen filter's.
+    const QString path = AskFilePath(this, {.ObjectName = QStringLiteral("ExportPlotDialog"),
+                                            .Title = QStringLiteral("Export Plot"),
+                                            .Filters = {QStringLiteral("PNG image (*.png)"),
+                                                        QStringLiteral("SVG drawing (*.svg)")},
+                                            .ExtensionRequired = true,
+                                            .Folder = FileFolder::Exports});
+    if (!path.isEmpty())
+        exportPlot(path);
 }
 
 }  // namespace talvane

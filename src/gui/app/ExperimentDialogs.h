@@ -7,7 +7,8 @@ class QWidget;
 namespace talvane {
 
 // The experiment file dialogs, Qt's own (never the desktop's), for files with the extension
-// "qel". Each returns the chosen path, or an empty string when the dialog was cancelled.
+// "qel". Each returns the chosen path, or an empty string when the dialog was cancelled. Both
+// start where the last experiment was saved or loaded, in this run or an earlier one.
 
 // "Load Experiment": only an existing file can be chosen.
 QString AskLoadExperimentPath(QWidget* parent);

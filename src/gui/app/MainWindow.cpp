@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +34,7 @@
 #include "gui/app/HelpWindow.h"
 #include "gui/app/QtPrompter.h"
 #include "gui/app/TAboutDlg.h"
+#include "gui/controls/FileDialogs.h"
 #include "gui/controls/TRangeEdit.h"
 #include "gui/controls/TValidatedEdit.h"
 #include "gui/display/DisplayPicture.h"
@@ -432,13 +432,14 @@ void TForm1::Ions1Click() {
 void TForm1::Print1Click() {
     // Without a printer the page goes to a PDF file that the user names.
     if (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->outputFileName().isEmpty()) {
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Print to PDF"), QStringLiteral("talvane.pdf"),
-            QStringLiteral("PDF (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
+        const QString path = AskFilePath(this, {.ObjectName = QStringLiteral("PrintPdfDialog"),
+                                                .Title = QStringLiteral("Print to PDF"),
+                                                .Filters = {QStringLiteral("PDF (*.pdf)")},
+                                                .ExtensionRequired = true,
+                                                .SuggestedName = QStringLiteral("talvane.pdf"),
+                                                .Folder = FileFolder::Prints});
         if (path.isEmpty())
             return;
-        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            path += ".pdf";
         m_printer->setOutputFileName(path);
         PrintDlg->exec();
         m_printer->setOutputFileName(QString());

@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -32,6 +31,7 @@
 #include "core/datafile/DataFile.h"
 #include "core/display/TraceGeometry.h"
 #include "core/numbers/NumberFormat.h"
+#include "gui/controls/FileDialogs.h"
 
 namespace talvane {
 
@@ -117,17 +117,6 @@ QString TimeLabel(const Experiment& experiment, double sampleIndex) {
     return QString::fromStdString(FormatNumbers("%5.4g ms", {sampleIndex * interval * 1000},
                                                 experiment.decimalSeparator()))
         .trimmed();
-}
-
-// Adds the extension of the chosen filter to a name without a picture extension.
-QString WithPictureExtension(const QString& path, const QString& filter) {
-    if (path.isEmpty() || PictureFormatOfPath(path))
-        return path;
-    if (filter == kSvgFilter)
-        return path + QStringLiteral(".svg");
-    if (filter == kPdfFilter)
-        return path + QStringLiteral(".pdf");
-    return path + QStringLiteral(".png");
 }
 
 bool SaveBytes(const QString& path, const QByteArray& bytes) {
@@ -316,17 +305,12 @@ bool WritePictureFile(const QString& path, PictureFormat format, QSize size,
 }
 
 QString AskPicturePath(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("Export Picture"));
-    dialog.setObjectName(QStringLiteral("ExportPictureDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({kPngFilter, kSvgFilter, kPdfFilter});
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString()
-                            : WithPictureExtension(chosen.front(), dialog.selectedNameFilter());
+    // A name without a picture extension gets the chosen filter's.
+    return AskFilePath(parent, {.ObjectName = QStringLiteral("ExportPictureDialog"),
+                                .Title = QStringLiteral("Export Picture"),
+                                .Filters = {kPngFilter, kSvgFilter, kPdfFilter},
+                                .ExtensionRequired = true,
+                                .Folder = FileFolder::Exports});
 }
 
 std::optional<QSize> AskPictureSize(QWidget* parent, QSize initial) {

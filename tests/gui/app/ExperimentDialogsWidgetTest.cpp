@@ -11,50 +11,14 @@
 
 #include <functional>
 
+#include "support/ModalDialogs.h"
 #include "support/TestFiles.h"
 
 namespace talvane {
 namespace {
 
-// Closes every open modal dialog, innermost first, so that a failed check cannot leave a test
-// blocked in exec().
-void CloseModalDialogs() {
-    for (int i = 0; i < 10; ++i) {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        dialog->reject();
-    }
-}
-
-// Runs `act` on the modal widget of type T as soon as it is open, from the event loop of the
-// exec() that shows it.
-template <typename T>
-void WhenModalOpens(std::function<void(T*)> act, int attemptsLeft = 200) {
-    QTimer::singleShot(attemptsLeft == 200 ? 0 : 10,
-                       [act = std::move(act), attemptsLeft]() mutable {
-                           if (T* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                               act(widget);
-                               if (QTest::currentTestFailed())
-                                   CloseModalDialogs();
-                           } else if (attemptsLeft > 0) {
-                               WhenModalOpens<T>(std::move(act), attemptsLeft - 1);
-                           } else {
-                               CloseModalDialogs();
-                               QFAIL("the expected modal dialog did not open");
-                           }
-                       });
-}
-
-// Types `name` into the dialog's file name box, in `folder`, and presses Enter.
-void TypeName(QFileDialog* dialog, const QString& folder, const QString& name) {
-    dialog->setDirectory(folder);
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit != nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
+using testing::TypeFileName;
+using testing::WhenModalOpens;
 
 void CheckCommonSettings(QFileDialog* dialog) {
     QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("QEL (*.qel)")});
@@ -85,7 +49,7 @@ class ExperimentDialogsWidgetTest : public QObject {
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
             QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
             CheckCommonSettings(dialog);
-            TypeName(dialog, m_folder, QStringLiteral("run1"));
+            TypeFileName(dialog, m_folder, QStringLiteral("run1"));
         });
         const QString chosen = AskLoadExperimentPath(nullptr);
         QVERIFY(seen);
@@ -101,7 +65,7 @@ class ExperimentDialogsWidgetTest : public QObject {
                 warning = box->text();
                 box->accept();
             });
-            TypeName(dialog, m_folder, QStringLiteral("absent.qel"));
+            TypeFileName(dialog, m_folder, QStringLiteral("absent.qel"));
             stayedOpen = dialog->isVisible();
             dialog->reject();
         });
@@ -119,7 +83,7 @@ class ExperimentDialogsWidgetTest : public QObject {
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
             QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
             CheckCommonSettings(dialog);
-            TypeName(dialog, m_folder, QStringLiteral("fresh"));
+            TypeFileName(dialog, m_folder, QStringLiteral("fresh"));
         });
         const QString chosen = AskSaveExperimentPath(nullptr);
         QVERIFY(seen);
@@ -140,10 +104,10 @@ class ExperimentDialogsWidgetTest : public QObject {
         bool stayedOpen = false;
         WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
             answer(QMessageBox::No);
-            TypeName(dialog, m_folder, QStringLiteral("kept"));
+            TypeFileName(dialog, m_folder, QStringLiteral("kept"));
             stayedOpen = dialog->isVisible();
             answer(QMessageBox::Yes);
-            TypeName(dialog, m_folder, QStringLiteral("kept"));
+            TypeFileName(dialog, m_folder, QStringLiteral("kept"));
         });
         const QString chosen = AskSaveExperimentPath(nullptr);
         QVERIFY(stayedOpen);
