@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/app/Experiment.h"
+#include "core/app/NullSweepView.h"
 #include "core/app/Prompter.h"
 #include "core/app/SweepController.h"
-#include "core/app/SweepView.h"
 #include "core/app/WorkFile.h"
 #include "core/model/SweepInputs.h"
 
@@ -39,27 +39,10 @@ class BenchInputs : public SweepInputs {
     float duration = 0.012f;
 };
 
-// A window without a display: the controls do nothing, the drawing calls nothing. The
-// display benchmarks override the drawing calls.
-class QuietSweepView : public SweepView {
+// A window without a display whose "Display Auto Erase" the benchmark sets.
+class QuietSweepView : public NullSweepView {
   public:
-    void InitDisplay() override {}
-    void EraseDisplay() override {}
-    void DrawLiveTrace(int, std::span<const PixelPoint>) override {}
-    void PlotRecord() override {}
-    void DrawChannelNames() override {}
-    void DrawBaseline() override {}
-    void DrawZeroLevelLine(int, int) override {}
-    void DrawCursorLines() override {}
-    void SetRecordButtonEnabled(bool) override {}
-    void ShowRecordScroll(const RecordScroll&) override {}
-    void ShowRecordNumber(int, int) override {}
-    std::string RecordAnnotation() override { return " "; }
-    void SetRecordAnnotation(const std::string&) override {}
     bool AutoErase() override { return autoErase; }
-    void ShowReadout(const std::string&, const std::string&) override {}
-    void ShowSweepSeries(int, int) override {}
-    void ExperimentReset(bool) override {}
 
     bool autoErase = true;
 };
@@ -85,7 +68,7 @@ inline void RecordSweeps(Experiment& experiment, SweepController& controller, Be
         Require(controller.RequestSweep(), "Do Sweep", prompter);
         do {
             controller.Tick();
-        } while (experiment.SweepState != Idle);
+        } while (!controller.idle());
     }
     Require(experiment.FileHeader.NumRecords == count && prompter.warnings.empty(),
             "recording the sweeps", prompter);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,59 +26,17 @@ namespace {
 constexpr int kDisplayWidth = 1700;
 constexpr int kDisplayHeight = 800;
 constexpr int kSuperimposed = TDisplayedRecords::kSlots;
-constexpr double kTimeStep = 1e-5;  // s, the model's
 
-// The sweep controller's window, drawing on a real trace display.
-class DisplayView : public QuietSweepView {
-  public:
-    void InitDisplay() override {
-        if (display != nullptr)
-            display->InitDisplay();
-    }
-    void EraseDisplay() override {
-        if (display != nullptr)
-            display->EraseDisplay();
-    }
-    void DrawLiveTrace(int channel, std::span<const PixelPoint> points) override {
-        if (display != nullptr)
-            display->DrawLiveTrace(channel, points);
-    }
-    void PlotRecord() override {
-        if (display != nullptr)
-            display->PlotRecord();
-    }
-    void DrawChannelNames() override {
-        if (display != nullptr)
-            display->DrawChannelNames();
-    }
-    void DrawBaseline() override {
-        if (display != nullptr)
-            display->DrawBaseline();
-    }
-    void DrawZeroLevelLine(int channel, int level) override {
-        if (display != nullptr)
-            display->DrawZeroLevelLine(channel, level);
-    }
-    void DrawCursorLines() override {
-        if (display != nullptr)
-            display->DrawCursorLines();
-    }
-
-    TraceDisplay* display = nullptr;  // none: nothing is drawn
-};
-
+// The sweep controller drawing on a real trace display.
 struct DisplaySession {
-    DisplaySession() {
-        display.resize(kDisplayWidth, kDisplayHeight);
-        view.display = &display;
-    }
+    DisplaySession() { display.resize(kDisplayWidth, kDisplayHeight); }
 
     BenchPrompter prompter;
     Experiment experiment{prompter, '.'};
     BenchInputs inputs;
-    DisplayView view;
-    SweepController controller{experiment, view, inputs};
+    QuietSweepView controls;
     TraceDisplay display{experiment};
+    SweepController controller{experiment, display, controls, inputs};
 };
 
 // Sessions live until main() releases them, before the application object goes.
@@ -92,8 +51,7 @@ void ReleaseSessions() {
 
 // A full redraw as a repaint or a resize asks for it: ShowRecords with NewDisplay set.
 void Redraw(DisplaySession& session) {
-    session.experiment.DisplayedRecords.NewDisplay = true;
-    session.controller.Request(ShowRecords);
+    session.controller.RequestFullRedraw();
     session.controller.Tick();
 }
 
@@ -105,20 +63,23 @@ DisplaySession& RecordsSession(int samples) {
         return *slot;
     slot = std::make_unique<DisplaySession>();
     DisplaySession& session = *slot;
-    session.view.display = nullptr;  // recording draws nothing
-    RecordSweeps(session.experiment, session.controller, session.inputs, session.prompter,
-                 static_cast<float>(samples * kTimeStep), kSuperimposed);
+    {
+        // Recording draws nothing.
+        QuietSweepView quiet;
+        SweepController recorder(session.experiment, quiet, quiet, session.inputs);
+        RecordSweeps(session.experiment, recorder, session.inputs, session.prompter,
+                     static_cast<float>(samples * kTimeStepDecimal), kSuperimposed);
+    }
     Require(session.experiment.FileHeader.NumSamples == samples, "the record length",
             session.prompter);
-    session.view.display = &session.display;
-    session.view.autoErase = false;
+    session.controls.autoErase = false;
     TDisplayedRecords& list = session.experiment.DisplayedRecords;
     list.Clear();
     for (int n = 1; n <= kSuperimposed; ++n)
         list.UpdateDisplayedRecords(n);
     session.controller.SetRecordScroll(kSuperimposed, kSuperimposed);
     Redraw(session);
-    Require(session.experiment.SweepState == UpdateReadout && session.prompter.warnings.empty(),
+    Require(session.controller.stateName() == "UpdateReadout" && session.prompter.warnings.empty(),
             "the first redraw", session.prompter);
     return session;
 }
@@ -152,7 +113,7 @@ void BM_RunSweepTick(benchmark::State& state) {
     };
     startSweep();
     for (auto _ : state) {
-        if (session.experiment.SweepState != RunSweep) {
+        if (session.controller.stateName() != "RunSweep") {
             state.PauseTiming();
             startSweep();
             state.ResumeTiming();
@@ -201,14 +162,15 @@ void BM_CursorAndZeroLevelLines(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorAndZeroLevelLines)->Unit(benchmark::kMicrosecond);
 
-// One record read from the work file into the sweep buffer.
+// One record read from the work file as a value.
 void BM_LoadRecord(benchmark::State& state) {
     DisplaySession& session = RecordsSession(static_cast<int>(state.range(0)));
     int n = 0;
     for (auto _ : state) {
         n = n % kSuperimposed + 1;
-        Require(session.experiment.LoadRecord(n), "LoadRecord", session.prompter);
-        benchmark::DoNotOptimize(session.experiment.SweepBuffer.data());
+        std::optional<Record> record = session.experiment.ReadRecord(n);
+        Require(record.has_value(), "ReadRecord", session.prompter);
+        benchmark::DoNotOptimize(record->Samples.data());
     }
     state.SetBytesProcessed(state.iterations() * session.experiment.FileHeader.RecordSize);
 }
@@ -223,7 +185,7 @@ void BM_FullRedraw(benchmark::State& state) {
         Redraw(session);
         benchmark::DoNotOptimize(session.display.image().constBits());
     }
-    Require(session.experiment.SweepState == UpdateReadout, "the redraw", session.prompter);
+    Require(session.controller.stateName() == "UpdateReadout", "the redraw", session.prompter);
     state.SetItemsProcessed(state.iterations() * kSuperimposed);
 }
 BENCHMARK(BM_FullRedraw)->Arg(1024)->Arg(16128)->Unit(benchmark::kMillisecond);
@@ -238,11 +200,12 @@ void BM_PolylineFloor(benchmark::State& state) {
     const int numSamples = experiment.FileHeader.NumSamples;
     std::vector<QPolygon> lines;
     for (int n = 1; n <= kSuperimposed; ++n) {
-        Require(experiment.LoadRecord(n), "LoadRecord", session.prompter);
+        const std::optional<Record> record = experiment.ReadRecord(n);
+        Require(record.has_value(), "ReadRecord", session.prompter);
         QPolygon line;
         line.reserve(numSamples);
         for (int i = 0; i < numSamples; ++i) {
-            const PixelPoint point = ChannelPoint(channel, i, experiment.SweepBuffer[i]);
+            const PixelPoint point = ChannelPoint(channel, i, record->Samples[i]);
             line.append(QPoint(std::clamp(point.x, channel.Left, channel.Right),
                                std::clamp(point.y, channel.Top, channel.Bottom)));
         }

@@ -20,7 +20,7 @@ struct Session {
     Experiment experiment{prompter, '.'};
     BenchInputs inputs;
     QuietSweepView view;
-    SweepController controller{experiment, view, inputs};
+    SweepController controller{experiment, view, view, inputs};
 };
 
 // An experiment of 1000 default records and, in a private folder, the experiment file it was

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -18,9 +19,9 @@
 #include "cli/Cli.h"
 #include "core/app/Experiment.h"
 #include "core/app/ExperimentFile.h"
+#include "core/app/NullSweepView.h"
 #include "core/app/Prompter.h"
 #include "core/app/SweepController.h"
-#include "core/app/SweepView.h"
 #include "core/app/WorkFile.h"
 #include "core/datafile/DataFile.h"
 #include "core/display/TraceGeometry.h"
@@ -247,16 +248,14 @@ class FixedInputs : public SweepInputs {
 
 // A window without a screen: it maps the records to pixels as the trace display does, so
 // that the values of a loaded file reach the same arithmetic, and draws nothing.
-class OffscreenView : public SweepView {
+class OffscreenView : public NullSweepView {
   public:
     explicit OffscreenView(Experiment& experiment) : m_experiment(experiment) {}
 
     void InitDisplay() override { LayoutChannels(m_experiment.Channel, channelCount(), 640, 400); }
-    void EraseDisplay() override {}
-    void DrawLiveTrace(int, std::span<const PixelPoint>) override {}
-    void PlotRecord() override {
+    void PlotRecord(const Record& record, Rgb) override {
         const int channels = channelCount();
-        const std::vector<int16_t>& samples = m_experiment.SweepBuffer;
+        const std::vector<int16_t>& samples = record.Samples;
         const long long numSamples = std::min<long long>(
             m_experiment.FileHeader.NumSamples, static_cast<long long>(samples.size()) / channels);
         for (int ch = 0; ch < channels; ++ch) {
@@ -267,8 +266,6 @@ class OffscreenView : public SweepView {
             }
         }
     }
-    void DrawChannelNames() override {}
-    void DrawBaseline() override {}
     void DrawZeroLevelLine(int channel, int level) override {
         if (channel >= 0 && channel < kMaxChannels)
             m_sink += LevelRow(m_experiment.Channel[channel], level);
@@ -278,15 +275,6 @@ class OffscreenView : public SweepView {
         m_sink += ChannelColumn(channel0, channel0.ReadoutCursor) +
                   ChannelColumn(channel0, channel0.ZeroTimeCursor);
     }
-    void SetRecordButtonEnabled(bool) override {}
-    void ShowRecordScroll(const RecordScroll&) override {}
-    void ShowRecordNumber(int, int) override {}
-    std::string RecordAnnotation() override { return " "; }
-    void SetRecordAnnotation(const std::string&) override {}
-    bool AutoErase() override { return true; }
-    void ShowReadout(const std::string&, const std::string&) override {}
-    void ShowSweepSeries(int, int) override {}
-    void ExperimentReset(bool) override {}
 
   private:
     int channelCount() const { return std::clamp(m_experiment.FileHeader.NumChannels, 1, 2); }
@@ -335,10 +323,8 @@ void FuzzLoadExperiment(const uint8_t* data, size_t size) {
     Experiment experiment(prompter, '.');
     OffscreenView view(experiment);
     FixedInputs inputs;
-    SweepController controller(experiment, view, inputs);
-    controller.NewExperiment();
-    experiment.SnapshotDefaults();
-    experiment.ZoomOut();
+    SweepController controller(experiment, view, view, inputs);
+    controller.StartUp();
     Require(prompter.warnings.empty(), entry, "the work file could not be made");
 
     const bool loaded = LoadExperimentFile(experiment, controller, inputs, file.path());
@@ -358,7 +344,7 @@ void FuzzLoadExperiment(const uint8_t* data, size_t size) {
                 (work.NumRecords > 0 &&
                  kHeaderBlockSize + work.NumRecords * smallestRecord <= file.size()),
             entry, "more records loaded than the file holds");
-    Require(!work.Unsaved && experiment.SweepState == ShowRecords, entry,
+    Require(!work.Unsaved && controller.stateName() == "ShowRecords", entry,
             "a loaded experiment that is unsaved or not shown");
 
     // The records as the window shows them, then the readout.
@@ -383,10 +369,11 @@ void FuzzLoadExperiment(const uint8_t* data, size_t size) {
         Require(LoadRecord(source, expectedHeader, n, expected,
                            std::span<TChannel>(sourceChannels.data(), 1)),
                 entry, "a record loaded that the file does not hold");
-        Require(experiment.LoadRecord(n), entry, "a loaded record cannot be read back");
+        const std::optional<Record> record = experiment.ReadRecord(n);
+        Require(record.has_value(), entry, "a loaded record cannot be read back");
         Require(std::equal(expected.begin(), expected.begin() + work.NumSamples,
-                           experiment.SweepBuffer.begin()) &&
-                    experiment.RecordHeader.Ident == expectedHeader.Ident,
+                           record->Samples.begin()) &&
+                    record->Header.Ident == expectedHeader.Ident,
                 entry, "a loaded record differs from the file's");
     }
     close(source.FileHandle);

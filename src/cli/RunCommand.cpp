@@ -6,6 +6,7 @@
 #include "cli/Cli.h"
 #include "core/app/Experiment.h"
 #include "core/app/ExperimentFile.h"
+#include "core/app/NullSweepView.h"
 #include "core/app/SweepController.h"
 #include "core/controls/EntryFields.h"
 #include "core/model/Drugs.h"
@@ -62,7 +63,8 @@ RunOptions ParseRunOptions(ArgumentList& args) {
             options.Duration = args.valueOf(item);
             double ms = ParseNumber(options.Duration, "--duration");
             if (ms > kMaxDisplayDuration * 1000.0 + 1e-9) {
-                throw UsageError("--duration: a record holds at most 161.28 ms");
+                throw UsageError(FormatNumbers("--duration: a record holds at most %g ms",
+                                               {kMaxSweepSeconds * 1000.0}, kSeparator));
             }
         } else if (name == "--stimulus") {
             std::string mode = args.valueOf(item);
@@ -155,26 +157,12 @@ class FieldInputs : public SweepInputs {
 
 // The window without a display: it keeps the texts of the two annotation fields, whose
 // change handler copies the experiment's identification line into the file header.
-class HeadlessView : public SweepView {
+class HeadlessView : public NullSweepView {
   public:
     explicit HeadlessView(Experiment& experiment) : m_experiment(experiment) {}
 
-    void InitDisplay() override {}
-    void EraseDisplay() override {}
-    void DrawLiveTrace(int, std::span<const PixelPoint>) override {}
-    void PlotRecord() override {}
-    void DrawChannelNames() override {}
-    void DrawBaseline() override {}
-    void DrawZeroLevelLine(int, int) override {}
-    void DrawCursorLines() override {}
-    void SetRecordButtonEnabled(bool) override {}
-    void ShowRecordScroll(const RecordScroll&) override {}
-    void ShowRecordNumber(int, int) override {}
     std::string RecordAnnotation() override { return m_recordText; }
     void SetRecordAnnotation(const std::string& ident) override { TypeRecordText(ident); }
-    bool AutoErase() override { return true; }
-    void ShowReadout(const std::string&, const std::string&) override {}
-    void ShowSweepSeries(int, int) override {}
     void ExperimentReset(bool created) override {
         if (!created)
             throw FileError("cannot create the work file in the temporary folder");
@@ -206,11 +194,11 @@ class HeadlessView : public SweepView {
 };
 
 // Ticks until the state machine is idle again.
-void RunUntilIdle(SweepController& controller, Experiment& experiment) {
+void RunUntilIdle(SweepController& controller) {
     // Generous: a sweep takes SamplesPerRecord / 50 ticks and five more.
     for (int ticks = 0; ticks < 1000; ++ticks) {
         controller.Tick();
-        if (experiment.SweepState == Idle)
+        if (controller.idle())
             return;
     }
     throw FileError("the sweep did not complete");
@@ -225,19 +213,15 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     Experiment experiment(prompter, kSeparator);
     FieldInputs inputs;
     HeadlessView view(experiment);
-    SweepController controller(experiment, view, inputs);
+    SweepController controller(experiment, view, view, inputs);
 
-    // Start-up.
-    controller.NewExperiment();
-    experiment.SnapshotDefaults();
-    experiment.ZoomOut();
-    RunUntilIdle(controller, experiment);
+    controller.StartUp();
+    RunUntilIdle(controller);
 
     // Type the duration, then New Experiment.
     inputs.Duration.Text = options.Duration;
     controller.NewExperiment();
-    experiment.SweepState = ShowRecords;
-    RunUntilIdle(controller, experiment);
+    RunUntilIdle(controller);
 
     // The drug dialog, once per drug; the ion dialog.
     for (const auto& [drug, text] : options.Drugs) {
@@ -264,18 +248,18 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
         view.TypeIdentLine(*options.Comment);
     if (options.Note)
         view.TypeRecordText(*options.Note);
-    RunUntilIdle(controller, experiment);
+    RunUntilIdle(controller);
 
     for (long long sweep = 1; sweep <= options.Sweeps; ++sweep) {
         int before = experiment.FileHeader.NumRecords;
         controller.RequestSweep();
-        RunUntilIdle(controller, experiment);
+        RunUntilIdle(controller);
         if (experiment.FileHeader.NumRecords != before + 1) {
             throw FileError(
                 FormatNumbers("sweep %d was not stored; nothing saved", {sweep}, kSeparator));
         }
     }
-    RunUntilIdle(controller, experiment);
+    RunUntilIdle(controller);
 
     if (!SaveExperimentAs(experiment, options.Out)) {
         throw FileError("cannot write " + options.Out);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,11 @@ namespace talvane::testing {
 // out.
 class FakePrompter : public Prompter {
   public:
-    void Warn(std::string_view text) override { warnings.emplace_back(text); }
+    void Warn(std::string_view text) override {
+        warnings.emplace_back(text);
+        if (whileWarning)
+            whileWarning();
+    }
     bool Ask(std::string_view question, Tone) override {
         questions.emplace_back(question);
         if (answers.empty())
@@ -25,6 +30,8 @@ class FakePrompter : public Prompter {
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     std::deque<bool> answers;  // true for Yes
+    // Runs while a warning is shown, as the events a modal message box lets through would.
+    std::function<void()> whileWarning;
 };
 
 }  // namespace talvane::testing

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdint>
 
+#include "core/recording/RecordingConstants.h"
+
 namespace talvane {
 
 // The records superimposed on the display, in the order they were first shown.
 struct TDisplayedRecords {
-    static constexpr int kSlots = 201;
+    static constexpr int kSlots = kSuperimposedSlots;
 
     enum Marker : uint8_t {
         OnDisplay = 0,      // drawn as it should be

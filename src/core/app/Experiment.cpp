@@ -1,16 +1,13 @@
 #include "core/app/Experiment.h"
 
+#include <algorithm>
+#include <span>
+#include <utility>
+
 #include "core/datafile/DataFile.h"
 #include "core/model/SweepLength.h"
 
 namespace talvane {
-
-namespace {
-
-constexpr float kDefaultVoltageRange = 0.15f;  // V
-constexpr float kTimeStep = 1e-5f;             // s
-
-}  // namespace
 
 Experiment::Experiment(Prompter& prompter, char decimalSeparator)
     : SweepBuffer(kSweepBufferSize, 0), m_prompter(prompter), m_separator(decimalSeparator) {}
@@ -41,24 +38,26 @@ bool Experiment::NewExperiment(float& displayDuration) {
     FileHeader.IdentLine = " Put Name/Group/Experiment info. here ";
     FileHeader.HeaderChanged = false;
     FileHeader.Version = 7.0f;
-    FileHeader.VoltageRange = kDefaultVoltageRange;
+    FileHeader.VoltageRange = kVoltageRange;
     FileHeader.SampleInterval = Model.dt;
 
     for (int c = 0; c < kMaxChannels; ++c) {
         TChannel& channel = Channel[c];
         channel.ZeroLevel = 0;
-        channel.UnitsPerLevel = static_cast<float>(2.0 * FileHeader.VoltageRange / 4095.0);
         channel.SampleOffset = c;
         channel.ReadoutCursor = 128;
         channel.ZeroTimeCursor = 0;
-        channel.VoltsPerUnit = 0.001f;
+        channel.VoltsPerUnit = kVoltsPerUnit;
+        // mV per level, as every sweep and every record read sets it.
+        channel.UnitsPerLevel =
+            static_cast<float>(UnitsPerLevelOf(FileHeader.VoltageRange, channel.VoltsPerUnit));
         channel.Gain = 1.0f;
         channel.ChannelUnits = "mV";
         channel.ChannelName = "Vm";
         channel.xMin = 0;
         channel.xMax = static_cast<float>(FileHeader.NumSamples - 1);
-        channel.yMin = -2048;
-        channel.yMax = 2047;
+        channel.yMin = kAdcMinLevel;
+        channel.yMax = kAdcMaxLevel;
         channel.Color = kBlue;
     }
 
@@ -75,10 +74,9 @@ void Experiment::ZoomOut() {
     for (int c = 0; c < FileHeader.NumChannels && c < kMaxChannels; ++c) {
         Channel[c].xMin = 0;
         Channel[c].xMax = static_cast<float>(FileHeader.NumSamples - 1);
-        Channel[c].yMin = -2048;
-        Channel[c].yMax = 2047;
+        Channel[c].yMin = kAdcMinLevel;
+        Channel[c].yMax = kAdcMaxLevel;
     }
-    SweepState = ShowRecords;
     DisplayedRecords.NewDisplay = true;
 }
 
@@ -93,8 +91,33 @@ bool Experiment::SaveFileHeader() {
     return SaveFileHeaderReporting(FileHeader, Channel, m_separator, m_prompter);
 }
 
-bool Experiment::LoadRecord(int n) {
-    return talvane::LoadRecord(FileHeader, RecordHeader, n, SweepBuffer, Channel);
+std::optional<Record> Experiment::ReadRecord(int n) const {
+    return talvane::ReadRecord(FileHeader, n);
+}
+
+bool Experiment::MakeCurrentRecord(int n) {
+    std::optional<Record> record = ReadRecord(n);
+    if (!record)
+        return false;
+    CurrentRecord = std::move(*record);
+    const int channels = std::clamp(static_cast<int>(FileHeader.NumChannels), 1, kMaxChannels);
+    CalibrateChannels(CurrentRecord.Header, std::span<TChannel>(Channel).first(channels));
+    FileHeader.RecordNum = n;
+    return true;
+}
+
+bool Experiment::SaveRecordAnnotation(const std::string& text) {
+    TRecordHeader& record = CurrentRecord.Header;
+    record.Ident = text.substr(0, 16);
+    if (SaveRecordHeader(FileHeader, record, FileHeader.RecordNum))
+        return true;
+    m_prompter.Warn(FileHeader.FileName + " Write - Failed ");
+    return false;
+}
+
+bool Experiment::ConfirmDiscardUnsaved() {
+    return !FileHeader.Unsaved ||
+           m_prompter.Ask("Un-saved records will be lost! Proceed?", Prompter::Tone::Warning);
 }
 
 bool SaveFileHeaderReporting(const TFileHeader& header, const ChannelTable& channels,

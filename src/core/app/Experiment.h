@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,24 +10,16 @@
 #include "core/app/RecordConditions.h"
 #include "core/app/WorkFile.h"
 #include "core/datafile/DataRecords.h"
+#include "core/datafile/Record.h"
 #include "core/model/Model.h"
 #include "core/model/RandomDeviates.h"
 
 namespace talvane {
 
-// The sweep state machine's states; any other value acts as Idle.
-enum SweepStates : int {
-    Idle = 0,
-    StartSweep = 1,
-    RunSweep = 2,
-    StoreSweep = 3,
-    ShowRecords = 4,
-    UpdateReadout = 5,
-};
-
 // Everything one run of the program works on: the work file and its records, the channel
-// table, the simulated preparation and its defaults, the sweep buffer, the superimposition
-// list and the random generator. One object owns it all so that a test can make a fresh one.
+// table, the simulated preparation and its defaults, the sweep buffer, the record on display,
+// the superimposition list and the random generator. One object owns it all so that a test
+// can make a fresh one. The sweep state machine that works on it is the SweepController.
 class Experiment {
   public:
     Experiment(Prompter& prompter, char decimalSeparator);
@@ -36,18 +29,20 @@ class Experiment {
 
     TFileHeader FileHeader;
     ChannelTable Channel;
-    TRecordHeader RecordHeader;
     TModel Model;
     TModel DefaultModel;
-    std::vector<int16_t> SweepBuffer;  // kSweepBufferSize samples, ADC levels
-    int SweepState = Idle;
+    std::vector<int16_t> SweepBuffer;  // kSweepBufferSize samples, ADC levels: the sweep computed
+    // The current record, as the display, the readout and the annotation field show it: the
+    // record ShowRecords read last, kept across a new experiment until another is read. Its
+    // header (RecordHeader) is the base of the next stored sweep's header.
+    Record CurrentRecord;
     TDisplayedRecords DisplayedRecords;
     RandomDeviates Random;            // starts at seed 0 with every run, never reseeded
     RecordConditionsList Conditions;  // bath, drugs and stimulus of each record of this run
 
     // The mouse on the display: what a drag moves (0 readout cursor, 1 t0 cursor, 2 the zero
-    // level of ZeroLevelChannel, 3 nothing) and whether a button is held over it.
-    bool MouseButtonDown = false;
+    // level of ZeroLevelChannel, 3 nothing). Whether a button is held over the display is the
+    // sweep controller's.
     int CursorDragMode = 3;
     int ZeroLevelChannel = 0;
 
@@ -58,14 +53,28 @@ class Experiment {
     bool NewExperiment(float& displayDuration);
     // DefaultModel := Model, once, right after the first reset.
     void SnapshotDefaults() { DefaultModel = Model; }
-    // "Zoom Out": every recorded channel shows its full range, redrawn from scratch.
+    // The ranges of "Zoom Out": every recorded channel shows its full range, and the next
+    // redraw is a full one. SweepController::ZoomOut also asks for that redraw.
     void ZoomOut();
     // Writes the header one last time, then closes and deletes the work file.
     void EndExperiment();
 
-    // The data file operations on the work file, telling the user of failures.
+    // Writes the work file's header block, telling the user of failures.
     bool SaveFileHeader();
-    bool LoadRecord(int n);
+    // Record n of the work file; nothing of the experiment changes. Empty when it cannot be
+    // read.
+    std::optional<Record> ReadRecord(int n) const;
+    // Reads record n and makes it the current record: CurrentRecord, FileHeader.RecordNum and
+    // the channels' calibration. False, with nothing changed, when it cannot be read.
+    bool MakeCurrentRecord(int n);
+    // Enter in the record annotation field: the first 16 characters of `text` become the
+    // current record's annotation, in CurrentRecord and in the work file (nothing is written
+    // when the file holds no record). False, after " Write - Failed " has been shown, when the
+    // file could not be written.
+    bool SaveRecordAnnotation(const std::string& text);
+    // Asks "Un-saved records will be lost! Proceed?" when the work file holds unsaved records.
+    // True when there are none or the user answered Yes.
+    bool ConfirmDiscardUnsaved();
 
     char decimalSeparator() const { return m_separator; }
     Prompter& prompter() { return m_prompter; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -86,8 +87,8 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
 
     bool ok = copy.FileHandle >= 0;
     for (int n = 1; ok && n <= experiment.FileHeader.NumRecords; ++n) {
-        ok = experiment.LoadRecord(n) &&
-             SaveRecord(copy, experiment.RecordHeader, n, experiment.SweepBuffer);
+        const std::optional<Record> record = experiment.ReadRecord(n);
+        ok = record && SaveRecord(copy, record->Header, n, record->Samples);
     }
     if (!ok) {
         prompter.Warn(path + " Write - Failed ");
@@ -170,12 +171,11 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
         TFileHeader& work = experiment.FileHeader;
         bool writeFailed = false;
         for (int n = 1; n <= loaded.NumRecords; ++n) {
-            // False when the record runs past the end of the file.
-            if (!LoadRecord(loaded, experiment.RecordHeader, n, experiment.SweepBuffer,
-                            RecordedChannels(experiment.Channel))) {
+            // Empty when the record runs past the end of the file.
+            const std::optional<Record> record = ReadRecord(loaded, n);
+            if (!record)
                 break;
-            }
-            if (!SaveRecord(work, experiment.RecordHeader, n, experiment.SweepBuffer)) {
+            if (!SaveRecord(work, record->Header, n, record->Samples)) {
                 prompter.Warn(work.FileName + " Write - Failed ");
                 writeFailed = true;
                 break;
@@ -189,8 +189,7 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
     experiment.FileHeader.NumRecords = copied;
     controller.SetRecordScroll(std::max(copied, 1), 1);
 
-    experiment.SweepState = ShowRecords;
-    experiment.ZoomOut();
+    controller.ZoomOut();
     experiment.FileHeader.Unsaved = false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/datafile/DataFile.h"
 #include "core/model/SweepComputation.h"
@@ -26,53 +27,90 @@ class FlagReset {
 
 }  // namespace
 
-SweepController::SweepController(Experiment& experiment, SweepView& view, SweepInputs& inputs)
-    : m_experiment(experiment), m_view(view), m_inputs(inputs) {}
+SweepController::SweepController(Experiment& experiment, TraceDrawing& display,
+                                 SweepControls& controls, SweepInputs& inputs)
+    : m_experiment(experiment), m_display(display), m_controls(controls), m_inputs(inputs) {}
+
+void SweepController::StartUp() {
+    NewExperiment();
+    m_experiment.SnapshotDefaults();
+    m_experiment.CursorDragMode = 3;
+    m_mouseButtonDown = false;
+    SetRecordScroll(1, 1);
+    ZoomOut();
+    m_doubleClickSeen = false;
+    m_timerBusy = false;
+}
 
 void SweepController::Tick() {
-    if (TimerBusy)
+    if (m_timerBusy)
         return;
-    if (DoubleClickSeen && m_experiment.MouseButtonDown) {
-        m_experiment.MouseButtonDown = false;
-        m_experiment.SweepState = ShowRecords;
+    if (m_doubleClickSeen && m_mouseButtonDown) {
+        m_mouseButtonDown = false;
+        m_state = SweepState::ShowRecords;
     }
-    DoubleClickSeen = false;
-    TimerBusy = true;
-    FlagReset busy(TimerBusy);
-    switch (m_experiment.SweepState) {
-        case StartSweep:
+    m_doubleClickSeen = false;
+    m_timerBusy = true;
+    FlagReset busy(m_timerBusy);
+    switch (m_state) {
+        case SweepState::StartSweep:
             DoStartSweep();
             break;
-        case RunSweep:
+        case SweepState::RunSweep:
             DoRunSweep();
             break;
-        case StoreSweep:
+        case SweepState::StoreSweep:
             DoStoreSweep();
             break;
-        case ShowRecords:
+        case SweepState::ShowRecords:
             DoShowRecords();
             break;
-        case UpdateReadout:
+        case SweepState::UpdateReadout:
             DoUpdateReadout();
             break;
-        default:
+        case SweepState::Idle:
             DoIdle();
             break;
     }
+}
+
+bool SweepController::idle() const {
+    return m_state == SweepState::Idle;
+}
+
+bool SweepController::sweeping() const {
+    return m_state == SweepState::StartSweep || m_state == SweepState::RunSweep ||
+           m_state == SweepState::StoreSweep;
+}
+
+std::string_view SweepController::stateName() const {
+    switch (m_state) {
+        case SweepState::Idle:
+            return "Idle";
+        case SweepState::StartSweep:
+            return "StartSweep";
+        case SweepState::RunSweep:
+            return "RunSweep";
+        case SweepState::StoreSweep:
+            return "StoreSweep";
+        case SweepState::ShowRecords:
+            return "ShowRecords";
+        case SweepState::UpdateReadout:
+            return "UpdateReadout";
+    }
+    return "Idle";
 }
 
 bool SweepController::RequestSweep() {
     Experiment& e = m_experiment;
     int n = QuantiseSweepLength(m_inputs.displayDuration(), e.Model.dt);
     if (n != e.FileHeader.NumSamples) {
-        if (e.FileHeader.Unsaved &&
-            !e.prompter().Ask("Un-saved records will be lost! Proceed?", Prompter::Tone::Warning)) {
+        if (!e.ConfirmDiscardUnsaved())
             return false;
-        }
         NewExperiment();
     }
-    e.SweepState = StartSweep;
-    m_view.SetRecordButtonEnabled(false);
+    m_state = SweepState::StartSweep;
+    m_controls.SetRecordButtonEnabled(false);
     return true;
 }
 
@@ -85,7 +123,7 @@ bool SweepController::RequestSweeps(int count) {
     }
     if (m_seriesLength > 0) {
         m_sweepsLeft = count - 1;
-        m_view.ShowSweepSeries(1, m_seriesLength);
+        m_controls.ShowSweepSeries(1, m_seriesLength);
     }
     return true;
 }
@@ -94,20 +132,33 @@ void SweepController::NewExperiment() {
     float duration = m_inputs.displayDuration();
     bool created = m_experiment.NewExperiment(duration);
     m_inputs.setDisplayDuration(duration);
-    m_view.ExperimentReset(created);
+    m_controls.ExperimentReset(created);
+    m_state = SweepState::ShowRecords;
+}
+
+void SweepController::ZoomOut() {
+    m_experiment.ZoomOut();
+    RequestFullRedraw();
+}
+
+void SweepController::RequestFullRedraw() {
+    m_state = SweepState::ShowRecords;
+    m_experiment.DisplayedRecords.NewDisplay = true;
+    m_experiment.CursorDragMode = 3;
+    m_mouseButtonDown = false;
 }
 
 void SweepController::SelectRecord(int position) {
     m_scroll.Position = std::clamp(position, m_scroll.Min, std::max(m_scroll.Min, m_scroll.Max));
-    m_view.ShowRecordScroll(m_scroll);
-    m_experiment.SweepState = ShowRecords;
+    m_controls.ShowRecordScroll(m_scroll);
+    m_state = SweepState::ShowRecords;
 }
 
 void SweepController::SetRecordScroll(int max, int position) {
     m_scroll.Min = 1;
     m_scroll.Max = std::max(max, 1);
     m_scroll.Position = std::clamp(position, 1, m_scroll.Max);
-    m_view.ShowRecordScroll(m_scroll);
+    m_controls.ShowRecordScroll(m_scroll);
 }
 
 void SweepController::DoIdle() {
@@ -115,7 +166,7 @@ void SweepController::DoIdle() {
     bool wanted = header.NumRecords > 0;
     if (m_scroll.Enabled != wanted) {
         m_scroll.Enabled = wanted;
-        m_view.ShowRecordScroll(m_scroll);
+        m_controls.ShowRecordScroll(m_scroll);
     }
     if (header.HeaderChanged) {
         m_experiment.SaveFileHeader();
@@ -127,36 +178,36 @@ void SweepController::DoIdle() {
             int k = m_seriesLength - m_sweepsLeft + 1;
             --m_sweepsLeft;
             if (RequestSweep()) {
-                m_view.ShowSweepSeries(k, m_seriesLength);
+                m_controls.ShowSweepSeries(k, m_seriesLength);
                 return;
             }
             m_sweepsLeft = 0;
         }
         m_seriesLength = 0;
-        m_view.ShowSweepSeries(0, 0);
+        m_controls.ShowSweepSeries(0, 0);
     }
 }
 
 void SweepController::DoStartSweep() {
     Experiment& e = m_experiment;
-    m_view.InitDisplay();
+    m_display.InitDisplay();
     std::fill(e.SweepBuffer.begin(), e.SweepBuffer.end(), kUnfilled);
-    e.FileHeader.VoltageRange = 0.15f;
+    e.FileHeader.VoltageRange = kVoltageRange;
     for (int ch = 0; ch < e.FileHeader.NumChannels && ch < kMaxChannels; ++ch) {
         TChannel& channel = e.Channel[ch];
-        channel.VoltsPerUnit = 0.001f;
+        channel.VoltsPerUnit = kVoltsPerUnit;
         channel.Gain = 1.0f;
-        channel.UnitsPerLevel = static_cast<float>(
-            e.FileHeader.VoltageRange / (static_cast<double>(channel.VoltsPerUnit) * 2048.0));
+        channel.UnitsPerLevel =
+            static_cast<float>(UnitsPerLevelOf(e.FileHeader.VoltageRange, channel.VoltsPerUnit));
     }
-    PlotX = 0;
-    PlotPos = 1;
-    PlotChannel = e.FileHeader.NumChannels - 1;
+    m_plotX = 0;
+    m_plotPos = 1;
+    m_plotChannel = e.FileHeader.NumChannels - 1;
     e.Model.SampleCount = 0;
     m_savedVm = e.Model.Vm;
     m_savedSuxM = e.Model.SuxM;
     m_savedSuxH = e.Model.SuxH;
-    e.SweepState = RunSweep;
+    m_state = SweepState::RunSweep;
 }
 
 void SweepController::AbandonSweep(const std::string& message) {
@@ -165,7 +216,7 @@ void SweepController::AbandonSweep(const std::string& message) {
     e.Model.Vm = m_savedVm;
     e.Model.SuxM = m_savedSuxM;
     e.Model.SuxH = m_savedSuxH;
-    e.SweepState = ShowRecords;
+    m_state = SweepState::ShowRecords;
     e.prompter().Warn(message);
 }
 
@@ -196,60 +247,62 @@ void SweepController::DoRunSweep() {
     const int lastSlot = static_cast<int>(e.SweepBuffer.size()) - 1;
     for (auto& points : m_livePoints)
         points.clear();
-    while (e.SweepState == RunSweep && PlotPos <= lastSlot && e.SweepBuffer[PlotPos] != kUnfilled) {
-        if (PlotPos == 1) {
-            m_view.EraseDisplay();
-            m_view.InitDisplay();
+    while (m_state == SweepState::RunSweep && m_plotPos <= lastSlot &&
+           e.SweepBuffer[m_plotPos] != kUnfilled) {
+        if (m_plotPos == 1) {
+            m_display.EraseDisplay();
+            m_display.InitDisplay();
             for (int ch = 0; ch < channels; ++ch) {
-                m_view.DrawZeroLevelLine(ch, e.Channel[ch].ZeroLevel);
+                m_display.DrawZeroLevelLine(ch, e.Channel[ch].ZeroLevel);
             }
             // The erase took the superimposed records and the cursor lines away: the next
             // redraw must be a full one.
             e.DisplayedRecords.NewDisplay = true;
         }
-        const int i = PlotPos - 1;
-        const int ch = PlotChannel;
+        const int i = m_plotPos - 1;
+        const int ch = m_plotChannel;
         const TChannel& channel = e.Channel[ch];
         float v = e.SweepBuffer[i];
         if (v < channel.yMin)
             v = channel.yMin;
         if (v > channel.yMax)
             v = channel.yMax;
-        PixelPoint point = ChannelPoint(channel, PlotX, v);
-        if (PlotX == 0)
-            LastPoint[ch] = point;
+        PixelPoint point = ChannelPoint(channel, m_plotX, v);
+        if (m_plotX == 0)
+            m_lastPoint[ch] = point;
         std::vector<PixelPoint>& points = m_livePoints[ch];
         if (points.empty())
-            points.push_back(LastPoint[ch]);
+            points.push_back(m_lastPoint[ch]);
         points.push_back(point);
-        LastPoint[ch] = point;
+        m_lastPoint[ch] = point;
 
-        ++PlotPos;
-        if (--PlotChannel < 0) {
-            PlotChannel = channels - 1;
-            PlotX += 1;
+        ++m_plotPos;
+        if (--m_plotChannel < 0) {
+            m_plotChannel = channels - 1;
+            m_plotX += 1;
         }
-        if (PlotPos >= header.SamplesPerRecord)
-            e.SweepState = StoreSweep;
+        if (m_plotPos >= header.SamplesPerRecord)
+            m_state = SweepState::StoreSweep;
     }
     for (int ch = 0; ch < channels; ++ch) {
         if (m_livePoints[ch].size() >= 2)
-            m_view.DrawLiveTrace(ch, m_livePoints[ch]);
+            m_display.DrawLiveTrace(ch, m_livePoints[ch]);
     }
 }
 
 void SweepController::DoStoreSweep() {
     Experiment& e = m_experiment;
     TFileHeader& header = e.FileHeader;
-    TRecordHeader& record = e.RecordHeader;
-    m_view.SetRecordButtonEnabled(true);
+    // Fields the sweep does not set keep what the current record's header holds.
+    TRecordHeader record = e.CurrentRecord.Header;
+    m_controls.SetRecordButtonEnabled(true);
 
     const int n = header.NumRecords + 1;
     record.Status = "ACCEPTED";
     record.RecType = "TEST";
     record.Number = static_cast<float>(n);
     record.SampleInterval = e.Model.dt;
-    record.Ident = m_view.RecordAnnotation().substr(0, 16);
+    record.Ident = m_controls.RecordAnnotation().substr(0, 16);
     for (int ch = 0; ch < header.NumChannels && ch < kMaxChannels; ++ch) {
         record.ChannelVoltageRange[ch] = header.VoltageRange / e.Channel[ch].Gain;
     }
@@ -259,64 +312,65 @@ void SweepController::DoStoreSweep() {
         // presents the missing bytes as a record.
         header.NumRecords = n - 1;
         e.prompter().Warn(header.FileName + " Write - Failed ");
-        e.SweepState = ShowRecords;
+        m_state = SweepState::ShowRecords;
         return;
     }
     e.SaveFileHeader();
     e.Conditions.Set(n, m_sweepConditions);
 
     SetRecordScroll(n, n);
-    m_view.ShowRecordNumber(n, n);
+    m_controls.ShowRecordNumber(n, n);
     header.RecordNum = n;
     header.Unsaved = true;
-    e.SweepState = ShowRecords;
+    m_state = SweepState::ShowRecords;
 }
 
 void SweepController::DoShowRecords() {
     Experiment& e = m_experiment;
     TFileHeader& header = e.FileHeader;
     if (header.NumRecords <= 0) {
-        m_view.EraseDisplay();
-        m_view.InitDisplay();
+        m_display.EraseDisplay();
+        m_display.InitDisplay();
         if (m_scroll.Enabled) {
             m_scroll.Enabled = false;
-            m_view.ShowRecordScroll(m_scroll);
+            m_controls.ShowRecordScroll(m_scroll);
         }
-        e.SweepState = Idle;
+        m_state = SweepState::Idle;
     } else {
         if (!m_scroll.Enabled) {
             m_scroll.Enabled = true;
-            m_view.ShowRecordScroll(m_scroll);
+            m_controls.ShowRecordScroll(m_scroll);
         }
-        header.RecordNum = m_scroll.Position;
-        e.LoadRecord(header.RecordNum);
-        m_view.InitDisplay();
-        if (m_view.AutoErase()) {
+        const int selected = m_scroll.Position;
+        header.RecordNum = selected;
+        const bool read = e.MakeCurrentRecord(selected);
+        m_display.InitDisplay();
+        if (m_controls.AutoErase()) {
             e.DisplayedRecords.NewDisplay = true;
             e.DisplayedRecords.Clear();
         }
-        e.DisplayedRecords.UpdateDisplayedRecords(header.RecordNum);
-        DisplayRecords();
-        m_view.SetRecordAnnotation(e.RecordHeader.Ident);
-        m_view.ShowRecordNumber(header.RecordNum, header.NumRecords);
-        e.SweepState = UpdateReadout;
-        e.MouseButtonDown = false;
+        e.DisplayedRecords.UpdateDisplayedRecords(selected);
+        DisplayRecords(read ? selected : 0);
+        m_controls.SetRecordAnnotation(e.CurrentRecord.Header.Ident);
+        m_controls.ShowRecordNumber(header.RecordNum, header.NumRecords);
+        m_state = SweepState::UpdateReadout;
+        m_mouseButtonDown = false;
     }
-    m_view.SetRecordButtonEnabled(true);
+    m_controls.SetRecordButtonEnabled(true);
 }
 
-void SweepController::DisplayRecords() {
+void SweepController::DisplayRecords(int alreadyCurrent) {
     Experiment& e = m_experiment;
     TDisplayedRecords& list = e.DisplayedRecords;
     const int channels = std::clamp(e.FileHeader.NumChannels, 1, kMaxChannels);
     auto drawLines = [&] {
-        m_view.DrawCursorLines();
+        m_display.DrawCursorLines();
         for (int ch = 0; ch < channels; ++ch)
-            m_view.DrawZeroLevelLine(ch, e.Channel[ch].ZeroLevel);
+            m_display.DrawZeroLevelLine(ch, e.Channel[ch].ZeroLevel);
     };
 
     if (list.NewDisplay) {
-        m_view.EraseDisplay();
+        m_display.EraseDisplay();
         for (int i = 0; i < TDisplayedRecords::kSlots; ++i) {
             if (list.Records[i] > 0 && list.Markers[i] == TDisplayedRecords::OnDisplay) {
                 list.Markers[i] = TDisplayedRecords::Erased;
@@ -328,21 +382,21 @@ void SweepController::DisplayRecords() {
     for (int i = 0; i < TDisplayedRecords::kSlots && list.Records[i] > 0; ++i) {
         if (list.Markers[i] == TDisplayedRecords::OnDisplay)
             continue;
-        bool loaded = e.LoadRecord(list.Records[i]);
         if (list.Markers[i] == TDisplayedRecords::Current) {
             list.CurrentRecord = list.Records[i];
         } else {
-            e.Channel[0].Color = kAqua;
-            if (loaded)
-                m_view.PlotRecord();
+            if (std::optional<Record> record = e.ReadRecord(list.Records[i]))
+                m_display.PlotRecord(*record, kAqua);
             list.Markers[i] = TDisplayedRecords::OnDisplay;
         }
     }
-    e.Channel[0].Color = kBlue;
-    if (e.LoadRecord(list.CurrentRecord))
-        m_view.PlotRecord();
-    m_view.DrawChannelNames();
-    m_view.DrawBaseline();
+    // The current record is drawn last, over the others.
+    if ((alreadyCurrent > 0 && list.CurrentRecord == alreadyCurrent) ||
+        e.MakeCurrentRecord(list.CurrentRecord)) {
+        m_display.PlotRecord(e.CurrentRecord, kBlue);
+    }
+    m_display.DrawChannelNames();
+    m_display.DrawBaseline();
 
     TChannel& channel0 = e.Channel[0];
     if (channel0.ReadoutCursor < channel0.xMin || channel0.ReadoutCursor > channel0.xMax) {
@@ -359,24 +413,26 @@ void SweepController::DoUpdateReadout() {
     TChannel& channel0 = e.Channel[0];
     channel0.ReadoutTime =
         static_cast<float>((static_cast<double>(channel0.ReadoutCursor) - channel0.ZeroTimeCursor) *
-                           e.RecordHeader.SampleInterval);
+                           e.CurrentRecord.Header.SampleInterval);
     const char sep = e.decimalSeparator();
     std::string timeLine = FormatNumbers("T= %5.2f ms", {channel0.ReadoutTime * 1000.0}, sep);
     std::string valueLine;
-    const int lastSlot = static_cast<int>(e.SweepBuffer.size()) - 1;
+    const std::vector<int16_t>& samples = e.CurrentRecord.Samples;
+    const long long lastSlot = static_cast<long long>(samples.size()) - 1;
     for (int ch = 0; ch < channels; ++ch) {
         TChannel& channel = e.Channel[ch];
         channel.ReadoutTime = channel0.ReadoutTime;
         long long index =
             static_cast<long long>(channel0.ReadoutCursor) * channels + (channels - 1 - ch);
-        int16_t v = e.SweepBuffer[std::clamp<long long>(index, 0, lastSlot)];
+        // No record read yet: the readout reads level 0.
+        int16_t v = lastSlot < 0 ? int16_t{0} : samples[std::clamp<long long>(index, 0, lastSlot)];
         channel.ReadoutValue = static_cast<float>((static_cast<double>(v) - channel.ZeroLevel) *
                                                   channel.UnitsPerLevel);
         if (ch == 0)
             valueLine = FormatNumbers("Vm= %5.2f mV", {double(channel.ReadoutValue)}, sep);
     }
-    m_view.ShowReadout(timeLine, valueLine);
-    e.SweepState = Idle;
+    m_controls.ShowReadout(timeLine, valueLine);
+    m_state = SweepState::Idle;
 }
 
 }  // namespace talvane

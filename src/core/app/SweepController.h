@@ -1,19 +1,29 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "core/app/Experiment.h"
-#include "core/app/SweepView.h"
+#include "core/app/SweepControls.h"
+#include "core/display/TraceDrawing.h"
 #include "core/model/SweepInputs.h"
 
 namespace talvane {
 
 // The 20 ms timer's state machine: all reading, writing and drawing of records happens in
-// Tick(), one state action per call. Event handlers only request a state.
+// Tick(), one state action per call. The window, the display and the command-line tool only
+// ask for work through the request methods; the last request before a tick wins, and a request
+// that arrives during a sweep ends the sweep unstored.
 class SweepController {
   public:
-    SweepController(Experiment& experiment, SweepView& view, SweepInputs& inputs);
+    SweepController(Experiment& experiment, TraceDrawing& display, SweepControls& controls,
+                    SweepInputs& inputs);
+
+    // The program's start: a new experiment with the default preparation, the defaults taken
+    // as the reference of normal values, the scroll bar at 1 of 1, full display ranges and a
+    // first redisplay at the next tick.
+    void StartUp();
 
     // One timer tick.
     void Tick();
@@ -28,43 +38,79 @@ class SweepController {
     void StopSweeps() { m_sweepsLeft = 0; }
     // Sweeps of the series still to start after the current one; 0 without a series.
     int sweepsLeft() const { return m_sweepsLeft; }
-    // The new-experiment reset as the window performs it.
+
+    // The new-experiment reset, then a redisplay at the next tick.
     void NewExperiment();
-    // Requests one state for the next tick; the last request before a tick wins.
-    void Request(int state) { m_experiment.SweepState = state; }
-    // A new scroll position (scroll bar, or a typed record number), clamped to the bar.
+    // "Zoom Out": full ranges and a full redraw.
+    void ZoomOut();
+    // A full redraw at the next tick: every listed record is drawn again on an erased display.
+    // A drag of a cursor line ends. Repaints, resizes and closed dialogs ask for it.
+    void RequestFullRedraw();
+    // Shows the record at a new scroll position (scroll bar, or a typed record number),
+    // clamped to the bar, at the next tick.
     void SelectRecord(int position);
+    // Shows the record at the scroll bar's position again at the next tick.
+    void RequestShowRecords() { m_state = SweepState::ShowRecords; }
+    // Refreshes the cursor readout at the next tick (a cursor or zero level was dragged).
+    void RequestReadout() { m_state = SweepState::UpdateReadout; }
     // Sets the scroll bar's range and position, as the file commands do.
     void SetRecordScroll(int max, int position);
     const RecordScroll& recordScroll() const { return m_scroll; }
 
-    // Tick flags.
-    bool TimerBusy = false;
-    bool DoubleClickSeen = false;  // the display's double click opened a modal dialog
+    // The mouse over the display: a button pressed or released there, and the double click
+    // that opens the magnification dialog. A button still held at the tick after a double
+    // click is taken as released, with a redisplay.
+    void MouseButtonPressed() { m_mouseButtonDown = true; }
+    void MouseButtonReleased() { m_mouseButtonDown = false; }
+    void DisplayDoubleClicked() { m_doubleClickSeen = true; }
+    bool mouseButtonDown() const { return m_mouseButtonDown; }
 
-    // Live-plot state.
-    int PlotPos = 0;
-    int PlotChannel = 0;
-    float PlotX = 0;
-    std::array<PixelPoint, kMaxChannels> LastPoint{};
+    // Nothing to do: no sweep, redisplay or readout is pending.
+    bool idle() const;
+    // A sweep has been asked for and is not yet stored.
+    bool sweeping() const;
+    // A tick is running (a modal message shown inside it lets further ticks arrive).
+    bool tickRunning() const { return m_timerBusy; }
+    // The state's name, for diagnostics and tests: "Idle", "StartSweep", "RunSweep",
+    // "StoreSweep", "ShowRecords" or "UpdateReadout".
+    std::string_view stateName() const;
+    // The next sample of the sweep to plot (1 at the start of a sweep).
+    int plotPosition() const { return m_plotPos; }
 
   private:
+    enum class SweepState { Idle, StartSweep, RunSweep, StoreSweep, ShowRecords, UpdateReadout };
+
     void DoIdle();
     void DoStartSweep();
     void DoRunSweep();
     void DoStoreSweep();
     void DoShowRecords();
     void DoUpdateReadout();
-    void DisplayRecords();
+    // Redraws the superimposed records and the current one; `alreadyCurrent` is the record
+    // this tick made current already (0 for none).
+    void DisplayRecords(int alreadyCurrent);
     void AbandonSweep(const std::string& message);
 
     Experiment& m_experiment;
-    SweepView& m_view;
+    TraceDrawing& m_display;
+    SweepControls& m_controls;
     SweepInputs& m_inputs;
+    SweepState m_state = SweepState::Idle;
     RecordScroll m_scroll;
     int m_sweepsLeft = 0;
     int m_seriesLength = 0;
     RecordConditions m_sweepConditions;
+
+    // Tick flags.
+    bool m_timerBusy = false;
+    bool m_doubleClickSeen = false;  // the display's double click opened a modal dialog
+    bool m_mouseButtonDown = false;  // a button pressed over the display is held
+
+    // Live-plot state: sample m_plotPos - 1 is plotted once sample m_plotPos is computed.
+    int m_plotPos = 0;
+    int m_plotChannel = 0;
+    float m_plotX = 0;
+    std::array<PixelPoint, kMaxChannels> m_lastPoint{};
     std::array<std::vector<PixelPoint>, kMaxChannels> m_livePoints;
     // Membrane state carried from sweep to sweep, kept to undo a sweep that fails.
     float m_savedVm = 0, m_savedSuxM = 0, m_savedSuxH = 0;

@@ -3,14 +3,12 @@
 #include <string>
 
 #include "core/controls/ValidatedValue.h"
+#include "core/recording/RecordingConstants.h"
 
 namespace talvane {
 
 // Settings of the window's numeric entry fields, shared with the command-line tool so that
 // typing the same text into either gives the same value.
-
-// Longest "Simulation Time" a record can hold, s (16128 samples of 10 us).
-inline constexpr float kMaxDisplayDuration = 0.16128f;
 
 // "Simulation Time": the value in s, shown in ms.
 inline void SetUpDisplayDuration(ValidatedValue& field) {

@@ -26,8 +26,6 @@ namespace {
 constexpr int64_t kBlockSize = kHeaderBlockSize;
 // Bytes 0..260 of a record header block carry its fields; the rest is zero.
 constexpr int kRecordHeaderFieldBytes = 261;
-// Stored samples are offset by this much so that the 12-bit range is stored unsigned.
-constexpr uint16_t kStoredSampleOffset = 2048;
 
 // Writes every byte at the offset, resuming after partial writes; false on any error.
 bool WriteAll(int fd, const uint8_t* data, size_t count, int64_t offset) {
@@ -361,7 +359,7 @@ HeaderReadResult LoadFileHeader(TFileHeader& header, std::span<TChannel> channel
 }
 
 bool SaveRecord(TFileHeader& header, const TRecordHeader& recordHeader, int n,
-                std::span<int16_t> samples) {
+                std::span<const int16_t> samples) {
     const std::optional<RecordLayout> layout = LayoutOf(header, samples.size());
     if (!layout || n < 1 || header.FileHandle < 0)
         return false;
@@ -374,10 +372,8 @@ bool SaveRecord(TFileHeader& header, const TRecordHeader& recordHeader, int n,
     std::copy(headerBlock.begin(), headerBlock.end(), bytes.begin());
     uint8_t* at = bytes.data() + kBlockSize;
     for (int64_t i = 0; i < layout->Samples; ++i) {
-        int16_t& sample = samples[static_cast<size_t>(i)];
-        const uint16_t stored =
-            static_cast<uint16_t>(static_cast<uint16_t>(sample) + kStoredSampleOffset);
-        sample = static_cast<int16_t>(stored);
+        const uint16_t stored = static_cast<uint16_t>(
+            static_cast<uint16_t>(samples[static_cast<size_t>(i)]) + kStoredSampleOffset);
         *at++ = static_cast<uint8_t>(stored);
         *at++ = static_cast<uint8_t>(stored >> 8);
     }
@@ -399,44 +395,57 @@ bool SaveRecordHeader(TFileHeader& header, const TRecordHeader& recordHeader, in
                     RecordStart(*layout, n));
 }
 
-bool LoadRecord(TFileHeader& header, TRecordHeader& recordHeader, int n, std::span<int16_t> samples,
-                std::span<TChannel> channels) {
-    const std::optional<RecordLayout> layout = LayoutOf(header, samples.size());
+std::optional<Record> ReadRecord(const TFileHeader& header, int n, size_t capacity) {
+    const std::optional<RecordLayout> layout = LayoutOf(header, capacity);
     if (!layout || n < 1 || header.FileHandle < 0)
-        return false;
-    if (header.NumChannels < 1 || header.NumChannels > ReadableChannels(channels))
-        return false;
+        return std::nullopt;
+    if (header.NumChannels < 1 || header.NumChannels > kMaxChannels)
+        return std::nullopt;
 
     std::vector<uint8_t> bytes(static_cast<size_t>(layout->RecordSize));
     const int64_t got =
         ReadUpTo(header.FileHandle, bytes.data(), bytes.size(), RecordStart(*layout, n));
     if (got != static_cast<int64_t>(bytes.size()))
-        return false;
+        return std::nullopt;
 
-    TRecordHeader decoded = DecodeRecordHeader(bytes.data());
-    const size_t channelCount = static_cast<size_t>(header.NumChannels);
+    Record record;
+    record.Header = DecodeRecordHeader(bytes.data());
     if (header.Version < 6.0f) {
         // Older files keep one range for all channels.
-        for (size_t c = 0; c < channelCount; ++c) {
-            decoded.ChannelVoltageRange[c] = decoded.ChannelVoltageRange[0];
-        }
+        for (int c = 0; c < header.NumChannels; ++c)
+            record.Header.ChannelVoltageRange[c] = record.Header.ChannelVoltageRange[0];
     }
+    record.Samples.resize(static_cast<size_t>(layout->Samples));
+    const uint8_t* at = bytes.data() + kBlockSize;
+    for (int16_t& sample : record.Samples) {
+        const uint16_t stored = static_cast<uint16_t>(at[0] | (at[1] << 8));
+        sample = static_cast<int16_t>(static_cast<uint16_t>(stored - kStoredSampleOffset));
+        at += 2;
+    }
+    return record;
+}
 
-    recordHeader = std::move(decoded);
-    for (size_t c = 0; c < channelCount; ++c) {
+void CalibrateChannels(const TRecordHeader& recordHeader, std::span<TChannel> channels) {
+    for (size_t c = 0; c < channels.size() && c < recordHeader.ChannelVoltageRange.size(); ++c) {
         TChannel& channel = channels[c];
         channel.UnitsPerLevel = DivideToFloat(recordHeader.ChannelVoltageRange[c],
-                                              double{channel.VoltsPerUnit} * 2048.0);
+                                              double{channel.VoltsPerUnit} * kAdcHalfRange);
     }
-    const uint8_t* at = bytes.data() + kBlockSize;
-    for (int64_t i = 0; i < layout->Samples; ++i, at += 2) {
-        const uint16_t stored = static_cast<uint16_t>(at[0] | (at[1] << 8));
-        samples[static_cast<size_t>(i)] =
-            static_cast<int16_t>(static_cast<uint16_t>(stored - kStoredSampleOffset));
-    }
+}
+
+bool LoadRecord(TFileHeader& header, TRecordHeader& recordHeader, int n, std::span<int16_t> samples,
+                std::span<TChannel> channels) {
+    if (header.NumChannels > ReadableChannels(channels))
+        return false;
+    std::optional<Record> record = ReadRecord(header, n, samples.size());
+    if (!record)
+        return false;
+    recordHeader = std::move(record->Header);
+    CalibrateChannels(recordHeader, channels.first(static_cast<size_t>(header.NumChannels)));
+    std::copy(record->Samples.begin(), record->Samples.end(), samples.begin());
     header.RecordNum = n;
-    header.DataSize = layout->DataSize;
-    header.RecordSize = layout->RecordSize;
+    header.DataSize = static_cast<int32_t>(2 * record->Samples.size());
+    header.RecordSize = header.DataSize + static_cast<int32_t>(kBlockSize);
     return true;
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "core/datafile/DataRecords.h"
+#include "core/datafile/Record.h"
 
 namespace talvane {
 
 // The data file: a 512-byte header block of KEY=value lines, then per record a 512-byte
 // record header and NumSamples x NumChannels little-endian 16-bit samples stored as
-// value + 2048. Record n (from 1) starts at 512 + (n - 1) x RecordSize.
+// value + kStoredSampleOffset. Record n (from 1) starts at 512 + (n - 1) x RecordSize.
 //
 // Every operation positions the file itself (pread/pwrite on header.FileHandle). None shows
 // a message: each reports what happened and the caller tells the user.
@@ -47,15 +50,25 @@ struct HeaderReadResult {
 HeaderReadResult LoadFileHeader(TFileHeader& header, std::span<TChannel> channels,
                                 char decimalSeparator);
 
-// Writes record n: its record header block and the first SamplesPerRecord samples, which
-// the call converts in place to their stored form (each + 2048). Returns false when any
-// byte could not be written.
+// Writes record n: its record header block and the first SamplesPerRecord samples, in their
+// stored form (each + kStoredSampleOffset); the samples themselves are not changed. Returns
+// false when any byte could not be written or `samples` holds fewer than SamplesPerRecord.
 bool SaveRecord(TFileHeader& header, const TRecordHeader& recordHeader, int n,
-                std::span<int16_t> samples);
+                std::span<const int16_t> samples);
 
 // Rewrites bytes 0..260 of record n's header block. Writes nothing for n outside
 // 1..NumRecords (and returns true: nothing was asked).
 bool SaveRecordHeader(TFileHeader& header, const TRecordHeader& recordHeader, int n);
+
+// Reads record n: its header and its SamplesPerRecord samples. Nothing else changes. Empty
+// when the record does not lie wholly inside the file, the header declares other than 1 to
+// kMaxChannels channels, or the record holds more than `capacity` samples.
+std::optional<Record> ReadRecord(const TFileHeader& header, int n,
+                                 size_t capacity = kMaxRecordSamples);
+
+// Each channel's UnitsPerLevel from the record's voltage range for it:
+// range / (VoltsPerUnit x kAdcHalfRange), in the channel's units per ADC level.
+void CalibrateChannels(const TRecordHeader& recordHeader, std::span<TChannel> channels);
 
 // Reads record n into the record header and samples, and sets the channels' UnitsPerLevel
 // from the record's voltage ranges. Returns false, leaving the record header and samples

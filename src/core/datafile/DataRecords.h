@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/recording/RecordingConstants.h"
+
 namespace talvane {
 
-// Capacity of the sweep buffer, in samples (all channels of one record).
-inline constexpr int kSweepBufferSize = 16384;
-// Sample value that marks a slot of the sweep buffer not yet computed.
-inline constexpr int16_t kUnfilled = 32767;
 // The channel table has two entries; only channel 0 carries a signal.
 inline constexpr int kMaxChannels = 2;
 // Size of the file header block and of each record header block, bytes.

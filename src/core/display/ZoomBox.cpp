@@ -81,8 +81,8 @@ TChannel MakeZoomChannel(const TChannel& channel0, int numSamples, int width, in
     TChannel zoom = channel0;
     zoom.xMin = 0;
     zoom.xMax = static_cast<float>(numSamples);
-    zoom.yMin = -2048;
-    zoom.yMax = 2047;
+    zoom.yMin = kAdcMinLevel;
+    zoom.yMax = kAdcMaxLevel;
     zoom.Left = width / 50;
     zoom.Right = width - width / 50;
     zoom.Top = height / 50;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/recording/RecordingConstants.h"
+
 namespace talvane {
 
 double RtOverF(double temperatureCelsius) {
@@ -11,7 +13,7 @@ double RtOverF(double temperatureCelsius) {
 
 void SetModelDefaults(TModel& model) {
     // The order of the stores matters where a value is derived from fields stored before it.
-    model.dt = 1e-5f;
+    model.dt = kTimeStep;
 
     model.Temperature = 20.0f;
     model.RTF = static_cast<float>(RtOverF(model.Temperature));

@@ -7,11 +7,11 @@
 #include "core/model/Model.h"
 #include "core/model/RandomDeviates.h"
 #include "core/model/SweepInputs.h"
+#include "core/recording/RecordingConstants.h"
 
 namespace talvane {
 
-inline constexpr int kChunkSteps = 50;         // integration steps per call
-inline constexpr int kLastSampleSlot = 16383;  // the computation stops at this count
+inline constexpr int kChunkSteps = 50;  // integration steps per call
 
 // Where the sweep computation writes, and what it needs of the recording channel.
 struct SweepOutput {

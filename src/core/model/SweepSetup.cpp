@@ -106,7 +106,7 @@ int SweepSetup(TModel& model, RandomDeviates& random, SweepInputs& inputs, std::
     fault.clear();
 
     model.SweepTime = 0.0f;
-    model.dt = 1e-5f;
+    model.dt = kTimeStep;
     const double dt = model.dt;
 
     const int numSamples = QuantiseSweepLength(inputs.displayDuration(), dt);

@@ -444,7 +444,7 @@ void MeasurementWindow::connectControls() {
     auto onEnter = [](TValidatedEdit* edit, void (MeasurementWindow::*apply)(),
                       MeasurementWindow* window) {
         edit->OnKeyPress = [window, apply](int& key) {
-            if (key == 13) {
+            if (key == kEnterKey) {
                 key = 0;
                 (window->*apply)();
             }

@@ -6,7 +6,7 @@
 #include "core/app/Experiment.h"
 #include "core/app/Prompter.h"
 #include "core/app/SweepController.h"
-#include "core/app/SweepView.h"
+#include "core/app/SweepControls.h"
 #include "core/model/SweepInputs.h"
 
 class QAction;
@@ -39,8 +39,9 @@ class MeasurementWindow;
 inline constexpr const char* kProgramCaption = "The Talvane V2.1.9 (8/10/14) : ";
 
 // The main window: the controls, the menus, the 20 ms timer and the experiment they work on.
-// It is the sweep state machine's view (drawing and controls) and the source of its inputs.
-class TForm1 : public QMainWindow, public SweepView, public SweepInputs {
+// It holds the controls the sweep state machine updates and reads its inputs from; the trace
+// display `pbDisplay` is what the machine draws on.
+class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     Q_OBJECT
 
   public:
@@ -78,15 +79,7 @@ class TForm1 : public QMainWindow, public SweepView, public SweepInputs {
     // The display's repaint: a full redraw at the next tick and a new status panel.
     void pbDisplayPaint();
 
-    // SweepView
-    void InitDisplay() override;
-    void EraseDisplay() override;
-    void DrawLiveTrace(int channel, std::span<const PixelPoint> points) override;
-    void PlotRecord() override;
-    void DrawChannelNames() override;
-    void DrawBaseline() override;
-    void DrawZeroLevelLine(int channel, int level) override;
-    void DrawCursorLines() override;
+    // SweepControls
     void SetRecordButtonEnabled(bool enabled) override;
     void ShowRecordScroll(const RecordScroll& scroll) override;
     void ShowRecordNumber(int recordNum, int numRecords) override;
@@ -111,6 +104,7 @@ class TForm1 : public QMainWindow, public SweepView, public SweepInputs {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // MainWindowLayout.cpp
     void CreateControls();
     void CreateMenus();
     void CreateShortcuts();

@@ -110,7 +110,7 @@ void DrawClippedRecord(QPainter& painter, const ChannelTable& channels, int chan
 }
 
 QString TimeLabel(const Experiment& experiment, double sampleIndex) {
-    double interval = experiment.RecordHeader.SampleInterval;
+    double interval = experiment.CurrentRecord.Header.SampleInterval;
     if (!(std::isfinite(interval) && interval > 0))
         interval = experiment.FileHeader.SampleInterval;
     // The display's text without the blanks that pad it to a width: the picture aligns it.

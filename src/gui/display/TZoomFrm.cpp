@@ -196,15 +196,15 @@ void TZoomFrm::FormPaint() {
     const TFileHeader& file = m_experiment.FileHeader;
     lbTMin->setText(TimeLabel(0.0));
     lbTMax->setText(TimeLabel(static_cast<double>(file.NumSamples) *
-                              m_experiment.RecordHeader.SampleInterval * 1000));
+                              m_experiment.CurrentRecord.Header.SampleInterval * 1000));
     const QRect preview = pbDisplay->geometry();
     for (QLabel* label : {lbTMin, lbTMax})
         label->adjustSize();
     lbTMin->move(preview.left(), preview.bottom() + 2);
     lbTMax->move(preview.left() + preview.width() - lbTMax->width(), preview.bottom() + 2);
 
-    // Channel 0's sample i of the record in the sweep buffer; never read past the buffer.
-    const std::vector<int16_t>& samples = m_experiment.SweepBuffer;
+    // Channel 0's sample i of the current record; never read past its samples.
+    const std::vector<int16_t>& samples = m_experiment.CurrentRecord.Samples;
     const long long stride = std::max(file.NumChannels, 1);
     const long long count = std::min<long long>(
         file.NumSamples, (static_cast<long long>(samples.size()) + stride - 1) / stride);

@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 
 #include "core/app/Experiment.h"
+#include "core/app/SweepController.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -279,7 +280,8 @@ void TraceDisplay::InitDisplay() {
     LayoutChannels(m_experiment.Channel, channelCount(), width(), height());
 
     const TChannel& channel0 = m_experiment.Channel[0];
-    const double msPerSample = static_cast<double>(m_experiment.RecordHeader.SampleInterval) * 1000;
+    const double msPerSample =
+        static_cast<double>(m_experiment.CurrentRecord.Header.SampleInterval) * 1000;
     const char separator = m_experiment.decimalSeparator();
     if (m_tMin != nullptr) {
         m_tMin->setText(QString::fromStdString(
@@ -322,11 +324,11 @@ void TraceDisplay::DrawLiveTrace(int channel, std::span<const PixelPoint> points
     update(line.boundingRect().adjusted(-1, -1, 1, 1));
 }
 
-void TraceDisplay::PlotRecord() {
-    m_penColor = ToQColor(m_experiment.Channel[0].Color);
+void TraceDisplay::PlotRecord(const Record& record, Rgb colour) {
+    m_penColor = ToQColor(colour);
     if (!ensureImage())
         return;
-    const std::vector<int16_t>& samples = m_experiment.SweepBuffer;
+    const std::vector<int16_t>& samples = record.Samples;
     const int channels = channelCount();
     // A record longer than the buffer (a damaged header) is drawn as far as the buffer goes.
     const long long numSamples = std::min<long long>(
@@ -515,12 +517,14 @@ void TraceDisplay::resizeEvent(QResizeEvent* event) {
 }
 
 void TraceDisplay::mousePressEvent(QMouseEvent* event) {
-    m_experiment.MouseButtonDown = true;
+    if (m_controller != nullptr)
+        m_controller->MouseButtonPressed();
     event->accept();
 }
 
 void TraceDisplay::mouseReleaseEvent(QMouseEvent* event) {
-    m_experiment.MouseButtonDown = false;
+    if (m_controller != nullptr)
+        m_controller->MouseButtonReleased();
     event->accept();
 }
 
@@ -532,7 +536,7 @@ void TraceDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
 void TraceDisplay::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     const QPoint pointer(TruncToInt(at.x()), TruncToInt(at.y()));
-    if (m_experiment.MouseButtonDown) {
+    if (m_controller != nullptr && m_controller->mouseButtonDown()) {
         dragStep(pointer);
     } else {
         hoverTest(pointer);
@@ -591,7 +595,8 @@ void TraceDisplay::dragStep(QPoint at) {
         default:
             break;
     }
-    e.SweepState = UpdateReadout;
+    if (m_controller != nullptr)
+        m_controller->RequestReadout();
 }
 
 }  // namespace talvane

@@ -9,6 +9,7 @@
 #include <QPolygon>
 #include <QWidget>
 
+#include "core/display/TraceDrawing.h"
 #include "core/display/TraceGeometry.h"
 
 class QLabel;
@@ -16,13 +17,14 @@ class QLabel;
 namespace talvane {
 
 class Experiment;
+class SweepController;
 
 // The trace display `pbDisplay`: the channel frames, the live sweep, the stored records with
 // clipping, the dotted 0 mV line, the channel names and the exclusive-or cursor and zero-level
 // lines that the mouse drags. Everything is drawn into a backing image the size of the widget;
 // painting only copies the image to the screen. Frames, scales, colours and cursor positions
-// live in the experiment's channel table.
-class TraceDisplay : public QWidget {
+// live in the experiment's channel table. It is what the sweep state machine draws on.
+class TraceDisplay : public QWidget, public TraceDrawing {
     Q_OBJECT
 
   public:
@@ -32,27 +34,30 @@ class TraceDisplay : public QWidget {
     // share this widget's parent (or an ancestor of it); positions are computed in their
     // parent's coordinates. Any of them may be null.
     void setLabels(QLabel* tMin, QLabel* tMax, QLabel* zeroCursor);
+    // The sweep state machine that the mouse asks for readouts and tells of held buttons.
+    // Without one, a pressed button is not followed and nothing is dragged.
+    void setController(SweepController* controller) { m_controller = controller; }
 
     // Lays out the channel frames on the widget's size, writes and places the time labels
     // ("%5.4g ms" of xMin and xMax) and draws the channel names.
-    void InitDisplay();
+    void InitDisplay() override;
     // Fills the whole display with white.
-    void EraseDisplay();
+    void EraseDisplay() override;
     // One polyline of the live sweep, in the channel's colour, which becomes the pen colour.
-    void DrawLiveTrace(int channel, std::span<const PixelPoint> points);
-    // The record in the sweep buffer, every channel in channel 0's colour, clipped to each
-    // channel's frame: the first point outside draws to the frame's edge, further points
-    // outside lift the pen, the first point back inside draws from the edge.
-    void PlotRecord();
+    void DrawLiveTrace(int channel, std::span<const PixelPoint> points) override;
+    // The record, every channel in `colour`, clipped to each channel's frame: the first point
+    // outside draws to the frame's edge, further points outside lift the pen, the first point
+    // back inside draws from the edge.
+    void PlotRecord(const Record& record, Rgb colour) override;
     // " " + ChannelName of each channel, black 8-point Arial on white, its top-left corner at
     // (Left, (Top + Bottom) div 2).
-    void DrawChannelNames();
+    void DrawChannelNames() override;
     // Dotted line at ADC level 0 across channel 0's frame, when 0 lies within yMin..yMax, in
     // the colour of the last trace drawn.
-    void DrawBaseline();
+    void DrawBaseline() override;
     // Exclusive-or grey line across the channel's frame at the row of `level` (ADC levels);
     // drawing it a second time removes it.
-    void DrawZeroLevelLine(int channel, int level);
+    void DrawZeroLevelLine(int channel, int level) override;
 
     enum class Cursor { Readout, ZeroTime };
     // Exclusive-or vertical line over the full height at the column of sample `newPos`, after
@@ -60,7 +65,7 @@ class TraceDisplay : public QWidget {
     // under the line, or hides it when the line is outside channel 0's frame.
     void DrawCursorLine(int newPos, int oldPos, Cursor which);
     // The readout and t0 cursor lines, with no previous position.
-    void DrawCursorLines();
+    void DrawCursorLines() override;
 
     // The backing store: what the display shows.
     const QImage& image() const { return m_image; }
@@ -101,6 +106,7 @@ class TraceDisplay : public QWidget {
     void dragStep(QPoint at);
 
     Experiment& m_experiment;
+    SweepController* m_controller = nullptr;
     QImage m_image;
     QColor m_penColor = Qt::black;  // colour of the last trace drawn
     QPolygon m_run;                 // points of one pen-down run of PlotRecord

@@ -164,7 +164,8 @@ void TSetIonsFrm::showEvent(QShowEvent* event) {
 }
 
 bool TSetIonsFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && EntryKeyCode(static_cast<QKeyEvent*>(event)) == 13) {
+    if (event->type() == QEvent::KeyPress &&
+        EntryKeyCode(static_cast<QKeyEvent*>(event)) == kEnterKey) {
         // Enter recomputes in an external field and never closes the dialog from a field.
         if (std::find(m_external.begin(), m_external.end(), watched) != m_external.end()) {
             UpdateReversalPotentials();

@@ -17,8 +17,6 @@ namespace {
 
 constexpr double kHeadingPoints = 12;
 constexpr double kFooterPoints = 8;
-// Records listed beyond this many slots are not printed.
-constexpr int kPrintedRecordSlots = 200;
 
 int Add(int a, double b) {
     return TruncToInt(a + b);
@@ -91,7 +89,7 @@ QString PrintedFooterText(const QDateTime& now, const QLocale& locale) {
 }
 
 void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSettings& settings,
-                     Experiment& experiment, const QDateTime& now) {
+                     const Experiment& experiment, const QDateTime& now) {
     const char separator = experiment.decimalSeparator();
     const TFileHeader& header = experiment.FileHeader;
     painter.save();
@@ -117,14 +115,6 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     const int channelCount = PrintedChannelCount(header);
     ChannelTable channels = experiment.Channel;
     LayoutPrintedChannels(channels, channelCount, margins, plotTop, page);
-    if (experiment.RecordHeader.SampleInterval == 0) {
-        // No record has been read: the channels still hold the calibration of a new
-        // experiment, in volts per level. The bars use the calibration every sweep records with.
-        for (int c = 0; c < channelCount; ++c) {
-            channels[c].UnitsPerLevel = static_cast<float>(experiment.FileHeader.VoltageRange /
-                                                           (channels[c].VoltsPerUnit * 2048.0));
-        }
-    }
 
     for (int c = 0; c < channelCount; ++c) {
         const TChannel& channel = channels[c];
@@ -133,17 +123,14 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
                    TruncToInt((static_cast<double>(channel.Top) + channel.Bottom) / 2), name);
     }
 
-    // Traces, in list order. Reading a record sets the channels' calibration; that goes to a
-    // scratch table so the program's own table stays as it was.
-    ChannelTable scratch = experiment.Channel;
+    // Traces, in list order.
     const auto& records = experiment.DisplayedRecords.Records;
-    for (int j = 0; j < kPrintedRecordSlots && records[j] >= 1; ++j) {
-        if (!LoadRecord(experiment.FileHeader, experiment.RecordHeader, records[j],
-                        experiment.SweepBuffer, scratch)) {
+    for (int j = 0; j < kSuperimposedSlots && records[j] >= 1; ++j) {
+        const std::optional<Record> record = experiment.ReadRecord(records[j]);
+        if (!record)
             continue;
-        }
         for (int c = 0; c < channelCount; ++c) {
-            DrawTrace(painter, PrintedTrace(channels[c], experiment.SweepBuffer, header.NumSamples,
+            DrawTrace(painter, PrintedTrace(channels[c], record->Samples, header.NumSamples,
                                             header.NumChannels));
         }
     }
@@ -154,8 +141,8 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
 
     // 1 ms bar below the bottom margin, on channel 0's time scale.
     if (channelCount > 0) {
-        std::optional<int> length =
-            TimeBarLength(channels[0], experiment.RecordHeader.SampleInterval, experiment.Model.dt);
+        std::optional<int> length = TimeBarLength(
+            channels[0], experiment.CurrentRecord.Header.SampleInterval, experiment.Model.dt);
         if (length) {
             QPoint p1 = At(margins.Left, Add(Add(page.PageHeight, -margins.Bottom), th));
             QPoint p2 = At(Add(p1.x(), *length), p1.y());

@@ -32,10 +32,8 @@ QString PrintedFooterText(const QDateTime& now, const QLocale& locale = QLocale(
 // calibration bars and the footer dated `now`. Text sizes follow page.DotsPerInchX whatever
 // the device's own resolution.
 //
-// Every listed record is read into experiment.RecordHeader and experiment.SweepBuffer (the
-// last one stays there), so the display must be redrawn afterwards. The channel table is left
-// as it was.
+// Every listed record is read from the work file; the experiment does not change.
 void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSettings& settings,
-                     Experiment& experiment, const QDateTime& now);
+                     const Experiment& experiment, const QDateTime& now);
 
 }  // namespace talvane

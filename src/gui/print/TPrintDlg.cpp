@@ -108,7 +108,7 @@ PrintSettings TPrintDlg::Settings() const {
 }
 
 void TPrintDlg::edLeftMarginKeyPress(QLineEdit* edit, int& key) {
-    if (key != 13)
+    if (key != kEnterKey)
         return;
     edit->setText(QString::fromStdString(
         MarginEnterText(edit->text().toStdString(), m_experiment.decimalSeparator())));
@@ -116,7 +116,7 @@ void TPrintDlg::edLeftMarginKeyPress(QLineEdit* edit, int& key) {
 }
 
 void TPrintDlg::EdLineThicknessKeyPress(int& key) {
-    if (key != 13)
+    if (key != kEnterKey)
         return;
     m_edLineThickness->setText(QString::fromStdString(ThicknessEnterText(
         m_edLineThickness->text().toStdString(), m_experiment.decimalSeparator())));

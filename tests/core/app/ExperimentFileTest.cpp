@@ -206,10 +206,8 @@ class FileSizeLimit {
 // loaded from another file, then a sweep's worth of unsaved work.
 class ExperimentFileTest : public ::testing::Test {
   protected:
-    ExperimentFileTest() : experiment(prompter, '.'), controller(experiment, view, inputs) {
-        controller.NewExperiment();
-        experiment.SnapshotDefaults();
-        experiment.ZoomOut();
+    ExperimentFileTest() : experiment(prompter, '.'), controller(experiment, view, view, inputs) {
+        controller.StartUp();
     }
 
     void LoadEarlierExperiment() {
@@ -402,7 +400,7 @@ TEST_P(LoadExperimentTable, LoadsWhatTheProgramCanHoldAndRefusesTheRest) {
     EXPECT_EQ(work.NumSamples, c.NumSamples);
     EXPECT_EQ(inputs.DisplayDuration, static_cast<float>(c.NumSamples * double{kDt}));
     EXPECT_FALSE(work.Unsaved);
-    EXPECT_EQ(experiment.SweepState, ShowRecords);
+    EXPECT_EQ(controller.stateName(), "ShowRecords");
     EXPECT_EQ(view.scroll.Min, 1);
     EXPECT_EQ(view.scroll.Max, std::max(c.Records, 1));
     EXPECT_EQ(view.scroll.Position, 1);
@@ -436,9 +434,10 @@ TEST_F(ExperimentFileTest, TheLoadedRecordsCarryTheirHeadersAndSamples) {
     WriteSourceFile(path, Source(1024, 5, 5));
     ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
     for (int n = 1; n <= 5; ++n) {
-        ASSERT_TRUE(experiment.LoadRecord(n));
+        const std::optional<Record> record = experiment.ReadRecord(n);
+        ASSERT_TRUE(record);
         const TRecordHeader expected = SourceRecordHeader(n);
-        const TRecordHeader& got = experiment.RecordHeader;
+        const TRecordHeader& got = record->Header;
         EXPECT_EQ(got.Status, expected.Status);
         EXPECT_EQ(got.RecType, expected.RecType);
         EXPECT_EQ(got.Number, expected.Number);
@@ -449,9 +448,9 @@ TEST_F(ExperimentFileTest, TheLoadedRecordsCarryTheirHeadersAndSamples) {
         EXPECT_EQ(got.ReservedBlockA, expected.ReservedBlockA);
         EXPECT_EQ(got.ReservedBlockB, expected.ReservedBlockB);
         EXPECT_EQ(got.Ident, expected.Ident + std::string(16 - expected.Ident.size(), ' '));
-        EXPECT_EQ(experiment.SweepBuffer[0], static_cast<int16_t>((n * 997) % 4096 - 2048));
-        EXPECT_EQ(experiment.SweepBuffer[1023],
-                  static_cast<int16_t>((n * 997 + 1023 * 37) % 4096 - 2048));
+        ASSERT_EQ(record->Samples.size(), 1024u);
+        EXPECT_EQ(record->Samples[0], static_cast<int16_t>((n * 997) % 4096 - 2048));
+        EXPECT_EQ(record->Samples[1023], static_cast<int16_t>((n * 997 + 1023 * 37) % 4096 - 2048));
     }
 }
 

@@ -27,6 +27,9 @@ TEST_F(ExperimentTest, NewExperimentQuantisesTheDurationAndCreatesAPrivateWorkFi
     EXPECT_EQ(experiment.FileHeader.NumSamples, 1024);
     EXPECT_FLOAT_EQ(duration, 0.01024f);
     EXPECT_EQ(experiment.FileHeader.RecordSize, 2560);
+    // mV per level from the start, as every sweep records: 150 mV over 2048 levels.
+    EXPECT_EQ(experiment.Channel[0].UnitsPerLevel, 0.0732421875f);
+    EXPECT_EQ(experiment.Channel[1].UnitsPerLevel, 0.0732421875f);
 
     const std::string& path = experiment.FileHeader.FileName;
     EXPECT_EQ(std::filesystem::path(path).filename().string().rfind("QEL", 0), 0u);

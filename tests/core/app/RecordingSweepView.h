@@ -3,21 +3,22 @@
 #include <string>
 #include <vector>
 
-#include "core/app/SweepView.h"
+#include "core/app/NullSweepView.h"
 
 namespace talvane::testing {
 
 // A window without a display that records what the sweep state machine asked of it.
-class RecordingSweepView : public SweepView {
+class RecordingSweepView : public NullSweepView {
   public:
     void InitDisplay() override { calls.push_back("InitDisplay"); }
     void EraseDisplay() override { calls.push_back("EraseDisplay"); }
     void DrawLiveTrace(int, std::span<const PixelPoint> points) override {
         liveSegments += static_cast<int>(points.size()) - 1;
     }
-    void PlotRecord() override { calls.push_back("PlotRecord"); }
-    void DrawChannelNames() override {}
-    void DrawBaseline() override {}
+    void PlotRecord(const Record& record, Rgb colour) override {
+        calls.push_back("PlotRecord");
+        plotted.push_back({static_cast<int>(record.Header.Number), colour});
+    }
     void DrawZeroLevelLine(int, int) override { calls.push_back("ZeroLevelLine"); }
     void DrawCursorLines() override { calls.push_back("CursorLines"); }
     void SetRecordButtonEnabled(bool enabled) override { recordButtonEnabled = enabled; }
@@ -38,7 +39,15 @@ class RecordingSweepView : public SweepView {
         lastResetCreated = created;
     }
 
+    // A record drawn: its number (from its header) and its colour.
+    struct Plotted {
+        int Number = 0;
+        Rgb Colour;
+        friend bool operator==(const Plotted&, const Plotted&) = default;
+    };
+
     std::vector<std::string> calls;
+    std::vector<Plotted> plotted;
     int liveSegments = 0;
     bool recordButtonEnabled = true;
     RecordScroll scroll;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/app/RecordingSweepView.h"
@@ -18,13 +23,14 @@ using testing::FakePrompter;
 using testing::FakeSweepInputs;
 using testing::RecordingSweepView;
 
+// nA: a current that holds the fibre away from rest at the end of a 10.24 ms sweep.
+constexpr float kContinuationAmplitude = -10.0f;
+
 // The window at start-up: a new experiment, the defaults taken, full ranges, first redisplay.
 class SweepControllerTest : public ::testing::Test {
   protected:
-    SweepControllerTest() : experiment(prompter, '.'), controller(experiment, view, inputs) {
-        controller.NewExperiment();
-        experiment.SnapshotDefaults();
-        experiment.ZoomOut();
+    SweepControllerTest() : experiment(prompter, '.'), controller(experiment, view, view, inputs) {
+        controller.StartUp();
         TickUntilIdle();
     }
 
@@ -33,7 +39,7 @@ class SweepControllerTest : public ::testing::Test {
         do {
             controller.Tick();
             ++ticks;
-        } while (experiment.SweepState != Idle && ticks < 1000);
+        } while (!controller.idle() && ticks < 1000);
         return ticks;
     }
 
@@ -53,15 +59,15 @@ class SweepControllerTest : public ::testing::Test {
 TEST_F(SweepControllerTest, OneSweepRunsStateByStateAndStoresOneRecord) {
     ASSERT_TRUE(controller.RequestSweep());
     EXPECT_FALSE(view.recordButtonEnabled);
-    EXPECT_EQ(experiment.SweepState, StartSweep);
+    EXPECT_EQ(controller.stateName(), "StartSweep");
 
     controller.Tick();  // StartSweep
-    EXPECT_EQ(experiment.SweepState, RunSweep);
+    EXPECT_EQ(controller.stateName(), "RunSweep");
     EXPECT_EQ(experiment.SweepBuffer[0], kUnfilled);
-    EXPECT_FLOAT_EQ(experiment.Channel[0].UnitsPerLevel, 0.15 / (0.001f * 2048.0));
+    EXPECT_EQ(experiment.Channel[0].UnitsPerLevel, 0.0732421875f);  // 150 mV / 2048 levels
 
     int runTicks = 0;
-    while (experiment.SweepState == RunSweep) {
+    while (controller.stateName() == "RunSweep") {
         controller.Tick();
         ++runTicks;
     }
@@ -69,9 +75,9 @@ TEST_F(SweepControllerTest, OneSweepRunsStateByStateAndStoresOneRecord) {
     // to 1022, joined by 1022 lines, after the dot that starts the trace.
     EXPECT_EQ(runTicks, 21);
     EXPECT_EQ(experiment.Model.SampleCount, 1050);
-    EXPECT_EQ(controller.PlotPos, 1024);
+    EXPECT_EQ(controller.plotPosition(), 1024);
     EXPECT_EQ(view.liveSegments, 1 + 1022);
-    EXPECT_EQ(experiment.SweepState, StoreSweep);
+    EXPECT_EQ(controller.stateName(), "StoreSweep");
 
     controller.Tick();  // StoreSweep
     EXPECT_TRUE(view.recordButtonEnabled);
@@ -79,16 +85,16 @@ TEST_F(SweepControllerTest, OneSweepRunsStateByStateAndStoresOneRecord) {
     EXPECT_TRUE(experiment.FileHeader.Unsaved);
     EXPECT_EQ(view.scroll.Max, 1);
     EXPECT_EQ(view.scroll.Position, 1);
-    EXPECT_EQ(experiment.SweepState, ShowRecords);
+    EXPECT_EQ(controller.stateName(), "ShowRecords");
 
     controller.Tick();  // ShowRecords
-    EXPECT_EQ(experiment.SweepState, UpdateReadout);
+    EXPECT_EQ(controller.stateName(), "UpdateReadout");
     EXPECT_EQ(view.shownRecord, 1);
     EXPECT_EQ(view.shownCount, 1);
     EXPECT_EQ(view.annotation, std::string(16, ' '));
 
     controller.Tick();  // UpdateReadout
-    EXPECT_EQ(experiment.SweepState, Idle);
+    EXPECT_EQ(controller.stateName(), "Idle");
     ASSERT_EQ(view.readout.size(), 2u);
     EXPECT_EQ(view.readout[0], "T=  1.28 ms");
     EXPECT_EQ(view.readout[1].rfind("Vm= -8", 0), 0u) << view.readout[1];
@@ -99,13 +105,25 @@ TEST_F(SweepControllerTest, OneSweepRunsStateByStateAndStoresOneRecord) {
 }
 
 TEST_F(SweepControllerTest, NextSweepContinuesFromTheStateTheLastOneLeft) {
+    // A muscle stimulus that lasts past the end of the first sweep leaves the fibre far from
+    // rest; the second sweep's stimulus starts only after 1.024 ms.
+    inputs.Mode = StimulusMode::Muscle;
+    inputs.Amplitude = kContinuationAmplitude;
+    inputs.Duration = 20;
     Sweep();
-    // The second sweep starts from the membrane state after 1050 computed steps.
-    float vmAfterFirst = experiment.Model.Vm;
+    const double vmAfterFirst = experiment.Model.Vm * 1000.0;  // mV, after 1050 steps
+    const double rest = experiment.DefaultModel.Vm * 1000.0;
+    ASSERT_GT(std::abs(vmAfterFirst - rest), 20.0);
+
     Sweep();
     EXPECT_EQ(experiment.FileHeader.NumRecords, 2);
-    EXPECT_NE(experiment.Model.Vm, vmAfterFirst);
     EXPECT_EQ(view.scroll.Position, 2);
+    // Its first sample is one 10 us step on from where the first sweep stopped, not from rest:
+    // a few mV at most from there, where a sweep from rest would be more than 20 mV away.
+    const std::optional<Record> second = experiment.ReadRecord(2);
+    ASSERT_TRUE(second);
+    const double first = second->Samples[0] * double{experiment.Channel[0].UnitsPerLevel};
+    EXPECT_NEAR(first, vmAfterFirst, 5.0);
 }
 
 TEST_F(SweepControllerTest, ChangedDurationStartsANewWorkFileAskingFirstWhenUnsaved) {
@@ -118,7 +136,7 @@ TEST_F(SweepControllerTest, ChangedDurationStartsANewWorkFileAskingFirstWhenUnsa
     EXPECT_EQ(prompter.questions.back(), "Un-saved records will be lost! Proceed?");
     EXPECT_EQ(experiment.FileHeader.NumRecords, 1);
     EXPECT_EQ(experiment.FileHeader.FileName, firstFile);
-    EXPECT_EQ(experiment.SweepState, Idle);
+    EXPECT_EQ(controller.stateName(), "Idle");
 
     prompter.answers = {true};
     ASSERT_TRUE(controller.RequestSweep());
@@ -137,7 +155,7 @@ TEST_F(SweepControllerTest, ASeriesOfSweepsStoresWhatSweepsByHandStore) {
     TickUntilIdle();
     controller.Tick();  // the idle tick that would start a fourth
     EXPECT_EQ(experiment.FileHeader.NumRecords, 3);
-    EXPECT_EQ(experiment.SweepState, Idle);
+    EXPECT_EQ(controller.stateName(), "Idle");
     std::vector<std::pair<int, int>> progress = {{1, 3}, {2, 3}, {3, 3}, {0, 0}};
     EXPECT_EQ(view.series, progress);
 
@@ -145,16 +163,14 @@ TEST_F(SweepControllerTest, ASeriesOfSweepsStoresWhatSweepsByHandStore) {
     Experiment byHand(otherPrompter, '.');
     RecordingSweepView otherView;
     FakeSweepInputs otherInputs;
-    SweepController hand(byHand, otherView, otherInputs);
-    hand.NewExperiment();
-    byHand.SnapshotDefaults();
-    byHand.ZoomOut();
+    SweepController hand(byHand, otherView, otherView, otherInputs);
+    hand.StartUp();
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             hand.RequestSweep();
         do
             hand.Tick();
-        while (byHand.SweepState != Idle);
+        while (!hand.idle());
     }
     EXPECT_EQ(testing::ReadBytes(byHand.FileHeader.FileName),
               testing::ReadBytes(experiment.FileHeader.FileName));
@@ -192,18 +208,135 @@ TEST_F(SweepControllerTest, ARequestDuringASweepEndsItUnstored) {
     ASSERT_TRUE(controller.RequestSweep());
     for (int i = 0; i < 5; ++i)
         controller.Tick();
-    controller.Request(ShowRecords);  // a resize or repaint
+    EXPECT_TRUE(controller.sweeping());
+    controller.RequestFullRedraw();  // a resize or repaint
+    EXPECT_FALSE(controller.sweeping());
     TickUntilIdle();
     EXPECT_EQ(experiment.FileHeader.NumRecords, 0);
     EXPECT_TRUE(view.recordButtonEnabled);
 }
 
-TEST_F(SweepControllerTest, ATickDuringARunningTickDoesNothing) {
+// Makes every write to the work file fail: its descriptor now refers to the file opened for
+// reading only.
+void MakeWorkFileReadOnly(const TFileHeader& header) {
+    const int readOnly = open(header.FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_GE(dup3(readOnly, header.FileHandle, O_CLOEXEC), 0);
+    close(readOnly);
+}
+
+void MakeWorkFileWritable(const TFileHeader& header) {
+    const int readWrite = open(header.FileName.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(readWrite, 0);
+    ASSERT_GE(dup3(readWrite, header.FileHandle, O_CLOEXEC), 0);
+    close(readWrite);
+}
+
+TEST_F(SweepControllerTest, ARecordThatCannotBeWrittenIsNotCounted) {
+    Sweep();
+    const auto before = testing::ReadBytes(experiment.FileHeader.FileName);
+    experiment.FileHeader.Unsaved = false;
+    MakeWorkFileReadOnly(experiment.FileHeader);
+
+    // The warning is modal: ticks that arrive meanwhile return at once.
+    std::string stateDuringWarning;
+    bool tickRunningDuringWarning = false;
+    prompter.whileWarning = [&] {
+        controller.Tick();
+        stateDuringWarning = controller.stateName();
+        tickRunningDuringWarning = controller.tickRunning();
+    };
     ASSERT_TRUE(controller.RequestSweep());
-    controller.TimerBusy = true;
+    while (controller.stateName() != "StoreSweep")
+        controller.Tick();
     controller.Tick();
-    EXPECT_EQ(experiment.SweepState, StartSweep);
-    EXPECT_TRUE(controller.TimerBusy);
+    prompter.whileWarning = nullptr;
+
+    ASSERT_EQ(prompter.warnings.size(), 1u);
+    EXPECT_EQ(prompter.warnings[0], experiment.FileHeader.FileName + " Write - Failed ");
+    EXPECT_EQ(stateDuringWarning, "StoreSweep");
+    EXPECT_TRUE(tickRunningDuringWarning);
+    EXPECT_FALSE(controller.tickRunning());
+    EXPECT_EQ(controller.stateName(), "ShowRecords");
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 1);
+    EXPECT_FALSE(experiment.FileHeader.Unsaved);
+    EXPECT_FALSE(experiment.Conditions.Get(2).has_value());
+    EXPECT_TRUE(view.recordButtonEnabled);
+    TickUntilIdle();
+    EXPECT_EQ(view.shownRecord, 1);
+    EXPECT_EQ(testing::ReadBytes(experiment.FileHeader.FileName), before);
+
+    // Once the file takes writes again, the next sweep becomes record 2.
+    MakeWorkFileWritable(experiment.FileHeader);
+    Sweep();
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 2);
+    EXPECT_EQ(testing::ReadBytes(experiment.FileHeader.FileName).size(), 512u + 2 * 2560u);
+}
+
+TEST_F(SweepControllerTest, ADurationChangedAfterTheClickStopsTheSweep) {
+    Sweep();
+    const auto before = testing::ReadBytes(experiment.FileHeader.FileName);
+    const float vm = experiment.Model.Vm;
+    ASSERT_TRUE(controller.RequestSweep());
+    inputs.DisplayDuration = 0.02f;  // typed before the set-up reads it
+    TickUntilIdle();
+    ASSERT_EQ(prompter.warnings.size(), 1u);
+    EXPECT_EQ(prompter.warnings[0],
+              "The sweep was stopped: the simulation time was changed after \"Do Sweep\" was "
+              "pressed. No record was stored.");
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 1);
+    EXPECT_EQ(experiment.FileHeader.NumSamples, 1024);
+    EXPECT_EQ(experiment.Model.Vm, vm);
+    EXPECT_EQ(testing::ReadBytes(experiment.FileHeader.FileName), before);
+    EXPECT_TRUE(view.recordButtonEnabled);
+}
+
+TEST_F(SweepControllerTest, ANoteIsStoredWithTheRecordShownOrReportedWhenItCannotBe) {
+    EXPECT_TRUE(experiment.SaveRecordAnnotation("no record yet"));  // nothing to write
+    EXPECT_EQ(testing::ReadBytes(experiment.FileHeader.FileName).size(), 512u);
+    Sweep();
+    Sweep();
+    controller.SelectRecord(1);
+    TickUntilIdle();
+    const auto before = testing::ReadBytes(experiment.FileHeader.FileName);
+
+    ASSERT_TRUE(experiment.SaveRecordAnnotation("first note, longer than 16"));
+    auto bytes = testing::ReadBytes(experiment.FileHeader.FileName);
+    // Record 1's header block starts at byte 512; its annotation is bytes 245..260.
+    EXPECT_EQ(std::string(bytes.begin() + 512 + 245, bytes.begin() + 512 + 261),
+              "first note, long");
+    EXPECT_TRUE(std::equal(bytes.begin() + 512 + 2560, bytes.end(), before.begin() + 512 + 2560));
+    EXPECT_EQ(experiment.CurrentRecord.Header.Ident, "first note, long");
+    EXPECT_TRUE(prompter.warnings.empty());
+
+    MakeWorkFileReadOnly(experiment.FileHeader);
+    EXPECT_FALSE(experiment.SaveRecordAnnotation("lost"));
+    ASSERT_EQ(prompter.warnings.size(), 1u);
+    EXPECT_EQ(prompter.warnings[0], experiment.FileHeader.FileName + " Write - Failed ");
+    EXPECT_EQ(testing::ReadBytes(experiment.FileHeader.FileName), bytes);
+}
+
+TEST_F(SweepControllerTest, RecordsAreDrawnAsValuesInTheirColours) {
+    view.autoErase = false;
+    for (int i = 0; i < 3; ++i)
+        Sweep();
+    view.plotted.clear();
+    controller.SelectRecord(2);
+    TickUntilIdle();
+    controller.RequestFullRedraw();
+    TickUntilIdle();
+    // The full redraw: records 1 and 3 in aqua, then the current record 2 in blue, last.
+    using Plotted = RecordingSweepView::Plotted;
+    const std::vector<Plotted> fullRedraw = {{1, kAqua}, {3, kAqua}, {2, kBlue}};
+    ASSERT_GE(view.plotted.size(), 3u);
+    EXPECT_EQ(std::vector<Plotted>(view.plotted.end() - 3, view.plotted.end()), fullRedraw);
+    EXPECT_EQ(experiment.CurrentRecord.Header.Number, 2.0f);
+    EXPECT_EQ(experiment.Channel[0].Color, kBlue);
+    // The sweep buffer still holds the last sweep computed.
+    const std::optional<Record> third = experiment.ReadRecord(3);
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(
+        std::equal(third->Samples.begin(), third->Samples.end(), experiment.SweepBuffer.begin()));
 }
 
 TEST_F(SweepControllerTest, NumericFaultEndsTheSweepWithAMessageAndStoresNothing) {
@@ -270,7 +403,7 @@ TEST_F(SweepControllerTest, ReadoutCursorOutsideTheRangeMovesToItsMiddle) {
     Sweep();
     experiment.Channel[0].xMin = 300;
     experiment.Channel[0].xMax = 500;
-    controller.Request(ShowRecords);
+    controller.RequestShowRecords();
     TickUntilIdle();
     EXPECT_EQ(experiment.Channel[0].ReadoutCursor, 400);
     EXPECT_EQ(view.readout[0], "T=  4.00 ms");

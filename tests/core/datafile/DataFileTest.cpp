@@ -478,9 +478,9 @@ TEST_F(DataFileTest, RecordLayoutIsByteExact) {
     EXPECT_EQ(header.DataSize, 512);
     EXPECT_EQ(header.RecordSize, 1024);
 
-    // The caller's array holds the stored values.
+    // The caller's samples are left as they were.
     EXPECT_EQ(std::vector<int16_t>(samples.begin(), samples.begin() + 7),
-              (std::vector<int16_t>{0, 2047, 2048, 4095, -30721, -30720, 2048}));
+              (std::vector<int16_t>{-2048, -1, 0, 2047, 32767, -32768, 0}));
 
     std::vector<uint8_t> expected(1024, 0);
     std::memcpy(expected.data(), "ACCEPTEDTEST", 12);

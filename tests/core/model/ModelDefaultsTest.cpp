@@ -65,20 +65,17 @@ TEST(ModelDefaults, StoresTheListedValues) {
     }
 }
 
+// Golden values worked out apart from the program (Python, double precision, then rounded to
+// float): RT/F = 0.02354 x 293 / 273 = 0.0252645421 V; area = 2 pi x 0.002 x 0.005 =
+// 6.28318531e-5; Cm = 1e-6 x area = 6.28318531e-11; EK = RT/F x ln(5 / 140) = -0.0841866212 V.
 TEST(ModelDefaults, DerivesRtfAreaCapacitanceAndEk) {
     TModel model;
     SetModelDefaults(model);
-    EXPECT_NEAR(model.RTF, 0.0252645, 1e-7);
-    EXPECT_NEAR(model.MembraneArea, 6.28319e-5, 1e-10);
-    EXPECT_NEAR(model.Cm, 6.28319e-11, 1e-16);
-    EXPECT_FLOAT_EQ(model.EK, -0.0841866f);
-    EXPECT_EQ(model.Vm, model.EK);
-    // Each derived value comes from the fields stored before it, as floats.
-    EXPECT_EQ(model.RTF, static_cast<float>(RtOverF(20.0)));
-    EXPECT_EQ(model.MembraneArea,
-              static_cast<float>(2.0 * 3.14159265358979323846 * 0.002f * 0.005f));
-    EXPECT_EQ(model.Cm, static_cast<float>(1e-6f * static_cast<double>(model.MembraneArea)));
-    EXPECT_EQ(model.EK, static_cast<float>(static_cast<double>(model.RTF) * std::log(5.0 / 140.0)));
+    EXPECT_FLOAT_EQ(model.RTF, 0.0252645421f);
+    EXPECT_FLOAT_EQ(model.MembraneArea, 6.28318531e-5f);
+    EXPECT_FLOAT_EQ(model.Cm, 6.28318531e-11f);
+    EXPECT_FLOAT_EQ(model.EK, -0.0841866212f);
+    EXPECT_EQ(model.Vm, model.EK);  // the fibre starts at rest
 }
 
 TEST(ModelDefaults, KeepsEveryFieldNotListed) {

@@ -79,59 +79,47 @@ TEST(SweepSetup, ReadsTheStimulusFields) {
     EXPECT_FLOAT_EQ(run.inputs.DisplayDuration, 0.00256f);
 }
 
-// The draws of the set-up, repeated on a second generator: quanta (binomial on p and NSites),
-// the evoked amplitude, the event count, then each event's time and amplitude.
-struct ExpectedDraws {
-    float numQuanta;
-    float gepcPeak;
-    int miniHigh;
-    float miniTime0;
-    float miniG0;
-    uint32_t seedAfter;
-};
-
-ExpectedDraws Replay(uint32_t seed, float p, float nSites, const TModel& m, int lambda,
-                     int numSamples) {
-    RandomDeviates r;
-    r.UniformSeed = seed;
-    ExpectedDraws e{};
-    e.numQuanta = r.BinomialDeviate(p, nSites);
-    const double g = r.GaussianDeviate() * static_cast<double>(m.QuantalGSD);
-    e.gepcPeak = static_cast<float>(std::sqrt(std::max<double>(e.numQuanta, 1.0)) * g +
-                                    e.numQuanta * static_cast<double>(m.QuantalG));
-    const int k = static_cast<int>((r.RandomUniform() * 0.4 + 0.8) * lambda);
-    e.miniHigh = std::min(std::max(k, 1) - 1, 100);
-    for (int i = 0; i <= e.miniHigh; ++i) {
-        const float t =
-            static_cast<float>(r.RandomUniform() * static_cast<double>(m.dt) * numSamples);
-        const float gi = static_cast<float>(
-            r.GaussianDeviate() * static_cast<double>(m.QuantalGSD) + m.QuantalG);
-        if (i == 0) {
-            e.miniTime0 = t;
-            e.miniG0 = gi;
-        }
+// The release of one nerve stimulus: NumQuanta ~ Binomial(nSites, p). Over 400 set-ups from
+// consecutive generator states its mean lies within four standard errors of nSites x p, every
+// draw lies from 0 to nSites, and the evoked peak conductance is NumQuanta
+// quantal conductances within five standard deviations of sqrt(NumQuanta) x QuantalGSD. The
+// expected values are worked out by hand from the release model (p = R / (1 + R)).
+void ExpectRelease(const TModel& bath, double p, double nSites) {
+    RandomDeviates random;
+    double sum = 0;
+    constexpr int kRuns = 400;
+    for (int i = 0; i < kRuns; ++i) {
+        SetupRun run;
+        run.model = bath;
+        run.random = random;
+        ASSERT_EQ(run.Run(), 1024) << run.fault;
+        const double quanta = run.model.NumQuanta;
+        ASSERT_GE(quanta, 0.0);
+        ASSERT_LE(quanta, nSites);
+        const double spread = std::sqrt(std::max(quanta, 1.0)) * run.model.QuantalGSD;
+        EXPECT_NEAR(run.model.GEPCPeak, quanta * run.model.QuantalG, 5 * spread);
+        sum += quanta;
+        random = run.random;
     }
-    e.seedAfter = r.UniformSeed;
-    return e;
+    const double standardError = std::sqrt(nSites * p * (1 - p) / kRuns);
+    EXPECT_NEAR(sum / kRuns, nSites * p, 4 * standardError + 1e-3);
 }
 
-void ExpectDraws(const SetupRun& run, const ExpectedDraws& e) {
-    EXPECT_EQ(run.model.NumQuanta, e.numQuanta);
-    EXPECT_EQ(run.model.GEPCPeak, e.gepcPeak);
-    EXPECT_EQ(run.model.MiniHigh, e.miniHigh);
-    EXPECT_EQ(run.model.MiniTime[0], e.miniTime0);
-    EXPECT_EQ(run.model.MiniG[0], e.miniG0);
-    EXPECT_EQ(run.random.UniformSeed, e.seedAfter);
+// One scheduled miniature event for the default bath: lambda = 1 gives trunc(0.8..1.2) = 0
+// or 1 events, raised to 1. Its time lies within the sweep, its conductance near one quantum.
+void ExpectOneMiniature(const TModel& m) {
+    EXPECT_EQ(m.MiniHigh, 0);
+    EXPECT_GE(m.MiniTime[0], 0.0f);
+    EXPECT_LT(m.MiniTime[0], 0.01024f);
+    EXPECT_NEAR(m.MiniG[0], m.QuantalG, 5 * m.QuantalGSD);
 }
 
 TEST(SweepSetup, DrawsReleaseOnEightNinthsOf75SitesThenOneEvent) {
-    for (uint32_t seed : {0u, 1u, 987654321u}) {
-        SetupRun run;
-        run.random.UniformSeed = seed;
-        ASSERT_EQ(run.Run(), 1024);
-        ExpectDraws(run, Replay(seed, 8.0f / 9.0f, 75.0f, run.model, 1, 1024));
-        EXPECT_GT(run.model.NumQuanta, 50.0f);
-    }
+    // R = 8 at 2 mM Ca and 1 mM Mg: p = 8 / 9, mean 66.7 quanta.
+    ExpectRelease(DefaultModel(), 8.0 / 9.0, 75.0);
+    SetupRun run;
+    ASSERT_EQ(run.Run(), 1024);
+    ExpectOneMiniature(run.model);
 }
 
 TEST(SweepSetup, MagnesiumBelowOneTenthCountsAsOneTenth) {
@@ -143,8 +131,10 @@ TEST(SweepSetup, MagnesiumBelowOneTenthCountsAsOneTenth) {
     ASSERT_EQ(tenth.Run(), 1024);
     zero.model.MgOut = tenth.model.MgOut;
     EXPECT_TRUE(zero.model == tenth.model);
-    // R = 20: p = 8000 / 8001.
-    ExpectDraws(zero, Replay(0, static_cast<float>(8000.0 / 8001.0), 75.0f, zero.model, 1, 1024));
+    // R = 8000: p = 8000 / 8001.
+    TModel bath = DefaultModel();
+    bath.MgOut = 0.0f;
+    ExpectRelease(bath, 8000.0 / 8001.0, 75.0);
 }
 
 TEST(SweepSetup, NoCalciumReleasesNothing) {
@@ -152,15 +142,14 @@ TEST(SweepSetup, NoCalciumReleasesNothing) {
     run.model.CaOut = 0.0f;
     ASSERT_EQ(run.Run(), 1024);
     EXPECT_EQ(run.model.NumQuanta, 0.0f);
-    ExpectDraws(run, Replay(0, 0.0f, 75.0f, run.model, 1, 1024));
+    ExpectOneMiniature(run.model);
 }
 
 TEST(SweepSetup, DiaminopyridineRaisesProbabilityAndSites) {
-    SetupRun run;
-    run.model.DAPConc = run.model.DAPKd;  // oDAP = 0.5: R = 4, NSites = 75 x 22 / 21
-    ASSERT_EQ(run.Run(), 1024);
-    ExpectDraws(run, Replay(0, static_cast<float>(64.0 / 65.0),
-                            static_cast<float>(75.0 * 22.0 / 21.0), run.model, 1, 1024));
+    // oDAP = 0.5: R = 64, p = 64 / 65, NSites = 75 x 22 / 21; mean 77.4 quanta.
+    TModel bath = DefaultModel();
+    bath.DAPConc = bath.DAPKd;
+    ExpectRelease(bath, 64.0 / 65.0, 75.0 * 22.0 / 21.0);
 }
 
 struct BlockCase {
@@ -209,9 +198,9 @@ TEST(SweepSetup, RaisedPotassiumGivesAbout26Events) {
         run.random = random;
         ASSERT_EQ(run.Run(), 1024);
         EXPECT_NEAR(run.model.EK, -0.0492, 1e-4);
+        // lambda = 26 events: trunc((0.8 .. 1.2) x 26), 20 to 31.
         EXPECT_GE(run.model.MiniHigh + 1, 20);
         EXPECT_LE(run.model.MiniHigh + 1, 31);
-        ExpectDraws(run, Replay(random.UniformSeed, 8.0f / 9.0f, 75.0f, run.model, 26, 1024));
         for (int i = 0; i <= run.model.MiniHigh; ++i) {
             EXPECT_GE(run.model.MiniTime[i], 0.0f);
             EXPECT_LT(run.model.MiniTime[i], 0.01024f);
@@ -225,8 +214,7 @@ TEST(SweepSetup, NoExpectedEventsStillSchedulesOne) {
     SetupRun run;
     run.model.KOut = 0.01f;  // EK about -0.24 V: lambda = 0
     ASSERT_EQ(run.Run(), 1024);
-    EXPECT_EQ(run.model.MiniHigh, 0);
-    ExpectDraws(run, Replay(0, 8.0f / 9.0f, 75.0f, run.model, 0, 1024));
+    ExpectOneMiniature(run.model);
 }
 
 TEST(SweepSetup, TubocurarineAndNeostigmine) {

@@ -58,17 +58,15 @@ constexpr int kLastLowCa = kNormalNerve + kLowCaNerve;
 // A run of real sweeps: the sweep state machine with a window that draws nothing.
 struct Run {
     explicit Run(char separator = '.')
-        : experiment(prompter, separator), controller(experiment, view, inputs) {
-        controller.NewExperiment();
-        experiment.SnapshotDefaults();
-        experiment.ZoomOut();
+        : experiment(prompter, separator), controller(experiment, view, view, inputs) {
+        controller.StartUp();
         tickUntilIdle();
     }
     void tickUntilIdle() {
         int ticks = 0;
         do {
             controller.Tick();
-        } while (experiment.SweepState != Idle && ++ticks < 5000);
+        } while (!controller.idle() && ++ticks < 5000);
     }
     void sweeps(int count, StimulusMode mode) {
         inputs.Mode = mode;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/datafile/DataRecords.h"
+
+namespace talvane {
+
+// One record as read from or written to a data file: its header and its samples in ADC
+// levels, SamplesPerRecord of them with the channels of each sample group interleaved in
+// reverse order (sample i of channel ch at i x NumChannels + (NumChannels - 1 - ch)).
+struct Record {
+    TRecordHeader Header;
+    std::vector<int16_t> Samples;
+};
+
+}  // namespace talvane

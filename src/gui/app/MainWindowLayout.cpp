@@ -1,0 +1,313 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+
+#include "core/controls/EntryFields.h"
+#include "core/model/Drugs.h"
+#include "gui/app/MainWindow.h"
+#include "gui/controls/TRangeEdit.h"
+#include "gui/controls/TValidatedEdit.h"
+#include "gui/display/TraceDisplay.h"
+
+// The main window's controls and menus: their creation at their designed places, and their
+// layout when the window is resized.
+
+namespace talvane {
+
+namespace {
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QFont BoldFont(const char* family, int points) {
+    QFont font(QString::fromLatin1(family), points);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+void TForm1::CreateControls() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    client->resize(628, 453);
+
+    RecordGroup = Named(new QGroupBox(QStringLiteral("Record"), client), "RecordGroup");
+    RecordGroup->setGeometry(8, 0, 137, 49);
+    bRecord = Named(new QPushButton(QStringLiteral("Do Sweep"), RecordGroup), "bRecord");
+    bRecord->setGeometry(8, 18, 81, 25);
+    bRecord->setFont(BoldFont("Arial", 9));
+    bRecord->setStyleSheet(QStringLiteral("color: red;"));
+    bRecord->setShortcut(QKeySequence(Qt::Key_F5));
+    bRecord->setToolTip(QStringLiteral("Run the sweeps (F5)"));
+    connect(bRecord, &QPushButton::clicked, this, &TForm1::bRecordClick);
+    edSweepCount = Named(new QSpinBox(RecordGroup), "edSweepCount");
+    edSweepCount->setGeometry(92, 18, 39, 25);
+    edSweepCount->setRange(1, 1000);
+    edSweepCount->setValue(1);
+    edSweepCount->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edSweepCount->setToolTip(QStringLiteral("Sweeps run by one click of \"Do Sweep\""));
+
+    StimGroup = Named(new QGroupBox(QStringLiteral(" Stimulus "), client), "StimGroup");
+    StimGroup->setGeometry(8, 48, 137, 145);
+    rbNoStim = Named(new QRadioButton(QStringLiteral("No Stimulus"), StimGroup), "rbNoStim");
+    rbNoStim->setGeometry(8, 18, 121, 17);
+    rbNoStim->setChecked(true);
+    rbNerveStim =
+        Named(new QRadioButton(QStringLiteral("Stimulate Nerve"), StimGroup), "rbNerveStim");
+    rbNerveStim->setGeometry(8, 36, 121, 17);
+    rbMuscleStim =
+        Named(new QRadioButton(QStringLiteral("Stimulate Muscle"), StimGroup), "rbMuscleStim");
+    rbMuscleStim->setGeometry(8, 54, 121, 17);
+    for (QRadioButton* button : {rbNoStim, rbNerveStim, rbMuscleStim}) {
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                StimulusChanged();
+        });
+    }
+
+    MuscleStimGrp =
+        Named(new QGroupBox(QStringLiteral(" Muscle Stimulus "), StimGroup), "MuscleStimGrp");
+    MuscleStimGrp->setGeometry(6, 74, 125, 65);
+    auto* amplitudeLabel = new QLabel(QStringLiteral("Amplitude"), MuscleStimGrp);
+    amplitudeLabel->setGeometry(6, 18, 52, 20);
+    edAmplitude = Named(new TValidatedEdit(MuscleStimGrp), "edAmplitude");
+    edAmplitude->setGeometry(60, 18, 59, 20);
+    SetUpStimulusField(edAmplitude->model(), "nA");
+    edAmplitude->UpdateText();
+    auto* durationLabel = new QLabel(QStringLiteral("Duration"), MuscleStimGrp);
+    durationLabel->setGeometry(6, 40, 52, 20);
+    edDuration = Named(new TValidatedEdit(MuscleStimGrp), "edDuration");
+    edDuration->setGeometry(60, 40, 59, 20);
+    SetUpStimulusField(edDuration->model(), "ms");
+    edDuration->UpdateText();
+
+    GroupBox2 = Named(new QGroupBox(QStringLiteral(" Cursor "), client), "GroupBox2");
+    GroupBox2->setGeometry(8, 192, 137, 65);
+    CursorMemo = Named(new QPlainTextEdit(GroupBox2), "CursorMemo");
+    CursorMemo->setGeometry(6, 18, 125, 41);
+    CursorMemo->setReadOnly(true);
+    CursorMemo->setFont(BoldFont("Courier New", 9));
+    CursorMemo->setStyleSheet(QStringLiteral("color: blue;"));
+    CursorMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CursorMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CursorMemo->setFocusPolicy(Qt::NoFocus);
+
+    DrugsGrp = Named(new QGroupBox(QStringLiteral(" Drugs / Ions "), client), "DrugsGrp");
+    DrugsGrp->setGeometry(8, 264, 137, 137);
+    meStatus = Named(new QPlainTextEdit(DrugsGrp), "meStatus");
+    meStatus->setGeometry(6, 18, 125, 113);
+    meStatus->setReadOnly(true);
+    meStatus->setPlainText(QStringLiteral("meStatus"));
+    meStatus->setFocusPolicy(Qt::NoFocus);
+
+    Label1 = Named(new QLabel(QStringLiteral("Comments"), client), "Label1");
+    Label1->setGeometry(152, 10, 66, 20);
+    edIdentLine = Named(new QLineEdit(client), "edIdentLine");
+    edIdentLine->setGeometry(224, 8, 249, 24);
+    EdRecord = Named(new QLineEdit(QStringLiteral(" "), client), "EdRecord");
+    EdRecord->setGeometry(480, 8, 97, 24);
+    connect(edIdentLine, &QLineEdit::textChanged, this, &TForm1::edIdentLineChange);
+    connect(EdRecord, &QLineEdit::textChanged, this, &TForm1::edIdentLineChange);
+    EdRecord->installEventFilter(this);
+
+    pbDisplay = new TraceDisplay(*m_experiment, client);
+    pbDisplay->setGeometry(152, 40, 473, 305);
+    lbTMin = Named(new QLabel(client), "lbTMin");
+    lbTMax = Named(new QLabel(client), "lbTMax");
+    lbZeroCursor = Named(new QLabel(QStringLiteral("t0"), client), "lbZeroCursor");
+    for (QLabel* label : {lbTMin, lbTMax, lbZeroCursor})
+        label->setFont(BoldFont("Arial", 8));
+    lbTMin->setText(QStringLiteral("    0 ms"));
+    lbTMax->setText(QStringLiteral("    0 ms"));
+    for (QLabel* label : {lbTMin, lbTMax, lbZeroCursor})
+        label->adjustSize();
+    lbZeroCursor->hide();  // shown under its cursor line by the first redraw
+    pbDisplay->setLabels(lbTMin, lbTMax, lbZeroCursor);
+    connect(pbDisplay, &TraceDisplay::doubleClicked, this, &TForm1::pbDisplayDblClick);
+
+    PlaybackGroup = Named(new QGroupBox(QStringLiteral(" Playback "), client), "PlaybackGroup");
+    PlaybackGroup->setGeometry(152, 368, 465, 65);
+    ScrollRecord = Named(new QScrollBar(Qt::Horizontal, PlaybackGroup), "ScrollRecord");
+    ScrollRecord->setGeometry(8, 18, 113, 17);
+    ScrollRecord->setRange(1, 1);
+    ScrollRecord->setValue(1);
+    connect(ScrollRecord, &QScrollBar::valueChanged, this, &TForm1::ScrollRecordChange);
+    edRecordNum = Named(new TRangeEdit(PlaybackGroup), "edRecordNum");
+    edRecordNum->setGeometry(128, 16, 67, 21);
+    edRecordNum->SetNumberFormat(QStringLiteral("%.0f /%.0f"));
+    edRecordNum->SetScale(1);
+    edRecordNum->SetLoLimit(0);
+    edRecordNum->SetHiLimit(1e30f);
+    edRecordNum->SetLoValue(0);
+    // Until the first record exists the field reads " 0 /0 " (not the upper limit, whose 18
+    // digits could not be read in the field).
+    edRecordNum->SetHiValue(0);
+    edRecordNum->OnKeyPress = [this](int& key) { edRecordNumKeyPress(key); };
+    ckAutoErase =
+        Named(new QCheckBox(QStringLiteral("Display Auto Erase"), PlaybackGroup), "ckAutoErase");
+    ckAutoErase->setGeometry(8, 40, 140, 19);
+    ckAutoErase->setChecked(true);
+    connect(ckAutoErase, &QCheckBox::clicked, this, &TForm1::ckAutoEraseClick);
+    lbDisplayDuration =
+        Named(new QLabel(QStringLiteral("Simulation Time"), PlaybackGroup), "lbDisplayDuration");
+    lbDisplayDuration->adjustSize();
+    edDisplayDuration = Named(new TValidatedEdit(PlaybackGroup), "edDisplayDuration");
+    edDisplayDuration->resize(73, 21);
+    SetUpDisplayDuration(edDisplayDuration->model());
+    edDisplayDuration->UpdateText();
+    edDisplayDuration->OnKeyPress = [this](int& key) { edDisplayDurationKeyPress(key); };
+
+    setTabOrder(bRecord, edSweepCount);
+    setTabOrder(edSweepCount, rbNoStim);
+    setTabOrder(rbNoStim, edAmplitude);
+    setTabOrder(edAmplitude, edDuration);
+    setTabOrder(edDuration, edIdentLine);
+    setTabOrder(edIdentLine, EdRecord);
+    setTabOrder(EdRecord, ScrollRecord);
+    setTabOrder(ScrollRecord, edRecordNum);
+    setTabOrder(edRecordNum, ckAutoErase);
+    setTabOrder(ckAutoErase, edDisplayDuration);
+}
+
+void TForm1::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    New1 = file->addAction(QStringLiteral("&New Experiment"), this, &TForm1::New1Click);
+    mnLoadExperiment = file->addAction(QStringLiteral("&Load Experiment..."), this,
+                                       &TForm1::mnLoadExperimentClick);
+    mnSaveExperiment =
+        file->addAction(QStringLiteral("&Save Experiment.."), this, &TForm1::mnSaveExperimentClick);
+    file->addSeparator();
+    mnExportRecords = file->addAction(QStringLiteral("Export Records as CSV..."), this,
+                                      &TForm1::mnExportRecordsClick);
+    mnExportPicture =
+        file->addAction(QStringLiteral("Export Picture..."), this, &TForm1::mnExportPictureClick);
+    file->addSeparator();
+    Print1 = file->addAction(QStringLiteral("&Print..."), this, &TForm1::Print1Click);
+    PrintSetup1 =
+        file->addAction(QStringLiteral("P&rint Setup..."), this, &TForm1::PrintSetup1Click);
+    file->addSeparator();
+    Exit1 = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    ZoomInOut1 = view->addAction(QStringLiteral("&Zoom In"), this, &TForm1::ZoomInOut1Click);
+    ZoomOut1 = view->addAction(QStringLiteral("Zoom Out"), this, &TForm1::ZoomOut1Click);
+
+    QMenu* drugs = menuBar()->addMenu(QStringLiteral("Drugs"));
+    QAction** drugActions[] = {&mnTub, &mnTTX, &mnCTX, &mnNEO, &mnDAP, &mnSUX};
+    for (int i = 0; i < static_cast<int>(Drugs().size()); ++i) {
+        const std::string_view caption = Drugs()[i].MenuCaption;
+        *drugActions[i] = drugs->addAction(
+            QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())), this,
+            [this, i] { DrugClick(i); });
+    }
+    drugs->addSeparator();
+    mnWash = drugs->addAction(QStringLiteral("Remove All Drugs"), this, &TForm1::mnWashClick);
+
+    Ions1 = menuBar()->addAction(QStringLiteral("Ions"), this, &TForm1::Ions1Click);
+
+    QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Analysis"));
+    mnMeasurements =
+        analysis->addAction(QStringLiteral("&Measurements..."), this, &TForm1::mnMeasurementsClick);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    Contents1 = help->addAction(QStringLiteral("&Contents"), this, &TForm1::Contents1Click);
+    About1 = help->addAction(QStringLiteral("&About..."), this, &TForm1::About1Click);
+
+    const std::pair<QAction*, const char*> names[] = {{New1, "New1"},
+                                                      {mnLoadExperiment, "mnLoadExperiment"},
+                                                      {mnSaveExperiment, "mnSaveExperiment"},
+                                                      {Print1, "Print1"},
+                                                      {PrintSetup1, "PrintSetup1"},
+                                                      {Exit1, "Exit1"},
+                                                      {ZoomInOut1, "ZoomInOut1"},
+                                                      {ZoomOut1, "ZoomOut1"},
+                                                      {mnTub, "mnTub"},
+                                                      {mnTTX, "mnTTX"},
+                                                      {mnCTX, "mnCTX"},
+                                                      {mnNEO, "mnNEO"},
+                                                      {mnDAP, "mnDAP"},
+                                                      {mnSUX, "mnSUX"},
+                                                      {mnWash, "mnWash"},
+                                                      {Ions1, "Ions1"},
+                                                      {Contents1, "Contents1"},
+                                                      {About1, "About1"},
+                                                      {mnExportRecords, "mnExportRecords"},
+                                                      {mnExportPicture, "mnExportPicture"},
+                                                      {mnMeasurements, "mnMeasurements"}};
+    for (const auto& [action, name] : names)
+        action->setObjectName(QString::fromLatin1(name));
+}
+
+void TForm1::CreateShortcuts() {
+    New1->setShortcut(QKeySequence::New);
+    mnLoadExperiment->setShortcut(QKeySequence::Open);
+    mnSaveExperiment->setShortcut(QKeySequence::Save);
+    Print1->setShortcut(QKeySequence::Print);
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Contents1->setShortcut(QKeySequence::HelpContents);
+    mnMeasurements->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    // Page Up and Page Down step through the records.
+    auto* previous = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
+    connect(previous, &QShortcut::activated, this,
+            [this] { m_controller->SelectRecord(m_controller->recordScroll().Position - 1); });
+    auto* next = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
+    connect(next, &QShortcut::activated, this,
+            [this] { m_controller->SelectRecord(m_controller->recordScroll().Position + 1); });
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {bRecord, "Do Sweep"},
+        {edSweepCount, "Sweeps per click"},
+        {rbNoStim, "No Stimulus"},
+        {rbNerveStim, "Stimulate Nerve"},
+        {rbMuscleStim, "Stimulate Muscle"},
+        {edAmplitude, "Muscle stimulus amplitude, nA"},
+        {edDuration, "Muscle stimulus duration, ms"},
+        {CursorMemo, "Cursor readout"},
+        {meStatus, "Drugs and ions applied"},
+        {edIdentLine, "Comments on the experiment"},
+        {EdRecord, "Note on this record"},
+        {pbDisplay, "Membrane potential display"},
+        {ScrollRecord, "Record shown"},
+        {edRecordNum, "Record number"},
+        {ckAutoErase, "Display Auto Erase"},
+        {edDisplayDuration, "Simulation Time, ms"}};
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(QString::fromLatin1(name));
+}
+
+void TForm1::FormResize() {
+    QWidget* client = centralWidget();
+    if (client == nullptr || pbDisplay == nullptr)
+        return;
+    const int width = client->width();
+    const int height = client->height();
+    const int left = RecordGroup->x() + RecordGroup->width() + 10;
+    const int top = edIdentLine->y() + edIdentLine->height() + 10;
+    const int displayWidth = std::max(width - left - 20, 20);
+    PlaybackGroup->setGeometry(left, height - PlaybackGroup->height() - 20, displayWidth,
+                               PlaybackGroup->height());
+    const int displayHeight = std::max(PlaybackGroup->y() - top - lbTMax->height() - 5, 20);
+    pbDisplay->setGeometry(left, top, displayWidth, displayHeight);
+    edDisplayDuration->move(PlaybackGroup->contentsRect().width() - edDisplayDuration->width() - 5,
+                            16);
+    lbDisplayDuration->move(edDisplayDuration->x() - lbDisplayDuration->width() - 2, 19);
+    EdRecord->move(displayWidth + left - EdRecord->width(), EdRecord->y());
+    edIdentLine->resize(std::max(EdRecord->x() - edIdentLine->x() - 5, 20), edIdentLine->height());
+    if (m_controller != nullptr)
+        m_controller->RequestFullRedraw();
+}
+
+}  // namespace talvane
