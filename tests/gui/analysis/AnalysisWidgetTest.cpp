@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -772,12 +773,11 @@ void AnalysisWidgetTest::pictureMatchesTheDisplay() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     display->EraseDisplay();
     display->InitDisplay();
-    e.Channel[0].Color = kAqua;
-    QVERIFY(e.LoadRecord(1));
-    display->PlotRecord();
-    e.Channel[0].Color = kBlue;
-    QVERIFY(e.LoadRecord(kFirstLowCa + 1));
-    display->PlotRecord();
+    const std::optional<Record> first = e.ReadRecord(1);
+    QVERIFY(first);
+    display->PlotRecord(*first, kAqua);
+    QVERIFY(e.MakeCurrentRecord(kFirstLowCa + 1));
+    display->PlotRecord(e.CurrentRecord, kBlue);
     display->DrawChannelNames();
     display->DrawBaseline();
 
@@ -824,9 +824,9 @@ void AnalysisWidgetTest::pictureLeavesTheExperimentAsItWas() {
     e.DisplayedRecords.Clear();
     e.DisplayedRecords.UpdateDisplayedRecords(2);
     e.DisplayedRecords.UpdateDisplayedRecords(3);
-    QVERIFY(e.LoadRecord(7));
+    QVERIFY(e.MakeCurrentRecord(7));
     const std::vector<int16_t> buffer = e.SweepBuffer;
-    const float recordNumber = e.RecordHeader.Number;
+    const float recordNumber = e.CurrentRecord.Header.Number;
     const int fileRecord = e.FileHeader.RecordNum;
     const float unitsPerLevel = e.Channel[0].UnitsPerLevel;
     const int left = e.Channel[0].Left, bottom = e.Channel[0].Bottom;
@@ -836,7 +836,7 @@ void AnalysisWidgetTest::pictureLeavesTheExperimentAsItWas() {
     DrawDisplayPicture(painter, picture.size(), e);
     painter.end();
     QVERIFY(e.SweepBuffer == buffer);
-    QCOMPARE(e.RecordHeader.Number, recordNumber);
+    QCOMPARE(e.CurrentRecord.Header.Number, recordNumber);
     QCOMPARE(e.FileHeader.RecordNum, fileRecord);
     QCOMPARE(e.Channel[0].UnitsPerLevel, unitsPerLevel);
     QCOMPARE(e.Channel[0].Left, left);

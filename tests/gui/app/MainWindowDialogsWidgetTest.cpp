@@ -37,7 +37,7 @@ class MainWindowDialogsTest : public QObject {
         int ticks = 0;
         do {
             window.Timer1Timer();
-        } while (window.experiment().SweepState != Idle && ++ticks < 2000);
+        } while (!window.controller().idle() && ++ticks < 2000);
     }
 
     static void Sweep(TForm1& window) {

@@ -33,7 +33,7 @@ class MainWindowTest : public QObject {
         do {
             window.Timer1Timer();
             ++ticks;
-        } while (window.experiment().SweepState != Idle && ticks < 2000);
+        } while (!window.controller().idle() && ticks < 2000);
         return ticks;
     }
 

@@ -121,17 +121,18 @@ struct RecordedExperiment {
     Experiment experiment{prompter, '.'};
 };
 
-// Draws the experiment's record with PlotRecord on a display of `size`, with channel 0's
-// ranges, twice, and compares the picture with the sample-by-sample drawing.
+// Draws the record in the experiment's sweep buffer with PlotRecord on a display of `size`,
+// with channel 0's ranges, twice, and compares the picture with the sample-by-sample drawing.
 Comparison DrawAndCompare(Experiment& experiment, QSize size) {
+    const talvane::Record record{talvane::TRecordHeader{}, experiment.SweepBuffer};
     TraceDisplay display(experiment);
     display.resize(size);
     display.InitDisplay();
     display.EraseDisplay();  // without the channel name
-    display.PlotRecord();
+    display.PlotRecord(record, experiment.Channel[0].Color);
     const QImage first = display.image();
     display.EraseDisplay();
-    display.PlotRecord();  // with what the first drawing prepared
+    display.PlotRecord(record, experiment.Channel[0].Color);  // with what the first prepared
     Comparison comparison = Compare(SampleBySampleDrawing(experiment, size), display.image());
     comparison.RedrawnAlike = display.image() == first;
     return comparison;

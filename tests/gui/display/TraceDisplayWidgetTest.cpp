@@ -1,4 +1,5 @@
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <QLabel>
@@ -7,6 +8,9 @@
 #include <QTest>
 
 #include "core/app/Experiment.h"
+#include "core/app/NullSweepView.h"
+#include "core/app/SweepController.h"
+#include "core/model/FakeSweepInputs.h"
 #include "gui/display/TraceDisplay.h"
 #include "support/FakePrompter.h"
 
@@ -67,6 +71,8 @@ class TraceDisplayWidgetTest : public QObject {
     // Sets channel 0's ranges and lays the frame out again.
     void setRanges(float xMin, float xMax, float yMin, float yMax);
     void fillBuffer(int level);
+    // Plots the record in the sweep buffer in `colour`.
+    void plot(talvane::Rgb colour = talvane::kBlue);
     QRgb pixel(int x, int y) const { return m_display->image().pixel(x, y); }
     void sendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons);
 
@@ -74,6 +80,9 @@ class TraceDisplayWidgetTest : public QObject {
     std::unique_ptr<Experiment> m_experiment;
     std::unique_ptr<QWidget> m_window;
     TraceDisplay* m_display = nullptr;
+    talvane::NullSweepView m_controls;
+    talvane::testing::FakeSweepInputs m_inputs;
+    std::unique_ptr<talvane::SweepController> m_controller;  // the mouse asks it for readouts
     QLabel* m_tMin = nullptr;
     QLabel* m_tMax = nullptr;
     QLabel* m_zeroCursor = nullptr;
@@ -95,6 +104,9 @@ void TraceDisplayWidgetTest::init() {
     m_tMax = new QLabel(m_window.get());
     m_zeroCursor = new QLabel(QStringLiteral("t0"), m_window.get());
     m_display->setLabels(m_tMin, m_tMax, m_zeroCursor);
+    m_controller =
+        std::make_unique<talvane::SweepController>(*m_experiment, *m_display, m_controls, m_inputs);
+    m_display->setController(m_controller.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_display->EraseDisplay();
@@ -102,6 +114,7 @@ void TraceDisplayWidgetTest::init() {
 }
 
 void TraceDisplayWidgetTest::cleanup() {
+    m_controller.reset();
     m_window.reset();
     m_experiment.reset();
     m_prompter.reset();
@@ -122,6 +135,10 @@ void TraceDisplayWidgetTest::fillBuffer(int level) {
               static_cast<int16_t>(level));
 }
 
+void TraceDisplayWidgetTest::plot(talvane::Rgb colour) {
+    m_display->PlotRecord(talvane::Record{{}, m_experiment->SweepBuffer}, colour);
+}
+
 void TraceDisplayWidgetTest::sendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button,
                                        Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), m_display->mapToGlobal(QPointF(at)), button, buttons,
@@ -139,7 +156,7 @@ void TraceDisplayWidgetTest::startsAsTheDisplayControl() {
 
 void TraceDisplayWidgetTest::resizeGivesAWhiteImageOfTheNewSize() {
     fillBuffer(0);
-    m_display->PlotRecord();
+    plot();
     m_display->resize(200, 100);
     QImage white(200, 100, QImage::Format_RGB32);
     white.fill(Qt::white);
@@ -164,7 +181,7 @@ void TraceDisplayWidgetTest::timeLabels() {
     QFETCH(float, sampleInterval);
     QFETCH(float, xMin);
     QFETCH(float, xMax);
-    m_experiment->RecordHeader.SampleInterval = sampleInterval;
+    m_experiment->CurrentRecord.Header.SampleInterval = sampleInterval;
     channel0().xMin = xMin;
     channel0().xMax = xMax;
     m_display->InitDisplay();
@@ -181,7 +198,7 @@ void TraceDisplayWidgetTest::channelNamesOnWhiteAtTheFrameMiddle() {
     // A trace along row 158 runs under the name, which is written on white.
     setRanges(0, 473, -152, 153);
     fillBuffer(-5);
-    m_display->PlotRecord();
+    plot();
     m_display->DrawChannelNames();
 
     const int middle = kHeight / 2;  // (Top + Bottom) div 2 = 152
@@ -206,12 +223,10 @@ void TraceDisplayWidgetTest::recordDrawnAtMappedPixels() {
     // 305 - trunc(2548 x 305 / 4095) = 116, level -1000 to row 305 - trunc(1048 x 305 / 4095)
     // = 227. Sample 511 and 512 both map to column 236, sample 513 to 237.
     fillBuffer(-1000);
-    channel0().Color = talvane::kAqua;
-    m_display->PlotRecord();
+    plot(talvane::kAqua);
     std::vector<int16_t>& buffer = m_experiment->SweepBuffer;
     std::fill(buffer.begin(), buffer.begin() + 512, static_cast<int16_t>(500));
-    channel0().Color = talvane::kBlue;
-    m_display->PlotRecord();
+    plot(talvane::kBlue);
 
     for (int x = 0; x <= 236; ++x)
         QCOMPARE(pixel(x, 116), kBluePixel);
@@ -236,7 +251,7 @@ void TraceDisplayWidgetTest::recordLeavingTheFrameLiftsThePen() {
     std::vector<int16_t>& buffer = m_experiment->SweepBuffer;
     std::fill(buffer.begin() + 100, buffer.begin() + 110, static_cast<int16_t>(1000));
     buffer[200] = 1000;  // an excursion of one sample
-    m_display->PlotRecord();
+    plot();
 
     QCOMPARE(pixel(99, 153), kBluePixel);
     QCOMPARE(pixel(100, 0), kBluePixel);  // the line up to the edge
@@ -259,9 +274,9 @@ void TraceDisplayWidgetTest::recordLongerThanTheBufferStopsAtItsEnd() {
     fillBuffer(0);
     m_experiment->FileHeader.NumSamples = 1 << 20;
     m_experiment->FileHeader.NumChannels = 2;
-    m_display->PlotRecord();
+    plot();
     m_experiment->FileHeader.NumChannels = 1;
-    m_display->PlotRecord();
+    plot();
     QCOMPARE(pixel(0, 153), kBluePixel);
 }
 
@@ -319,7 +334,7 @@ void TraceDisplayWidgetTest::baseline() {
 void TraceDisplayWidgetTest::xorLinesDrawnTwiceLeaveTheImageUnchanged() {
     setRanges(0, 473, -152, 153);
     fillBuffer(50);  // row 103
-    m_display->PlotRecord();
+    plot();
     m_display->DrawChannelNames();
     const QImage before = m_display->image();
 
@@ -376,13 +391,12 @@ void TraceDisplayWidgetTest::hoverTest() {
     channel0().ZeroTimeCursor = zeroTime;
     m_experiment->ZeroLevelChannel = 1;
     m_experiment->CursorDragMode = 0;
-    m_experiment->SweepState = talvane::Idle;
 
     sendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
     QTEST(m_experiment->CursorDragMode, "mode");
     QTEST(m_display->cursor().shape(), "shape");
     QTEST(m_experiment->ZeroLevelChannel, "zeroLevelChannel");
-    QCOMPARE(m_experiment->SweepState, int(talvane::Idle));
+    QVERIFY(m_controller->idle());
 }
 
 void TraceDisplayWidgetTest::drag_data() {
@@ -421,17 +435,16 @@ void TraceDisplayWidgetTest::drag() {
     const QImage withoutLines = m_display->image();
     m_display->DrawCursorLines();
     m_display->DrawZeroLevelLine(0, channel0().ZeroLevel);
-    m_experiment->SweepState = talvane::Idle;
 
     sendMouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
     sendMouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    QVERIFY(m_experiment->MouseButtonDown);
-    QCOMPARE(m_experiment->SweepState, int(talvane::Idle));
+    QVERIFY(m_controller->mouseButtonDown());
+    QVERIFY(m_controller->idle());
     sendMouse(QEvent::MouseMove, via, Qt::NoButton, Qt::LeftButton);
     sendMouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(m_experiment->SweepState, int(talvane::UpdateReadout));
+    QCOMPARE(m_controller->stateName(), std::string_view("UpdateReadout"));
     sendMouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    QVERIFY(!m_experiment->MouseButtonDown);
+    QVERIFY(!m_controller->mouseButtonDown());
 
     const TChannel& channel = channel0();
     QCOMPARE(channel.ReadoutCursor, field == Field::ReadoutCursor ? expected : 128);
@@ -462,7 +475,7 @@ void TraceDisplayWidgetTest::dragOverARangeOfZeroWidth() {
     sendMouse(QEvent::MouseButtonPress, QPoint(300, kHeight - 1), Qt::LeftButton, Qt::LeftButton);
     sendMouse(QEvent::MouseMove, QPoint(300, 100), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(channel0().ZeroLevel, 7);
-    QCOMPARE(m_experiment->SweepState, int(talvane::UpdateReadout));
+    QCOMPARE(m_controller->stateName(), std::string_view("UpdateReadout"));
 }
 
 void TraceDisplayWidgetTest::zeroCursorLabel_data() {
@@ -498,9 +511,9 @@ void TraceDisplayWidgetTest::zeroCursorLabel() {
 void TraceDisplayWidgetTest::buttonsAndDoubleClick() {
     QSignalSpy doubleClicks(m_display, &TraceDisplay::doubleClicked);
     sendMouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
-    QVERIFY(m_experiment->MouseButtonDown);
+    QVERIFY(m_controller->mouseButtonDown());
     sendMouse(QEvent::MouseButtonRelease, QPoint(5, 5), Qt::RightButton, Qt::NoButton);
-    QVERIFY(!m_experiment->MouseButtonDown);
+    QVERIFY(!m_controller->mouseButtonDown());
     QCOMPARE(doubleClicks.count(), 0);
     sendMouse(QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(doubleClicks.count(), 1);

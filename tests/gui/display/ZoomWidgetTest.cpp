@@ -115,12 +115,13 @@ void ZoomWidgetTest::init() {
     m_experiment->NewExperiment(duration);
     m_experiment->SnapshotDefaults();
     QCOMPARE(m_experiment->FileHeader.NumSamples, 1024);
-    // A stored record: one sine period every 256 samples, 1000 levels high.
+    // The current record: one sine period every 256 samples, 1000 levels high.
+    m_experiment->CurrentRecord.Samples.resize(1024);
     for (int i = 0; i < 1024; ++i) {
-        m_experiment->SweepBuffer[i] =
+        m_experiment->CurrentRecord.Samples[i] =
             static_cast<int16_t>(std::lround(1000 * std::sin(2 * M_PI * i / 256)));
     }
-    m_experiment->RecordHeader.SampleInterval = 1e-5f;
+    m_experiment->CurrentRecord.Header.SampleInterval = 1e-5f;
     m_experiment->ZoomOut();
     m_dialog = std::make_unique<TZoomFrm>(*m_experiment);
 }
@@ -183,7 +184,7 @@ void ZoomWidgetTest::timeLabels_data() {
 void ZoomWidgetTest::timeLabels() {
     QFETCH(float, sampleInterval);
     QFETCH(QString, tMax);
-    m_experiment->RecordHeader.SampleInterval = sampleInterval;
+    m_experiment->CurrentRecord.Header.SampleInterval = sampleInterval;
     m_dialog->FormActivate();
     QCOMPARE(label("lbTMin")->text(), QStringLiteral("    0 ms"));
     QCOMPARE(label("lbTMax")->text(), tMax);
@@ -207,7 +208,8 @@ void ZoomWidgetTest::showingDrawsTheTraceZeroLineAndBox() {
 
     // Trace points of channel 0 in its colour.
     for (int i : {0, 64, 192, 300, 1023}) {
-        talvane::PixelPoint point = talvane::ZoomTracePoint(z, i, m_experiment->SweepBuffer[i]);
+        talvane::PixelPoint point =
+            talvane::ZoomTracePoint(z, i, m_experiment->CurrentRecord.Samples[i]);
         if (OnOutline(kFullBox, point.x, point.y))
             continue;
         QCOMPARE(image.pixel(point.x, point.y), kBluePixel);

@@ -445,6 +445,9 @@ void PrintWidgetTest::pageTracesAreClippedToThePlot() {
     fixture.AddRecord([](int i) { return i >= 100 && i < 110 ? 1500 : 200; });
     fixture.AddRecord([](int i) { return i % 400 - 200; });
     e.DisplayedRecords.Records[2] = 99;  // not in the file: left out
+    const float currentNumber = e.CurrentRecord.Header.Number;
+    const std::vector<int16_t> sweepBuffer = e.SweepBuffer;
+    const int recordNum = e.FileHeader.RecordNum;
     RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
     {
         QPainter painter(&device);
@@ -476,9 +479,10 @@ void PrintWidgetTest::pageTracesAreClippedToThePlot() {
     QCOMPARE(polylines[2].points.size(), n);
     QCOMPARE(polylines[2].points[1], QPoint(SampleX(channel, 1), SampleY(channel, -199)));
 
-    // The last record read stays in the record header and the sweep buffer.
-    QCOMPARE(e.RecordHeader.Number, 2.0f);
-    QCOMPARE(e.SweepBuffer[1], int16_t{-199});
+    // Reading the records changed nothing of the experiment.
+    QCOMPARE(e.CurrentRecord.Header.Number, currentNumber);
+    QVERIFY(e.SweepBuffer == sweepBuffer);
+    QCOMPARE(e.FileHeader.RecordNum, recordNum);
 }
 
 void PrintWidgetTest::pageZeroLineAndBars() {
@@ -537,7 +541,7 @@ void PrintWidgetTest::pageZeroLineAndBars() {
 void PrintWidgetTest::pageWithoutRecordsUsesTheModelTimeStep() {
     PrintedExperiment fixture;
     Experiment& e = fixture.experiment;
-    QCOMPARE(e.RecordHeader.SampleInterval, 0.0f);
+    QCOMPARE(e.CurrentRecord.Header.SampleInterval, 0.0f);
     e.Model.dt = 2e-5f;
     RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
     {
