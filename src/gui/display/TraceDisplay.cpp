@@ -280,8 +280,7 @@ void TraceDisplay::InitDisplay() {
     LayoutChannels(m_experiment.Channel, channelCount(), width(), height());
 
     const TChannel& channel0 = m_experiment.Channel[0];
-    const double msPerSample =
-        static_cast<double>(m_experiment.CurrentRecord.Header.SampleInterval) * 1000;
+    const double msPerSample = m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
     const char separator = m_experiment.decimalSeparator();
     if (m_tMin != nullptr) {
         m_tMin->setText(QString::fromStdString(
@@ -330,7 +329,6 @@ void TraceDisplay::PlotRecord(const Record& record, Rgb colour) {
         return;
     const std::vector<int16_t>& samples = record.Samples;
     const int channels = channelCount();
-    // A record longer than the buffer (a damaged header) is drawn as far as the buffer goes.
     const long long numSamples = std::min<long long>(
         m_experiment.FileHeader.NumSamples, static_cast<long long>(samples.size()) / channels);
     if (numSamples <= 0)

@@ -47,7 +47,8 @@ class TraceDisplay : public QWidget, public TraceDrawing {
     void DrawLiveTrace(int channel, std::span<const PixelPoint> points) override;
     // The record, every channel in `colour`, clipped to each channel's frame: the first point
     // outside draws to the frame's edge, further points outside lift the pen, the first point
-    // back inside draws from the edge.
+    // back inside draws from the edge. A header declaring more samples than the record holds
+    // (a damaged file) draws as far as the samples go.
     void PlotRecord(const Record& record, Rgb colour) override;
     // " " + ChannelName of each channel, black 8-point Arial on white, its top-left corner at
     // (Left, (Top + Bottom) div 2).

@@ -13,6 +13,7 @@
 #include "core/app/RecordingSweepView.h"
 #include "core/datafile/DataFile.h"
 #include "core/model/FakeSweepInputs.h"
+#include "core/print/PageLayout.h"
 #include "support/FakePrompter.h"
 #include "support/TestFiles.h"
 
@@ -314,6 +315,18 @@ TEST_F(SweepControllerTest, ANoteIsStoredWithTheRecordShownOrReportedWhenItCanno
     ASSERT_EQ(prompter.warnings.size(), 1u);
     EXPECT_EQ(prompter.warnings[0], experiment.FileHeader.FileName + " Write - Failed ");
     EXPECT_EQ(testing::ReadBytes(experiment.FileHeader.FileName), bytes);
+}
+
+// UnitsPerLevel is mV per level whatever happened last: a new experiment after recorded
+// sweeps used to leave volts per level, and the printed 10 mV bar became 1000 times too long.
+TEST_F(SweepControllerTest, TheCalibrationKeepsItsUnitAcrossANewExperiment) {
+    Sweep();
+    EXPECT_EQ(experiment.Channel[0].UnitsPerLevel, 0.0732421875f);
+    controller.NewExperiment();
+    EXPECT_EQ(experiment.Channel[0].UnitsPerLevel, 0.0732421875f);
+    TChannel channel = experiment.Channel[0];
+    channel.yScale = 1.0f;  // one device unit per level: 10 mV is trunc(136.53) units
+    EXPECT_EQ(SignalBarLength(channel), std::optional<int>(136));
 }
 
 TEST_F(SweepControllerTest, RecordsAreDrawnAsValuesInTheirColours) {
