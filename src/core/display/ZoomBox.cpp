@@ -103,10 +103,13 @@ ZoomRect ZoomBoxFromRanges(const TChannel& zoomChannel, const TChannel& shown) {
             ChannelColumn(zoomChannel, shown.xMax), ChannelRow(zoomChannel, shown.yMin)};
 }
 
-PixelPoint ZoomTracePoint(const TChannel& zoomChannel, int index, int level) {
-    const TChannel& z = zoomChannel;
-    return {TruncToInt(z.Left + (static_cast<double>(index) - z.xMin) * z.xScale),
-            LevelRow(z, level)};
+TraceFrame ZoomTraceFrame(const TChannel& zoomChannel, int width, int height) {
+    TraceFrame frame = ChannelTraceFrame(zoomChannel, PixelRounding::Coordinates);
+    frame.ClipLeft = 0;
+    frame.ClipTop = 0;
+    frame.ClipRight = width - 1;
+    frame.ClipBottom = height - 1;
+    return frame;
 }
 
 ZoomPointer HoverZoomBox(ZoomState& state, int x, int y) {

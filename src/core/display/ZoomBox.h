@@ -2,6 +2,7 @@
 
 #include "core/datafile/DataRecords.h"
 #include "core/display/TraceGeometry.h"
+#include "core/display/TracePoints.h"
 
 namespace talvane {
 
@@ -62,8 +63,10 @@ void ComputeZoomScales(TChannel& zoomChannel);
 // The box around the ranges that `shown` displays, in the pixels of `zoomChannel`.
 ZoomRect ZoomBoxFromRanges(const TChannel& zoomChannel, const TChannel& shown);
 
-// Preview pixel of channel 0's sample `index` at ADC level `level`.
-PixelPoint ZoomTracePoint(const TChannel& zoomChannel, int index, int level);
+// Where channel 0's trace goes in a width x height preview: the zoom channel's mapping with
+// the whole coordinate truncated, held inside the preview rather than the plot frame, as the
+// top level (2047) falls one row above the frame.
+TraceFrame ZoomTraceFrame(const TChannel& zoomChannel, int width, int height);
 
 // The pointer at (x, y) with no button held: picks the part of the box a drag will move
 // (corners before edges before the inside) and returns the pointer shape. Outside every part

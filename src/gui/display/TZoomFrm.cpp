@@ -19,6 +19,7 @@
 #include "core/app/Experiment.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/controls/TValidatedEdit.h"
+#include "gui/display/TracePainting.h"
 
 namespace talvane {
 
@@ -203,21 +204,15 @@ void TZoomFrm::FormPaint() {
     lbTMin->move(preview.left(), preview.bottom() + 2);
     lbTMax->move(preview.left() + preview.width() - lbTMax->width(), preview.bottom() + 2);
 
-    // Channel 0's sample i of the current record; never read past its samples.
-    const std::vector<int16_t>& samples = m_experiment.CurrentRecord.Samples;
-    const long long stride = std::max(file.NumChannels, 1);
-    const long long count = std::min<long long>(
-        file.NumSamples, (static_cast<long long>(samples.size()) + stride - 1) / stride);
-    QPolygon trace;
-    trace.reserve(static_cast<int>(std::max(count, 0LL)));
-    for (long long i = 0; i < count; ++i) {
-        PixelPoint point = ZoomTracePoint(z, static_cast<int>(i), samples[i * stride]);
-        trace.append(QPoint(point.x, point.y));
-    }
-
     QPainter painter(&image);
     painter.setPen(CosmeticPen(z.Color, Qt::SolidLine));
-    painter.drawPolyline(trace);
+    // Channel 0 of the current record, a point for every sample.
+    const ChannelSamples samples{m_experiment.CurrentRecord.Samples, std::max(file.NumChannels, 1),
+                                 m_experiment.Channel[0].SampleOffset, file.NumSamples};
+    QPolygon run;
+    TracePoints().Trace(ZoomTraceFrame(z, image.width(), image.height()), samples,
+                        TraceDetail::EverySample,
+                        [&painter, &run](TraceRun points) { DrawTraceRun(painter, points, run); });
     const int y0 = LevelRow(z, 0);
     painter.setPen(CosmeticPen(z.Color, Qt::DotLine));
     painter.drawLine(z.Left, y0, z.Right, y0);

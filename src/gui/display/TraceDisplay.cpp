@@ -19,6 +19,7 @@
 #include "core/app/Experiment.h"
 #include "core/app/SweepController.h"
 #include "core/numbers/NumberFormat.h"
+#include "gui/display/TracePainting.h"
 
 namespace talvane {
 
@@ -59,171 +60,6 @@ int DraggedPosition(double offset, double scale, float lo, float hi) {
 
 bool Near(int pointer, int line) {
     return std::llabs(static_cast<long long>(pointer) - line) < kGrabDistance;
-}
-
-// A product that truncates to an int without saturating, with room for a frame edge added.
-bool FitsInt(double value) {
-    return std::isfinite(value) && std::fabs(value) <= 1e9;
-}
-
-// True when, for every sample index below numSamples and every 16-bit level, plain
-// truncation of the mapping's products gives what ChannelPoint's saturating arithmetic gives.
-// The products are monotonic in the index and in the level, so the extremes decide.
-bool MapsWithinIntRange(const TChannel& channel, long long numSamples) {
-    const double xMin = channel.xMin, xScale = channel.xScale;
-    const double yMin = channel.yMin, yScale = channel.yScale;
-    const double lastIndex = static_cast<double>(std::max(numSamples - 1, 0LL));
-    return FitsInt((0.0 - xMin) * xScale) && FitsInt((lastIndex - xMin) * xScale) &&
-           FitsInt((-32768.0 - yMin) * yScale) && FitsInt((32767.0 - yMin) * yScale) &&
-           FitsInt(channel.Left) && FitsInt(channel.Bottom);
-}
-
-// The points of a run that fell on one pixel column, as far as the polyline needs them.
-struct ColumnPoints {
-    int Column = 0;
-    int Count = 0;  // points added
-    int First = 0, Second = 0, Last = 0;
-    int BeforeLast = 0;       // the row of the point added before the last one
-    int Top = 0, Bottom = 0;  // the smallest and the largest row
-    int Origin = 0;           // where the last move along the column came from
-
-    void Start(int column, int row) {
-        Column = column;
-        Count = 1;
-        First = Second = Last = BeforeLast = Top = Bottom = Origin = row;
-    }
-    void Add(int row) {
-        Origin = row != Last ? Last : Origin;
-        Second = Count == 1 ? row : Second;
-        BeforeLast = Last;
-        Last = row;
-        Top = std::min(Top, row);
-        Bottom = std::max(Bottom, row);
-        ++Count;
-    }
-};
-
-// The polyline of one pen-down run, written to a buffer with room for every point added plus
-// kSlack. It draws the pixels that the polyline through every point draws with the cosmetic
-// pen, but for an occasional pixel where lines meet: the points of one pixel column are
-// merged into the column's first point, its top and bottom points and its last point, and
-// points along a horizontal line into its ends. A repeated point at either end of the run is
-// kept, as the painter gives the end caps to the first and last lines and a line of no length
-// draws nothing.
-class RunBuilder {
-  public:
-    // A column's points are written in place and then kept or overwritten: the slot after
-    // the polyline's end may be written to.
-    static constexpr int kSlack = 1;
-
-    explicit RunBuilder(QPoint* buffer) : m_begin(buffer), m_end(buffer) {}
-
-    // The next column of the run.
-    void Add(ColumnPoints column) {
-        const int x = column.Column;
-        // Down the column and up to the last point, or up and down: the last line arrives in
-        // the direction that the last move took, so that the painter joins it to the line to
-        // the next column as it would after every point.
-        const bool lastDown = column.Last > column.Origin;
-        const bool topFirst = lastDown ? column.Last == column.Bottom : column.Last != column.Top;
-        const int via = topFirst ? column.Top : column.Bottom;
-        const int across = topFirst ? column.Bottom : column.Top;
-        if (m_end == m_begin) {
-            *m_end++ = QPoint(x, column.First);
-            if (column.Count > 1 && column.Second == column.First)
-                *m_end++ = QPoint(x, column.First);
-        } else {
-            appendFirst(x, column.First);
-        }
-        *m_end = QPoint(x, via);
-        m_end += via != column.First;
-        *m_end = QPoint(x, across);
-        m_end += across != via;
-        *m_end = QPoint(x, column.Last);
-        m_end += column.Last != across;
-    }
-
-    // Completes the polyline with its last column and returns its number of points; the next
-    // column added starts a new one.
-    int Finish(ColumnPoints last) {
-        if (last.Count > 0) {
-            Add(last);
-            const bool repeated = last.Count > 1 && last.BeforeLast == last.Last;
-            if (repeated && !(m_end - m_begin >= 2 && m_end[-1] == m_end[-2])) {
-                *m_end = m_end[-1];
-                ++m_end;
-            }
-        }
-        const int count = static_cast<int>(m_end - m_begin);
-        m_end = m_begin;
-        return count;
-    }
-
-  private:
-    // A column's first point. One that continues a horizontal line in the same direction
-    // moves the line's end instead.
-    void appendFirst(int x, int y) {
-        if (m_end - m_begin >= 2) {
-            const QPoint before = m_end[-2];
-            QPoint& end = m_end[-1];
-            const int along = end.x() - before.x();
-            const int onward = x - end.x();
-            if (before.y() == y && end.y() == y &&
-                ((along > 0 && onward > 0) || (along < 0 && onward < 0))) {
-                end.setX(x);
-                return;
-            }
-        }
-        *m_end++ = QPoint(x, y);
-    }
-
-    QPoint* m_begin;
-    QPoint* m_end;
-};
-
-// The pen-down runs of one channel of a record, whose sample i is samples[i x stride], with
-// clipping: a point outside the frame is moved onto its edge; the first such point continues
-// the run, further ones start a new run. Each run with at least two points goes to `drawRun`.
-template <typename MapPoint, typename DrawRun>
-void PlotChannel(const TChannel& channel, const int16_t* samples, int stride, long long numSamples,
-                 MapPoint mapPoint, QPoint* buffer, DrawRun drawRun) {
-    const int left = channel.Left;
-    const int top = channel.Top;
-    const int lastColumn = std::max(left, channel.Right);
-    const int lastRow = std::max(top, channel.Bottom);
-    // Inside the frame: left <= x <= Right and top <= y <= Bottom, as unsigned distances from
-    // the frame's corner. A frame with no inside has every point outside.
-    const bool empty = channel.Right < left || channel.Bottom < top;
-    const unsigned width = static_cast<unsigned>(lastColumn) - static_cast<unsigned>(left);
-    const unsigned height = static_cast<unsigned>(lastRow) - static_cast<unsigned>(top);
-    RunBuilder run(buffer);
-    ColumnPoints column;
-    int outside = 0;
-    for (long long i = 0; i < numSamples; ++i) {
-        const PixelPoint point = mapPoint(i, samples[i * stride]);
-        int x = point.x;
-        int y = point.y;
-        if ((static_cast<unsigned>(x) - static_cast<unsigned>(left) > width) |
-            (static_cast<unsigned>(y) - static_cast<unsigned>(top) > height) | empty) {
-            x = std::min(std::max(x, left), lastColumn);
-            y = std::min(std::max(y, top), lastRow);
-            // The pen is lifted while the trace stays outside.
-            if (++outside > 1) {
-                drawRun(run.Finish(column));
-                column.Count = 0;
-            }
-        } else {
-            outside = 0;
-        }
-        if (x == column.Column && column.Count > 0) {
-            column.Add(y);
-        } else {
-            if (column.Count > 0)
-                run.Add(column);
-            column.Start(x, y);
-        }
-    }
-    drawRun(run.Finish(column));
 }
 
 }  // namespace
@@ -327,73 +163,19 @@ void TraceDisplay::PlotRecord(const Record& record, Rgb colour) {
     m_penColor = ToQColor(colour);
     if (!ensureImage())
         return;
-    const std::vector<int16_t>& samples = record.Samples;
     const int channels = channelCount();
-    const long long numSamples = std::min<long long>(
-        m_experiment.FileHeader.NumSamples, static_cast<long long>(samples.size()) / channels);
-    if (numSamples <= 0)
-        return;
-    if (m_run.size() < numSamples + RunBuilder::kSlack)
-        m_run.resize(numSamples + RunBuilder::kSlack);
-
     QPainter painter(&m_image);
     painter.setPen(CosmeticPen(m_penColor));
-    const auto drawRun = [&painter, this](int count) {
-        if (count >= 2)
-            painter.drawPolyline(m_run.constData(), count);
-    };
+    const auto drawRun = [&painter, this](TraceRun run) { DrawTraceRun(painter, run, m_run); };
     for (int ch = 0; ch < channels; ++ch) {
         const TChannel& channel = m_experiment.Channel[ch];
-        const int16_t* first = samples.data() + (channels - 1 - ch);
-        if (MapsWithinIntRange(channel, numSamples)) {
-            const PixelTables& tables = pixelTables(ch, numSamples);
-            const int* columns = tables.Columns.data();
-            const int* rows = tables.Rows.data() + 32768;
-            const auto lookUp = [columns, rows](long long index, int level) {
-                return PixelPoint{columns[index], rows[level]};
-            };
-            PlotChannel(channel, first, channels, numSamples, lookUp, m_run.data(), drawRun);
-        } else {
-            const auto saturating = [&channel](long long index, int level) {
-                return ChannelPoint(channel, static_cast<double>(index), level);
-            };
-            PlotChannel(channel, first, channels, numSamples, saturating, m_run.data(), drawRun);
-        }
+        const ChannelSamples samples{record.Samples, channels, channel.SampleOffset,
+                                     m_experiment.FileHeader.NumSamples};
+        m_tracePoints[ch].Trace(ChannelTraceFrame(channel, PixelRounding::Distances), samples,
+                                TraceDetail::PerColumn, drawRun);
     }
     painter.end();
     update();
-}
-
-const TraceDisplay::PixelTables& TraceDisplay::pixelTables(int ch, long long numSamples) {
-    const TChannel& channel = m_experiment.Channel[ch];
-    PixelTables& tables = m_pixelTables[ch];
-    const double xMin = channel.xMin, xScale = channel.xScale;
-    const double yMin = channel.yMin, yScale = channel.yScale;
-    const bool sameColumns = tables.xMin == channel.xMin && tables.xScale == channel.xScale &&
-                             tables.Left == channel.Left;
-    if (!sameColumns || static_cast<long long>(tables.Columns.size()) < numSamples) {
-        tables.Columns.resize(static_cast<size_t>(numSamples));
-        for (long long i = 0; i < numSamples; ++i) {
-            tables.Columns[static_cast<size_t>(i)] =
-                static_cast<int>((static_cast<double>(i) - xMin) * xScale) + channel.Left;
-        }
-        tables.xMin = channel.xMin;
-        tables.xScale = channel.xScale;
-        tables.Left = channel.Left;
-    }
-    const bool sameRows = tables.yMin == channel.yMin && tables.yScale == channel.yScale &&
-                          tables.Bottom == channel.Bottom && !tables.Rows.empty();
-    if (!sameRows) {
-        tables.Rows.resize(65536);
-        for (int level = -32768; level <= 32767; ++level) {
-            tables.Rows[static_cast<size_t>(level + 32768)] =
-                channel.Bottom - static_cast<int>((level - yMin) * yScale);
-        }
-        tables.yMin = channel.yMin;
-        tables.yScale = channel.yScale;
-        tables.Bottom = channel.Bottom;
-    }
-    return tables;
 }
 
 void TraceDisplay::DrawChannelNames() {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <span>
-#include <vector>
 
 #include <QColor>
 #include <QImage>
@@ -11,6 +10,7 @@
 
 #include "core/display/TraceDrawing.h"
 #include "core/display/TraceGeometry.h"
+#include "core/display/TracePoints.h"
 
 class QLabel;
 
@@ -88,17 +88,6 @@ class TraceDisplay : public QWidget, public TraceDrawing {
     // A white image of the widget's size when the current one does not match it; false when
     // the widget has no area to draw on.
     bool ensureImage();
-    // A channel's pixel column of each sample index and pixel row of each 16-bit level, kept
-    // for PlotRecord while the channel's frame and range stay the same.
-    struct PixelTables {
-        std::vector<int> Columns;  // by sample index
-        std::vector<int> Rows;     // by level + 32768
-        float xMin = 0, xScale = 0, yMin = 0, yScale = 0;
-        int Left = 0, Bottom = 0;
-    };
-    // Channel ch's tables for records of numSamples samples, remade when its mapping changed;
-    // only for a mapping that stays within the int range.
-    const PixelTables& pixelTables(int ch, long long numSamples);
     void drawXorLine(QPoint from, QPoint to);
     void updateLine(QPoint from, QPoint to);
     // Position of this widget's top-left corner in the label's parent.
@@ -111,7 +100,7 @@ class TraceDisplay : public QWidget, public TraceDrawing {
     QImage m_image;
     QColor m_penColor = Qt::black;  // colour of the last trace drawn
     QPolygon m_run;                 // points of one pen-down run of PlotRecord
-    std::array<PixelTables, kMaxChannels> m_pixelTables;
+    std::array<TracePoints, kMaxChannels> m_tracePoints;  // each channel's, kept for its tables
     QLabel* m_tMin = nullptr;
     QLabel* m_tMax = nullptr;
     QLabel* m_zeroCursor = nullptr;

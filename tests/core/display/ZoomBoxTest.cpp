@@ -66,14 +66,6 @@ TEST(ZoomBoxTest, BoxAfterZoomOutEndsOneColumnInsideTheFrame) {
     EXPECT_EQ(ZoomBoxFromRanges(zoom, magnified), (ZoomRect{72, 45, 140, 85}));
 }
 
-TEST(ZoomBoxTest, TracePointTruncatesAfterSubtractingFromTheBottom) {
-    TChannel zoom = MakeZoomChannel(FullRangeChannel(1024), 1024, kPreviewWidth, kPreviewHeight);
-    // Level 0 lies 81.52 pixels above the bottom: trunc(166 - 81.52) = 84, not 166 - 81.
-    EXPECT_EQ(ZoomTracePoint(zoom, 0, 0), (PixelPoint{5, 84}));
-    EXPECT_EQ(ZoomTracePoint(zoom, 1024, -2048), (PixelPoint{276, 166}));
-    EXPECT_EQ(ZoomTracePoint(zoom, 512, -2048), (PixelPoint{140, 166}));
-}
-
 TEST(ZoomBoxTest, OkWithoutMovingShrinksTheRangeByUpToOnePixel) {
     ChannelTable channels{FullRangeChannel(1024), FullRangeChannel(1024)};
     channels[1].yMin = -100;
@@ -117,7 +109,7 @@ TEST(ZoomBoxTest, ZeroWidthRangesNeitherDivideByZeroNorChangeTheChannels) {
     TChannel zoom = MakeZoomChannel(FullRangeChannel(0), 0, kPreviewWidth, kPreviewHeight);
     EXPECT_EQ(zoom.xScale, 0.0f);
     EXPECT_EQ(ZoomBoxFromRanges(zoom, FullRangeChannel(0)).Left, 5);
-    EXPECT_EQ(ZoomTracePoint(zoom, 0, 0).x, 5);
+    EXPECT_EQ(TracePixel(ZoomTraceFrame(zoom, kPreviewWidth, kPreviewHeight), 0, 0).x, 5);
 
     ChannelTable channels{FullRangeChannel(0), FullRangeChannel(0)};
     ApplyZoomBox(zoom, {20, 3, 40, 166}, channels, 1);

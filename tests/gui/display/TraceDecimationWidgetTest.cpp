@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
-#include <random>
 #include <vector>
 
 #include <QImage>
@@ -12,11 +10,11 @@
 #include <QTest>
 
 #include "core/app/Experiment.h"
-#include "core/display/TraceGeometry.h"
+#include "core/display/TracePoints.h"
 #include "gui/display/TraceDisplay.h"
 #include "support/FakePrompter.h"
+#include "support/NoisyRecord.h"
 
-using talvane::ChannelPoint;
 using talvane::Experiment;
 using talvane::PixelPoint;
 using talvane::TChannel;
@@ -26,35 +24,8 @@ namespace {
 
 constexpr float kTimeStep = 1e-5f;  // s, the model's
 
-// A record as a noisy recording shows it: resting at -1149 levels (-84 mV) with noise of a
-// few millivolts, an action potential from sample numSamples / 10, and excursions beyond
-// full scale: a long one above the top, single samples above and below, and the extreme
-// levels.
-std::vector<int16_t> NoisyRecord(int numSamples) {
-    std::mt19937 generator(7);
-    std::normal_distribution<double> noise(0.0, 40.0);
-    std::vector<int16_t> samples(static_cast<size_t>(numSamples));
-    const double start = numSamples / 10.0;
-    const double duration = numSamples / 4.0;
-    for (int i = 0; i < numSamples; ++i) {
-        double level = -1149 + noise(generator);
-        const double t = (i - start) / duration;
-        if (t >= 0 && t < 1)
-            level += 1700 * std::sin(std::numbers::pi * std::sqrt(t)) * std::exp(-2 * t);
-        samples[static_cast<size_t>(i)] =
-            static_cast<int16_t>(std::clamp(level, -32768.0, 32766.0));
-    }
-    const int n = numSamples;
-    std::fill(samples.begin() + n / 2, samples.begin() + n / 2 + n / 50, int16_t{3000});
-    samples[static_cast<size_t>(n * 6 / 10)] = 2600;
-    samples[static_cast<size_t>(n * 7 / 10)] = -2600;
-    samples[static_cast<size_t>(n * 8 / 10)] = 32766;
-    samples[static_cast<size_t>(n * 8 / 10 + 1)] = -32768;
-    return samples;
-}
-
-// The record in the sweep buffer drawn with one line per sample: points outside the frame are
-// moved onto its edge, and the pen is lifted from the second consecutive point outside.
+// The record in the sweep buffer drawn with one line per sample: the trace's runs with a
+// point for every sample, each drawn as a polyline.
 QImage SampleBySampleDrawing(const Experiment& experiment, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -63,27 +34,15 @@ QImage SampleBySampleDrawing(const Experiment& experiment, QSize size) {
     pen.setCosmetic(true);
     painter.setPen(pen);
     const TChannel& channel = experiment.Channel[0];
-    QPolygon run;
-    int outside = 0;
-    for (int i = 0; i < experiment.FileHeader.NumSamples; ++i) {
-        PixelPoint point = ChannelPoint(channel, i, experiment.SweepBuffer[static_cast<size_t>(i)]);
-        if (point.x < channel.Left || point.x > channel.Right || point.y < channel.Top ||
-            point.y > channel.Bottom) {
-            point.x = std::clamp(point.x, channel.Left, channel.Right);
-            point.y = std::clamp(point.y, channel.Top, channel.Bottom);
-            ++outside;
-        } else {
-            outside = 0;
-        }
-        if (i == 0 || outside > 1) {
-            if (run.size() >= 2)
-                painter.drawPolyline(run);
-            run.clear();
-        }
-        run.append(QPoint(point.x, point.y));
+    const talvane::ChannelSamples samples{experiment.SweepBuffer, 1, channel.SampleOffset,
+                                          experiment.FileHeader.NumSamples};
+    for (const auto& run : TraceRuns(ChannelTraceFrame(channel, talvane::PixelRounding::Distances),
+                                     samples, talvane::TraceDetail::EverySample)) {
+        QPolygon line;
+        for (const PixelPoint& point : run)
+            line.append(QPoint(point.x, point.y));
+        painter.drawPolyline(line);
     }
-    if (run.size() >= 2)
-        painter.drawPolyline(run);
     return image;
 }
 
@@ -192,7 +151,7 @@ void TraceDecimationWidgetTest::sameTraceAsSampleBySample() {
     QFETCH(float, yMax);
     QFETCH(bool, identical);
 
-    RecordedExperiment recorded(NoisyRecord(numSamples));
+    RecordedExperiment recorded(talvane::testing::NoisyRecord(numSamples));
     Experiment& experiment = recorded.experiment;
     QCOMPARE(experiment.FileHeader.NumSamples, numSamples);
     TChannel& channel = experiment.Channel[0];

@@ -198,6 +198,8 @@ void ZoomWidgetTest::timeLabels() {
 }
 
 void ZoomWidgetTest::showingDrawsTheTraceZeroLineAndBox() {
+    // A sample at the top level falls one row above the plot frame and is drawn there.
+    m_experiment->CurrentRecord.Samples[600] = 2047;
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
     QCOMPARE(m_dialog->zoom().ZoomBox, kFullBox);
@@ -207,13 +209,14 @@ void ZoomWidgetTest::showingDrawsTheTraceZeroLineAndBox() {
     QCOMPARE(QRect(z.Left, z.Top, z.Right - z.Left, z.Bottom - z.Top), QRect(5, 3, 271, 163));
 
     // Trace points of channel 0 in its colour.
-    for (int i : {0, 64, 192, 300, 1023}) {
-        talvane::PixelPoint point =
-            talvane::ZoomTracePoint(z, i, m_experiment->CurrentRecord.Samples[i]);
+    for (int i : {0, 64, 192, 300, 600, 1023}) {
+        talvane::PixelPoint point = talvane::TracePixel(talvane::ZoomTraceFrame(z, 281, 169), i,
+                                                        m_experiment->CurrentRecord.Samples[i]);
         if (OnOutline(kFullBox, point.x, point.y))
             continue;
         QCOMPARE(image.pixel(point.x, point.y), kBluePixel);
     }
+    QCOMPARE(talvane::TracePixel(talvane::ZoomTraceFrame(z, 281, 169), 600, 2047).y, 2);
     // The zero line is dotted: blue and white alternate along row 84, well away from the trace.
     QCOMPARE(talvane::LevelRow(z, 0), 84);
     int blue = 0, white = 0;
