@@ -1,7 +1,6 @@
 #include "core/print/PageLayout.h"
 
 #include <cmath>
-#include <cstddef>
 
 #include "core/numbers/Clamps.h"
 #include "core/numbers/NumberFormat.h"
@@ -85,35 +84,6 @@ void LayoutPrintedChannels(ChannelTable& channels, int count, const PageMargins&
         channel.yScale = Scale(Add(channel.Bottom, -static_cast<double>(channel.Top)), channel.yMin,
                                channel.yMax);
     }
-}
-
-std::vector<TraceStep> PrintedTrace(const TChannel& channel, std::span<const int16_t> samples,
-                                    int numSamples, int numChannels) {
-    std::vector<TraceStep> steps;
-    if (numSamples < 1 || numChannels < 1 || channel.SampleOffset < 0)
-        return steps;
-    steps.reserve(static_cast<size_t>(numSamples));
-    double t = 0.0;
-    int outside = 0;
-    for (int i = 0; i < numSamples; ++i) {
-        size_t index = static_cast<size_t>(numChannels) * static_cast<size_t>(i) +
-                       static_cast<size_t>(channel.SampleOffset);
-        if (index >= samples.size())
-            break;
-        double v = samples[index];
-        int x = TruncToInt((t - channel.xMin) * channel.xScale + channel.Left);
-        int y = TruncToInt(channel.Bottom - (v - channel.yMin) * channel.yScale);
-        if (x < channel.Left || x > channel.Right || y < channel.Top || y > channel.Bottom) {
-            x = IntMin({IntMax({x, channel.Left}), channel.Right});
-            y = IntMin({IntMax({y, channel.Top}), channel.Bottom});
-            ++outside;
-        } else {
-            outside = 0;
-        }
-        steps.push_back({{x, y}, i > 0 && outside <= 1});
-        t += 1.0;
-    }
-    return steps;
 }
 
 std::optional<int> TimeBarLength(const TChannel& channel, float recordInterval,

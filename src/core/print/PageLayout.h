@@ -2,10 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/datafile/DataRecords.h"
 #include "core/display/TraceGeometry.h"
@@ -62,23 +60,6 @@ int PrintedChannelCount(const TFileHeader& header);
 // each channel's display range; a range of zero width gives a scale of 0.
 void LayoutPrintedChannels(ChannelTable& channels, int count, const PageMargins& margins,
                            int plotTop, const PageGeometry& page);
-
-// One point of a printed trace: Draw is true for a line from the previous point, false for
-// a move of the pen.
-struct TraceStep {
-    PixelPoint Point;
-    bool Draw = false;
-    friend bool operator==(const TraceStep&, const TraceStep&) = default;
-};
-
-// The pen path of one channel of the record in `samples` (`numSamples` per channel,
-// `numChannels` interleaved). Sample i maps to X = Trunc((i - xMin) x xScale + Left),
-// Y = Trunc(Bottom - (v - yMin) x yScale). A point outside the plot rectangle is moved onto
-// its edge; the first such point of a run is joined to the trace, the rest of the run only
-// move the pen, so the trace resumes from the edge where it comes back. Samples beyond
-// `samples` end the path.
-std::vector<TraceStep> PrintedTrace(const TChannel& channel, std::span<const int16_t> samples,
-                                    int numSamples, int numChannels);
 
 // Length in printer units of a 1 ms bar on `channel`'s time scale: Trunc(0.001 x xScale /
 // interval), where the interval is `recordInterval` (s, the record read last) or, while no

@@ -1,7 +1,7 @@
 #include "gui/print/PrintedPage.h"
 
+#include <array>
 #include <optional>
-#include <vector>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -10,6 +10,8 @@
 #include <QPolygon>
 
 #include "core/datafile/DataFile.h"
+#include "core/display/TracePoints.h"
+#include "gui/display/TracePainting.h"
 
 namespace talvane {
 
@@ -41,21 +43,6 @@ QFont PageFont(double points, const PageGeometry& page, const QPainter& painter)
 // Text with its top-left corner at (x, y).
 void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(At(x, Add(y, painter.fontMetrics().ascent())), text);
-}
-
-void DrawTrace(QPainter& painter, const std::vector<TraceStep>& steps) {
-    QPolygon line;
-    auto flush = [&] {
-        if (line.size() > 1)
-            painter.drawPolyline(line);
-        line.clear();
-    };
-    for (const TraceStep& step : steps) {
-        if (!step.Draw)
-            flush();
-        line << At(step.Point.x, step.Point.y);
-    }
-    flush();
 }
 
 // The dotted line at `level` across the channel's plot, wherever that row falls. The line is
@@ -123,15 +110,20 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
                    TruncToInt((static_cast<double>(channel.Top) + channel.Bottom) / 2), name);
     }
 
-    // Traces, in list order.
+    // Traces, in list order, each channel from every sample.
+    std::array<TracePoints, kMaxChannels> tracePoints;
+    QPolygon run;
+    const auto drawRun = [&painter, &run](TraceRun points) { DrawTraceRun(painter, points, run); };
     const auto& records = experiment.DisplayedRecords.Records;
     for (int j = 0; j < kSuperimposedSlots && records[j] >= 1; ++j) {
         const std::optional<Record> record = experiment.ReadRecord(records[j]);
         if (!record)
             continue;
         for (int c = 0; c < channelCount; ++c) {
-            DrawTrace(painter, PrintedTrace(channels[c], record->Samples, header.NumSamples,
-                                            header.NumChannels));
+            const ChannelSamples samples{record->Samples, header.NumChannels,
+                                         channels[c].SampleOffset, header.NumSamples};
+            tracePoints[c].Trace(ChannelTraceFrame(channels[c], PixelRounding::Coordinates),
+                                 samples, TraceDetail::EverySample, drawRun);
         }
     }
 

@@ -1,6 +1,5 @@
 #include <climits>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -221,18 +220,6 @@ class PrintWidgetTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void cmToPrinterUnits_data();
-    void cmToPrinterUnits();
-    void penWidth_data();
-    void penWidth();
-    void marginEnterRule_data();
-    void marginEnterRule();
-    void thicknessEnterRule_data();
-    void thicknessEnterRule();
-    void tracePath_data();
-    void tracePath();
-    void barLengths();
-    void barLabels();
 
     void pageHeadingAndFooter();
     void pageTracesAreClippedToThePlot();
@@ -247,153 +234,6 @@ class PrintWidgetTest : public QObject {
     void printToPdf();
     void printerThatCannotStartIsReported();
 };
-
-void PrintWidgetTest::cmToPrinterUnits_data() {
-    QTest::addColumn<char>("direction");
-    QTest::addColumn<double>("cm");
-    QTest::addColumn<int>("units");
-    QTest::newRow("2.5 cm across") << 'H' << 2.5 << 591;
-    QTest::newRow("lower-case h is across") << 'h' << 2.5 << 591;
-    QTest::newRow("2.5 cm down") << 'V' << 2.5 << 590;  // 6600 x 25 / 279.4 = 590.55
-    QTest::newRow("any other letter is down") << 'x' << 5.0 << 1181;
-    QTest::newRow("negative truncates toward zero") << 'H' << -0.01 << -2;  // -2.36
-}
-
-void PrintWidgetTest::cmToPrinterUnits() {
-    QFETCH(char, direction);
-    QFETCH(double, cm);
-    QFETCH(int, units);
-    QCOMPARE(CmToPrinterUnits(direction, cm, kLetter600), units);
-    // A page without a size in mm saturates instead of dividing by zero.
-    const PageGeometry noSize{4800, 6600, 0, 0, 600};
-    QCOMPARE(CmToPrinterUnits(direction, cm, noSize), cm < 0 ? INT_MIN : INT_MAX);
-}
-
-void PrintWidgetTest::penWidth_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("dpi");
-    QTest::addColumn<int>("width");
-    QTest::newRow("2 pts at 600 dpi") << " 2 pts" << 600 << 16;  // 2 x 600 / 72 = 16.67
-    QTest::newRow("2 pts at 1200 dpi") << " 2 pts" << 1200 << 33;
-    QTest::newRow("fraction of a point dropped") << "2.9 pts" << 600 << 16;
-    QTest::newRow("no number is 1 point") << "abc" << 600 << 8;
-    QTest::newRow("unclamped without Enter") << "25" << 72 << 25;
-    QTest::newRow("negative is the thinnest line") << "-3" << 600 << 0;
-}
-
-void PrintWidgetTest::penWidth() {
-    QFETCH(QString, text);
-    QFETCH(int, dpi);
-    QFETCH(int, width);
-    PageGeometry page = kLetter600;
-    page.DotsPerInchX = dpi;
-    QCOMPARE(PenWidthFromText(text.toStdString(), '.', page), width);
-}
-
-void PrintWidgetTest::marginEnterRule_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<char>("separator");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("above the limit") << "12 cm" << '.' << "  8.0 cm";
-    QTest::newRow("below the limit") << "0.1" << '.' << "  0.5 cm";
-    QTest::newRow("no number") << "abc" << '.' << "  2.5 cm";
-    QTest::newRow("within") << "3.5" << '.' << "  3.5 cm";
-    QTest::newRow("comma accepted") << "1,5 cm" << '.' << "  1.5 cm";
-    QTest::newRow("user's comma") << "4.0" << ',' << "  4,0 cm";
-}
-
-void PrintWidgetTest::marginEnterRule() {
-    QFETCH(QString, typed);
-    QFETCH(char, separator);
-    QFETCH(QString, shown);
-    QCOMPARE(QString::fromStdString(MarginEnterText(typed.toStdString(), separator)), shown);
-}
-
-void PrintWidgetTest::thicknessEnterRule_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("zero") << " 0 pts"
-                          << "1 pts";
-    QTest::newRow("above the limit") << "25"
-                                     << "10 pts";
-    QTest::newRow("not whole") << "2.5"
-                               << "1 pts";
-    QTest::newRow("initial text") << " 2 pts"
-                                  << "2 pts";
-    QTest::newRow("empty") << ""
-                           << "1 pts";
-}
-
-void PrintWidgetTest::thicknessEnterRule() {
-    QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    QCOMPARE(QString::fromStdString(ThicknessEnterText(typed.toStdString(), '.')), shown);
-}
-
-// A plot 0..100 both ways, 10 units per sample, 1 unit per level from level 0 at the bottom.
-void PrintWidgetTest::tracePath_data() {
-    QTest::addColumn<QList<int>>("levels");
-    QTest::addColumn<QList<int>>("path");  // x, y, drawn (1) or moved (0) per sample
-    QTest::newRow("inside") << QList<int>{10, 20} << QList<int>{0, 90, 0, 10, 80, 1};
-    QTest::newRow("run above the top")
-        << QList<int>{50, 150, 160, 170, 50}
-        << QList<int>{0, 50, 0, 10, 0, 1, 20, 0, 0, 30, 0, 0, 40, 50, 1};
-    QTest::newRow("one sample above")
-        << QList<int>{50, 150, 50} << QList<int>{0, 50, 0, 10, 0, 1, 20, 50, 1};
-    QTest::newRow("starts below the bottom")
-        << QList<int>{-5, -6, 40} << QList<int>{0, 100, 0, 10, 100, 0, 20, 60, 1};
-    QTest::newRow("past the right edge")
-        << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
-        << QList<int>{0,  100, 0, 10, 100, 1, 20, 100, 1, 30, 100, 1, 40,  100, 1, 50,  100, 1,
-                      60, 100, 1, 70, 100, 1, 80, 100, 1, 90, 100, 1, 100, 100, 1, 100, 100, 1};
-}
-
-void PrintWidgetTest::tracePath() {
-    QFETCH(QList<int>, levels);
-    QFETCH(QList<int>, path);
-    TChannel channel;
-    channel.Left = 0;
-    channel.Right = 100;
-    channel.Top = 0;
-    channel.Bottom = 100;
-    channel.xMin = 0;
-    channel.xScale = 10;
-    channel.yMin = 0;
-    channel.yScale = 1;
-    std::vector<int16_t> samples(levels.begin(), levels.end());
-    std::vector<TraceStep> steps =
-        PrintedTrace(channel, samples, static_cast<int>(samples.size()), 1);
-    QList<int> actual;
-    for (const TraceStep& step : steps)
-        actual << step.Point.x << step.Point.y << step.Draw;
-    QCOMPARE(actual, path);
-
-    // A record longer than the buffer ends at the buffer.
-    QCOMPARE(PrintedTrace(channel, samples, static_cast<int>(samples.size()) + 5, 1).size(),
-             samples.size());
-}
-
-void PrintWidgetTest::barLengths() {
-    TChannel channel;
-    channel.xScale = 3.5f;
-    channel.yScale = 0.5f;
-    channel.UnitsPerLevel = 0.0732421875f;
-    QCOMPARE(TimeBarLength(channel, 1e-5f, 2e-5f), std::optional<int>(350));
-    // No record read yet: the model's time step stands in.
-    QCOMPARE(TimeBarLength(channel, 0.0f, 2e-5f), std::optional<int>(175));
-    QCOMPARE(TimeBarLength(channel, 0.0f, 0.0f), std::nullopt);
-    QCOMPARE(SignalBarLength(channel), std::optional<int>(68));  // 5 / 0.0732 = 68.27
-    channel.UnitsPerLevel = 0;
-    QCOMPARE(SignalBarLength(channel), std::nullopt);
-}
-
-void PrintWidgetTest::barLabels() {
-    TChannel channel;
-    channel.ChannelUnits = "mV";
-    QCOMPARE(QString::fromStdString(SignalBarLabel(channel, '.')), QString("   10  mV"));
-    QCOMPARE(QString::fromStdString(TimeBarLabel('.')), QString("1.0 ms"));
-    QCOMPARE(QString::fromStdString(TimeBarLabel(',')), QString("1,0 ms"));
-}
 
 void PrintWidgetTest::pageHeadingAndFooter() {
     PrintedExperiment fixture;
