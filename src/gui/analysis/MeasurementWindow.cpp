@@ -30,7 +30,7 @@
 #include "gui/analysis/AnalysisCharts.h"
 #include "gui/controls/FileDialogs.h"
 #include "gui/controls/TValidatedEdit.h"
-#include "gui/display/DisplayPicture.h"
+#include "gui/display/PictureFile.h"
 
 namespace talvane {
 

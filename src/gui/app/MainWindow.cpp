@@ -30,7 +30,7 @@
 #include "gui/controls/FileDialogs.h"
 #include "gui/controls/TRangeEdit.h"
 #include "gui/controls/TValidatedEdit.h"
-#include "gui/display/DisplayPicture.h"
+#include "gui/display/PictureExport.h"
 #include "gui/display/TZoomFrm.h"
 #include "gui/display/TraceDisplay.h"
 #include "gui/model/TSetDrugFrm.h"

@@ -37,6 +37,8 @@
 #include "gui/analysis/MeasurementWindow.h"
 #include "gui/controls/TValidatedEdit.h"
 #include "gui/display/DisplayPicture.h"
+#include "gui/display/PictureExport.h"
+#include "gui/display/PictureFile.h"
 #include "gui/display/TraceDisplay.h"
 #include "support/FakePrompter.h"
 #include "support/TestFiles.h"
