@@ -35,7 +35,8 @@ bool SameRows(const TraceFrame& a, const TraceFrame& b) {
 
 // The clip rectangle as the loops test it: inside is ClipLeft <= x <= ClipRight and
 // ClipTop <= y <= ClipBottom, as unsigned distances from its corner. A rectangle with no
-// inside has every point outside; points then move to its left or top edge.
+// inside has every point outside; points then move to its left or top edge. The loops copy
+// its fields into locals, which stay in registers while points are stored.
 struct Clip {
     explicit Clip(const TraceFrame& frame)
         : Left(frame.ClipLeft),
@@ -45,14 +46,6 @@ struct Clip {
           Empty(frame.ClipRight < frame.ClipLeft || frame.ClipBottom < frame.ClipTop),
           Width(static_cast<unsigned>(LastColumn) - static_cast<unsigned>(Left)),
           Height(static_cast<unsigned>(LastRow) - static_cast<unsigned>(Top)) {}
-
-    bool Outside(int x, int y) const {
-        return (static_cast<unsigned>(x) - static_cast<unsigned>(Left) > Width) |
-               (static_cast<unsigned>(y) - static_cast<unsigned>(Top) > Height) | Empty;
-    }
-    PixelPoint Clamp(int x, int y) const {
-        return {std::min(std::max(x, Left), LastColumn), std::min(std::max(y, Top), LastRow)};
-    }
 
     int Left, Top, LastColumn, LastRow;
     bool Empty;
@@ -164,12 +157,18 @@ class RunBuilder {
 template <typename MapPoint, typename Emit>
 void TraceEverySample(const Clip& clip, const int16_t* samples, int stride, long long numSamples,
                       MapPoint mapPoint, PixelPoint* buffer, Emit emit) {
+    const int left = clip.Left, top = clip.Top, lastColumn = clip.LastColumn,
+              lastRow = clip.LastRow;
+    const unsigned width = clip.Width, height = clip.Height;
+    const bool empty = clip.Empty;
     int count = 0;
     int outside = 0;
     for (long long i = 0; i < numSamples; ++i) {
         PixelPoint point = mapPoint(i, samples[i * stride]);
-        if (clip.Outside(point.x, point.y)) {
-            point = clip.Clamp(point.x, point.y);
+        if ((static_cast<unsigned>(point.x) - static_cast<unsigned>(left) > width) |
+            (static_cast<unsigned>(point.y) - static_cast<unsigned>(top) > height) | empty) {
+            point.x = std::min(std::max(point.x, left), lastColumn);
+            point.y = std::min(std::max(point.y, top), lastRow);
             // The pen is lifted while the trace stays outside.
             if (++outside > 1) {
                 emit(count);
@@ -187,6 +186,10 @@ void TraceEverySample(const Clip& clip, const int16_t* samples, int stride, long
 template <typename MapPoint, typename Emit>
 void TracePerColumn(const Clip& clip, const int16_t* samples, int stride, long long numSamples,
                     MapPoint mapPoint, PixelPoint* buffer, Emit emit) {
+    const int left = clip.Left, top = clip.Top, lastColumn = clip.LastColumn,
+              lastRow = clip.LastRow;
+    const unsigned width = clip.Width, height = clip.Height;
+    const bool empty = clip.Empty;
     RunBuilder run(buffer);
     ColumnPoints column;
     int outside = 0;
@@ -194,10 +197,11 @@ void TracePerColumn(const Clip& clip, const int16_t* samples, int stride, long l
         const PixelPoint mapped = mapPoint(i, samples[i * stride]);
         int x = mapped.x;
         int y = mapped.y;
-        if (clip.Outside(x, y)) {
-            const PixelPoint edge = clip.Clamp(x, y);
-            x = edge.x;
-            y = edge.y;
+        if ((static_cast<unsigned>(x) - static_cast<unsigned>(left) > width) |
+            (static_cast<unsigned>(y) - static_cast<unsigned>(top) > height) | empty) {
+            x = std::min(std::max(x, left), lastColumn);
+            y = std::min(std::max(y, top), lastRow);
+            // The pen is lifted while the trace stays outside.
             if (++outside > 1) {
                 emit(run.Finish(column));
                 column.Count = 0;
