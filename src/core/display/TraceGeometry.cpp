@@ -31,6 +31,13 @@ int LevelRow(const TChannel& channel, double level) {
     return TruncToInt(channel.Bottom - (level - channel.yMin) * channel.yScale);
 }
 
+std::optional<int> BaselineRow(const TChannel& channel) {
+    if (!(channel.yMin <= 0 && channel.yMax >= 0))
+        return std::nullopt;
+    const float distance = -channel.yMin * channel.yScale;
+    return TruncToInt(channel.Bottom - static_cast<double>(TruncToInt(distance)));
+}
+
 namespace {
 
 float Scale(int pixels, float from, float to) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/datafile/DataRecords.h"
 
 namespace talvane {
@@ -25,6 +27,10 @@ inline PixelPoint ChannelPoint(const TChannel& channel, double x, double v) {
 // Row of a horizontal line at ADC level `level` (zero level, 0 mV): trunc(Bottom - (level -
 // yMin) x yScale).
 int LevelRow(const TChannel& channel, double level);
+
+// Row of the display's dotted line at ADC level 0 (0 mV): Bottom - trunc(-yMin x yScale), the
+// product taken in single precision. Empty when 0 lies outside yMin..yMax.
+std::optional<int> BaselineRow(const TChannel& channel);
 
 // Lays out `count` channel frames one above the other in an area of width x height pixels and
 // computes their scales. A range of zero width leaves that scale at 0 instead of dividing by

@@ -142,9 +142,8 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
 
     // The dotted 0 mV line, in the colour of the last trace drawn.
     const TChannel& channel0 = channels[0];
-    if (channel0.yMin <= 0 && channel0.yMax >= 0) {
-        const int y0 = TruncToInt(
-            channel0.Bottom - static_cast<double>(TruncToInt(-channel0.yMin * channel0.yScale)));
+    if (const std::optional<int> row = BaselineRow(channel0)) {
+        const int y0 = *row;
         QPen dotted = CosmeticPen(lastColor);
         dotted.setStyle(Qt::CustomDashLine);
         dotted.setCapStyle(Qt::FlatCap);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,10 +201,10 @@ void TraceDisplay::DrawChannelNames() {
 
 void TraceDisplay::DrawBaseline() {
     const TChannel& channel = m_experiment.Channel[0];
-    if (!(channel.yMin <= 0 && channel.yMax >= 0) || !ensureImage())
+    const std::optional<int> row = BaselineRow(channel);
+    if (!row || !ensureImage())
         return;
-    const int y0 = TruncToInt(channel.Bottom -
-                              static_cast<double>(TruncToInt(-channel.yMin * channel.yScale)));
+    const int y0 = *row;
     // One pixel on, one off.
     QPen pen = CosmeticPen(m_penColor, Qt::CustomDashLine);
     pen.setCapStyle(Qt::FlatCap);
