@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "core/app/WorkFile.h"
 #include "core/datafile/DataFile.h"
 #include "core/display/TraceGeometry.h"
+#include "core/display/TracePoints.h"
 #include "core/model/SweepInputs.h"
 
 namespace talvane::fuzz {
@@ -255,15 +257,14 @@ class OffscreenView : public NullSweepView {
     void InitDisplay() override { LayoutChannels(m_experiment.Channel, channelCount(), 640, 400); }
     void PlotRecord(const Record& record, Rgb) override {
         const int channels = channelCount();
-        const std::vector<int16_t>& samples = record.Samples;
-        const long long numSamples = std::min<long long>(
-            m_experiment.FileHeader.NumSamples, static_cast<long long>(samples.size()) / channels);
         for (int ch = 0; ch < channels; ++ch) {
             const TChannel& channel = m_experiment.Channel[ch];
-            for (long long i = 0; i < numSamples; ++i) {
-                const int v = samples[static_cast<size_t>(i * channels + (channels - 1 - ch))];
-                m_sink += ChannelPoint(channel, static_cast<double>(i), v).y;
-            }
+            const ChannelSamples samples{record.Samples, channels, channel.SampleOffset,
+                                         m_experiment.FileHeader.NumSamples};
+            m_tracePoints[ch].Trace(ChannelTraceFrame(channel, PixelRounding::Distances), samples,
+                                    TraceDetail::PerColumn, [this](TraceRun run) {
+                                        m_sink += static_cast<unsigned>(run.back().y);
+                                    });
         }
     }
     void DrawZeroLevelLine(int channel, int level) override {
@@ -281,6 +282,7 @@ class OffscreenView : public NullSweepView {
 
     Experiment& m_experiment;
     unsigned m_sink = 0;  // keeps the mapping from being optimised away
+    std::array<TracePoints, kMaxChannels> m_tracePoints;
 };
 
 // One talvane-cli command on the file: the exit code is 0 with nothing on the error stream,
