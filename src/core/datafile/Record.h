@@ -8,8 +8,8 @@
 namespace talvane {
 
 // One record as read from or written to a data file: its header and its samples in ADC
-// levels, SamplesPerRecord of them with the channels of each sample group interleaved in
-// reverse order (sample i of channel ch at i x NumChannels + (NumChannels - 1 - ch)).
+// levels, SamplesPerRecord of them with the channels of each sample group interleaved (sample
+// i of channel c at i x NumChannels + Channel[c].SampleOffset, the position the file names).
 struct Record {
     TRecordHeader Header;
     std::vector<int16_t> Samples;
