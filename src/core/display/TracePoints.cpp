@@ -153,45 +153,59 @@ class RunBuilder {
     PixelPoint* m_end;
 };
 
-// The runs of one channel, a point for each sample, sample i being samples[i x stride].
-template <typename MapPoint, typename Emit>
-void TraceEverySample(const Clip& clip, const int16_t* samples, int stride, long long numSamples,
-                      MapPoint mapPoint, PixelPoint* buffer, Emit emit) {
-    const int left = clip.Left, top = clip.Top, lastColumn = clip.LastColumn,
-              lastRow = clip.LastRow;
-    const unsigned width = clip.Width, height = clip.Height;
-    const bool empty = clip.Empty;
-    int count = 0;
-    int outside = 0;
-    for (long long i = 0; i < numSamples; ++i) {
-        PixelPoint point = mapPoint(i, samples[i * stride]);
-        if ((static_cast<unsigned>(point.x) - static_cast<unsigned>(left) > width) |
-            (static_cast<unsigned>(point.y) - static_cast<unsigned>(top) > height) | empty) {
-            point.x = std::min(std::max(point.x, left), lastColumn);
-            point.y = std::min(std::max(point.y, top), lastRow);
-            // The pen is lifted while the trace stays outside.
-            if (++outside > 1) {
-                emit(count);
-                count = 0;
-            }
-        } else {
-            outside = 0;
-        }
-        buffer[count++] = point;
+// The points of a run, one for each sample.
+class EveryPoint {
+  public:
+    explicit EveryPoint(PixelPoint* buffer) : m_buffer(buffer) {}
+    void Add(int x, int y) { m_buffer[m_count++] = PixelPoint{x, y}; }
+    // The run's number of points; the next point starts a new run.
+    int Finish() {
+        const int count = m_count;
+        m_count = 0;
+        return count;
     }
-    emit(count);
-}
 
-// The runs of one channel merged per column, with the same clipping.
-template <typename MapPoint, typename Emit>
-void TracePerColumn(const Clip& clip, const int16_t* samples, int stride, long long numSamples,
-                    MapPoint mapPoint, PixelPoint* buffer, Emit emit) {
+  private:
+    PixelPoint* m_buffer;
+    int m_count = 0;
+};
+
+// The points of a run merged per pixel column.
+class MergedColumns {
+  public:
+    explicit MergedColumns(PixelPoint* buffer) : m_run(buffer) {}
+    void Add(int x, int y) {
+        if (x == m_column.Column && m_column.Count > 0) {
+            m_column.Add(y);
+        } else {
+            if (m_column.Count > 0)
+                m_run.Add(m_column);
+            m_column.Start(x, y);
+        }
+    }
+    // The run's number of points; the next point starts a new run.
+    int Finish() {
+        const int count = m_run.Finish(m_column);
+        m_column.Count = 0;
+        return count;
+    }
+
+  private:
+    RunBuilder m_run;
+    ColumnPoints m_column;
+};
+
+// The runs of one channel, sample i being samples[i x stride], collected by `points` (an
+// EveryPoint or a MergedColumns) and handed to `emit` with their number of points. A point
+// outside the clip rectangle is moved onto its edge; the first of a row continues the run,
+// each further one starts a new run.
+template <typename MapPoint, typename Points, typename Emit>
+void TraceClipped(const Clip& clip, const int16_t* samples, int stride, long long numSamples,
+                  MapPoint mapPoint, Points points, Emit emit) {
     const int left = clip.Left, top = clip.Top, lastColumn = clip.LastColumn,
               lastRow = clip.LastRow;
     const unsigned width = clip.Width, height = clip.Height;
     const bool empty = clip.Empty;
-    RunBuilder run(buffer);
-    ColumnPoints column;
     int outside = 0;
     for (long long i = 0; i < numSamples; ++i) {
         const PixelPoint mapped = mapPoint(i, samples[i * stride]);
@@ -202,31 +216,23 @@ void TracePerColumn(const Clip& clip, const int16_t* samples, int stride, long l
             x = std::min(std::max(x, left), lastColumn);
             y = std::min(std::max(y, top), lastRow);
             // The pen is lifted while the trace stays outside.
-            if (++outside > 1) {
-                emit(run.Finish(column));
-                column.Count = 0;
-            }
+            if (++outside > 1)
+                emit(points.Finish());
         } else {
             outside = 0;
         }
-        if (x == column.Column && column.Count > 0) {
-            column.Add(y);
-        } else {
-            if (column.Count > 0)
-                run.Add(column);
-            column.Start(x, y);
-        }
+        points.Add(x, y);
     }
-    emit(run.Finish(column));
+    emit(points.Finish());
 }
 
 template <typename MapPoint, typename Emit>
 void TraceWith(TraceDetail detail, const Clip& clip, const int16_t* samples, int stride,
                long long numSamples, MapPoint mapPoint, PixelPoint* buffer, Emit emit) {
     if (detail == TraceDetail::PerColumn) {
-        TracePerColumn(clip, samples, stride, numSamples, mapPoint, buffer, emit);
+        TraceClipped(clip, samples, stride, numSamples, mapPoint, MergedColumns(buffer), emit);
     } else {
-        TraceEverySample(clip, samples, stride, numSamples, mapPoint, buffer, emit);
+        TraceClipped(clip, samples, stride, numSamples, mapPoint, EveryPoint(buffer), emit);
     }
 }
 
