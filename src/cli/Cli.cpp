@@ -14,6 +14,8 @@ constexpr const char* kUsage =
     "                  [--drug NAME=MOLAR]... [--ion NAME=MM]... [--comment TEXT] [--note TEXT]\n"
     "  talvane-cli info FILE\n"
     "  talvane-cli export FILE [--records LIST] [--out CSV]\n"
+    "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS] [--out CSV]\n"
+    "                      [--json]\n"
     "drugs: tubocurarine (tub), tetrodotoxin (ttx), conotoxin (ctx), neostigmine (neo),\n"
     "       diaminopyridine (dap), suxamethonium (sux); ions: Na, K, Cl, Ca, Mg (external, mM)\n";
 
@@ -70,6 +72,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return InfoCommand(rest, out, err);
         if (command == "export")
             return ExportCommand(rest, out, err);
+        if (command == "measure")
+            return MeasureCommand(rest, out, err);
         throw UsageError("unknown command \"" + command + "\"");
     } catch (const UsageError& e) {
         err << "talvane-cli: " << e.what() << " (talvane-cli --help shows the usage)\n";

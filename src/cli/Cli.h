@@ -17,6 +17,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
 int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
 int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
+// Measures the records of a data file as the Measurements window does: the table and the
+// quantal statistics as CSV, or one JSON object with --json.
+int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
 
 // Warnings go to the error stream, each text once; questions are answered No.
 class StreamPrompter : public Prompter {

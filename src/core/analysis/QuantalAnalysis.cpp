@@ -8,105 +8,98 @@
 
 namespace talvane {
 
-double DefaultFailureThreshold(std::span<const double> noiseSDs) {
-    double sum = 0.0;
-    int count = 0;
-    for (double sd : noiseSDs) {
-        if (!std::isfinite(sd))
-            continue;
-        sum += sd;
-        ++count;
-    }
-    if (count == 0)
-        return 0.0;
-    const double threshold = 3.0 * sum / count;
-    return std::isfinite(threshold) ? threshold : 0.0;
+namespace {
+
+double Mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
-QuantalAnalysis AnalyseQuantalContent(std::span<const double> amplitudes, double threshold,
-                                      std::optional<double> miniatureAmplitude) {
-    QuantalAnalysis a;
-    a.Threshold = std::isnan(threshold) ? 0.0 : threshold;
-    a.IsFailure.assign(amplitudes.size(), false);
+// (n - 1) variance; 0 for fewer than two values.
+double Variance(const std::vector<double>& values) {
+    if (values.size() < 2)
+        return 0.0;
+    const double mean = Mean(values);
+    double squares = 0;
+    for (double v : values)
+        squares += (v - mean) * (v - mean);
+    return squares / static_cast<double>(values.size() - 1);
+}
 
-    std::vector<double> counted;  // failures as 0
-    counted.reserve(amplitudes.size());
-    for (size_t i = 0; i < amplitudes.size(); ++i) {
-        const double v = amplitudes[i];
+std::optional<double> Finite(double value) {
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+}  // namespace
+
+double NonLinearCorrected(double v, double drivingForce) {
+    if (!(drivingForce > 0) || !std::isfinite(drivingForce) || !(v < drivingForce))
+        return v;
+    return v / (1.0 - v / drivingForce);
+}
+
+QuantalAnalysis AnalyseQuantalContent(const QuantalInput& input, const QuantalOptions& options) {
+    QuantalAnalysis a;
+    a.NonLinearCorrected = options.NonLinearCorrection && options.DrivingForce > 0 &&
+                           std::isfinite(options.DrivingForce);
+    auto corrected = [&](double v) {
+        return a.NonLinearCorrected ? NonLinearCorrected(v, options.DrivingForce) : v;
+    };
+    std::vector<double> amplitudes, failures, miniatures;
+    for (size_t i = 0; i < input.Amplitudes.size(); ++i) {
+        const double v = input.Amplitudes[i];
         if (!std::isfinite(v))
             continue;
-        const bool failure = v < a.Threshold;
-        a.IsFailure[i] = failure;
-        if (failure)
+        amplitudes.push_back(corrected(v));
+        if (i < input.Released.size() && !input.Released[i]) {
             ++a.Failures;
-        counted.push_back(failure ? 0.0 : v);
+            failures.push_back(corrected(v));
+        }
     }
-    a.N = static_cast<int>(counted.size());
+    for (double v : input.Miniatures) {
+        if (std::isfinite(v))
+            miniatures.push_back(corrected(v));
+    }
+    a.N = static_cast<int>(amplitudes.size());
+    if (a.Failures > 0)
+        a.FailuresM = std::log(static_cast<double>(a.N) / a.Failures);
+    if (a.Failures >= kMinNoiseFailures)
+        a.NoiseVariance = Finite(Variance(failures));
+    const double noise = a.NoiseVariance.value_or(0.0);
+
+    a.Miniatures = static_cast<int>(miniatures.size());
+    if (!miniatures.empty()) {
+        a.MiniatureAmplitude = Finite(Mean(miniatures));
+        if (miniatures.size() >= 2)
+            a.MiniatureSD = Finite(std::sqrt(Variance(miniatures)));
+        if (a.MiniatureAmplitude && a.MiniatureSD && *a.MiniatureAmplitude > 0) {
+            const double spread = std::max(0.0, *a.MiniatureSD * *a.MiniatureSD - noise);
+            a.QuantalCV = std::sqrt(spread) / *a.MiniatureAmplitude;
+        }
+    }
     if (a.N == 0)
         return a;
 
-    double sum = 0.0;
-    for (double v : counted)
-        sum += v;
-    a.Mean = sum / a.N;
-    if (a.N > 1) {
-        double squares = 0.0;
-        for (double v : counted)
-            squares += (v - a.Mean) * (v - a.Mean);
-        a.SD = std::sqrt(squares / (a.N - 1));
-    }
-    if (a.N > 1 && a.Mean > 0.0) {
-        a.CV = a.SD / a.Mean;
-        if (*a.CV > 0.0)
-            a.CvM = 1.0 / (*a.CV * *a.CV);
-    }
-    if (a.Failures > 0) {
-        a.FailuresM = std::log(static_cast<double>(a.N) / a.Failures);
-    }
-    if (miniatureAmplitude && std::isfinite(*miniatureAmplitude) && *miniatureAmplitude > 0.0) {
-        a.MiniatureAmplitude = *miniatureAmplitude;
-        a.DirectM = a.Mean / *miniatureAmplitude;
-    }
-    // Sums of absurd magnitudes can overflow: what did not come out finite is not there.
-    for (std::optional<double>* value : {&a.CV, &a.CvM, &a.DirectM}) {
-        if (*value && !std::isfinite(**value))
-            value->reset();
-    }
+    a.Mean = Mean(amplitudes);
+    const double variance = Variance(amplitudes);
+    a.SD = std::sqrt(variance);
     if (!std::isfinite(a.Mean) || !std::isfinite(a.SD)) {
-        a.Mean = 0.0;
-        a.SD = 0.0;
-        a.CV.reset();
-        a.CvM.reset();
-        a.DirectM.reset();
+        a.Mean = a.SD = 0;
+        return a;
     }
+    if (a.N > 1 && a.Mean > 0) {
+        a.CV = a.SD / a.Mean;
+        if (variance > 0)
+            a.CvMUncorrected = Finite(a.Mean * a.Mean / variance);
+        const double quantal = a.QuantalCV.value_or(0.0);
+        if (variance - noise > 0)
+            a.CvM = Finite((1.0 + quantal * quantal) * a.Mean * a.Mean / (variance - noise));
+    }
+    if (a.MiniatureAmplitude && *a.MiniatureAmplitude > 0)
+        a.DirectM = Finite(a.Mean / *a.MiniatureAmplitude);
     return a;
-}
-
-MiniatureEstimate FindMiniatureAmplitude(std::span<const std::vector<double>> records,
-                                         double threshold) {
-    MiniatureEstimate estimate;
-    double sum = 0.0;
-    for (const std::vector<double>& record : records) {
-        if (record.empty() ||
-            !std::all_of(record.begin(), record.end(), [](double v) { return std::isfinite(v); })) {
-            continue;
-        }
-        std::vector<double> sorted = record;
-        const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
-        std::nth_element(sorted.begin(), middle, sorted.end());
-        const double median = *middle;
-        const double largest = *std::max_element(record.begin(), record.end()) - median;
-        if (!(largest >= threshold) || !std::isfinite(largest))
-            continue;
-        sum += largest;
-        ++estimate.EventsFound;
-    }
-    if (estimate.EventsFound > 0 && std::isfinite(sum)) {
-        estimate.MeanAmplitude = sum / estimate.EventsFound;
-    } else {
-        estimate.EventsFound = 0;
-    }
-    return estimate;
 }
 
 Histogram AmplitudeHistogram(std::span<const double> values, int bins) {
@@ -144,6 +137,42 @@ Histogram AmplitudeHistogram(std::span<const double> values, int bins) {
         ++h.Counts[bin];
     }
     return h;
+}
+
+std::vector<double> PoissonPrediction(const Histogram& histogram, int n, double m, double quantum,
+                                      double quantumSD, double noiseSD) {
+    std::vector<double> counts;
+    if (!(m >= 0) || !std::isfinite(m) || !(quantum > 0) || !std::isfinite(quantum) || n < 1 ||
+        histogram.Edges.size() != histogram.Counts.size() + 1) {
+        return counts;
+    }
+    counts.assign(histogram.Counts.size(), 0.0);
+    const double q2 = std::isfinite(quantumSD) ? quantumSD * quantumSD : 0.0;
+    const double n2 = std::isfinite(noiseSD) ? noiseSD * noiseSD : 0.0;
+    const int most = static_cast<int>(std::ceil(m + 8.0 * std::sqrt(m) + 8.0));
+    double chance = std::exp(-m);  // of k quanta
+    for (int k = 0; k <= most; ++k) {
+        if (k > 0)
+            chance *= m / k;
+        const double centre = k * quantum;
+        const double spread = std::sqrt(n2 + k * q2);
+        for (size_t b = 0; b < counts.size(); ++b) {
+            const double lo = histogram.Edges[b];
+            const double hi = histogram.Edges[b + 1];
+            double inside = 0;
+            if (spread > 0) {
+                auto below = [&](double x) {
+                    return 0.5 * std::erfc(-(x - centre) / (spread * std::sqrt(2.0)));
+                };
+                inside = below(hi) - below(lo);
+            } else {
+                const bool last = b + 1 == counts.size();
+                inside = (centre >= lo && (centre < hi || (last && centre <= hi))) ? 1.0 : 0.0;
+            }
+            counts[b] += n * chance * inside;
+        }
+    }
+    return counts;
 }
 
 ExpectedRelease ExpectedQuantalContent(const RecordConditions& conditions, const TModel& model) {

@@ -9,44 +9,57 @@
 
 namespace talvane {
 
-// The default failure threshold: 3 x the mean of the records' pre-stimulus noise SDs (mV).
-// 0 for no records.
-double DefaultFailureThreshold(std::span<const double> noiseSDs);
+// How the amplitudes are taken.
+struct QuantalOptions {
+    // Non-linear summation: each amplitude v (mV) becomes v / (1 - v / E), E the driving force
+    // (mV, the end-plate reversal potential minus the resting potential, above 0).
+    bool NonLinearCorrection = false;
+    double DrivingForce = 0;
+};
 
-// Quantal analysis of the end-plate potential amplitudes (mV) of a set of nerve-stimulated
-// records. A record whose amplitude is below the threshold is a failure; a failure counts
-// as an amplitude of 0 in the statistics (its measured "amplitude" is only the largest noise
-// excursion), a response with its measured amplitude. Amplitudes that are not finite numbers
-// are left out (IsFailure false, not counted in N); a threshold that is not a number is 0.
+// v / (1 - v / E): the amplitude a potential of v mV would have if end-plate currents added
+// linearly (Martin's correction). v itself when E is not above 0 or v is not below E.
+double NonLinearCorrected(double v, double drivingForce);
+
+// The evoked amplitudes of the analysed records and the miniatures found beside them (mV).
+struct QuantalInput {
+    std::vector<double> Amplitudes;  // one per analysed record
+    std::vector<bool> Released;      // one per amplitude: the classifier's decision
+    std::vector<double> Miniatures;
+};
+
+// Failures below this count give no estimate of the noise variance of an amplitude.
+inline constexpr int kMinNoiseFailures = 5;
+
+// The three estimates of the mean quantal content m. Statistics run over all N records, a
+// failure with its measured amplitude (noise about 0). Empty where a method cannot be applied.
 struct QuantalAnalysis {
-    double Threshold = 0;         // mV
-    std::vector<bool> IsFailure;  // one per amplitude, in the order given
-    int N = 0;                    // records
-    int Failures = 0;             // N0
-    double Mean = 0;              // mV, over all N records, failures as 0
-    double SD = 0;                // mV, (n - 1), over all N records; 0 for N < 2
-    std::optional<double> CV;     // SD / Mean; empty for N < 2 or Mean <= 0
-    // Estimates of the mean quantal content m. Empty where the method cannot be applied.
-    std::optional<double> FailuresM;  // ln(N / N0); empty when N0 = 0 (or N = 0)
-    std::optional<double> CvM;        // 1 / CV^2 over all N records; empty when CV is 0 or empty
-    std::optional<double> DirectM;    // Mean / mean miniature amplitude, when one is given > 0
-    std::optional<double> MiniatureAmplitude;  // mV, the one used for DirectM
+    int N = 0;                 // records analysed
+    int Failures = 0;          // N0
+    double Mean = 0;           // mV, of the (corrected) amplitudes
+    double SD = 0;             // mV, (n - 1); 0 for N < 2
+    std::optional<double> CV;  // SD / Mean
+    // ln(N / N0): Poisson, from the chance of no release; empty without failures.
+    std::optional<double> FailuresM;
+    // Variance of an amplitude measured where nothing was released: the failures' amplitudes
+    // (at least kMinNoiseFailures), mV^2.
+    std::optional<double> NoiseVariance;
+    // Miniatures: mean, SD and their quantal-size CV with the noise variance taken off.
+    int Miniatures = 0;
+    std::optional<double> MiniatureAmplitude;  // mV
+    std::optional<double> MiniatureSD;         // mV
+    std::optional<double> QuantalCV;
+    // CV method, Poisson: m = (1 + CVq^2) Mean^2 / (Var - noise variance), each correction
+    // applied where it was measured; CvMUncorrected is 1 / CV^2.
+    std::optional<double> CvM;
+    std::optional<double> CvMUncorrected;
+    // Direct method: Mean / mean miniature amplitude.
+    std::optional<double> DirectM;
+    bool NonLinearCorrected = false;  // the amplitudes were corrected for non-linear summation
 };
 
-QuantalAnalysis AnalyseQuantalContent(std::span<const double> amplitudes, double threshold,
-                                      std::optional<double> miniatureAmplitude = std::nullopt);
-
-// The mean miniature end-plate potential amplitude found in records taken without a stimulus
-// (each given as values in mV): in each record, the largest deflection above the record's
-// median; records whose largest deflection is below `threshold` (mV) hold no detectable
-// event and are left out. Empty when no record holds one. Each record contributes its one
-// largest event, so records should be short enough to rarely hold two.
-struct MiniatureEstimate {
-    std::optional<double> MeanAmplitude;  // mV
-    int EventsFound = 0;                  // records that contributed
-};
-MiniatureEstimate FindMiniatureAmplitude(std::span<const std::vector<double>> records,
-                                         double threshold);
+QuantalAnalysis AnalyseQuantalContent(const QuantalInput& input,
+                                      const QuantalOptions& options = {});
 
 // Histogram of amplitudes over [min, max] of the values in `bins` equal bins (the last bin
 // includes its upper edge). Bins below 1 count as 1; a set of equal values gets a bin of
@@ -56,6 +69,13 @@ struct Histogram {
     std::vector<int> Counts;
 };
 Histogram AmplitudeHistogram(std::span<const double> values, int bins);
+
+// The counts a Poisson release with mean m predicts in each bin of `histogram` for `n`
+// records: k quanta with chance exp(-m) m^k / k!, their amplitude normal about k x quantum
+// with variance noiseSD^2 + k x quantumSD^2 (mV). Empty when the values cannot describe a
+// distribution (m below 0, quantum not above 0, n below 1).
+std::vector<double> PoissonPrediction(const Histogram& histogram, int n, double m, double quantum,
+                                      double quantumSD, double noiseSD);
 
 // The quantal content the model expects for a nerve stimulus under given conditions: the
 // release probability of a site p = R^3 / (R^3 + 1) with R = (1 + 2 oDAP) Ca / max(Mg, 0.1)

@@ -59,19 +59,14 @@ struct Work {
     std::optional<double> Evoked;    // onset of the evoked component when fitted
     bool EvokedHeld = false;         // the evoked component is held at 0: a miniature stands there
     double EvokedAmplitude = 0;
-    double Level = 0, Slope = 0;  // baseline: Level + Slope x (i - N / 2) / N
+    double Level = 0;  // mV, the baseline: constant over the record
     double NoiseSD = 0;
     double RiseSD = 0;  // mV, robust SD of the rise over the detection step
 };
 
-double Baseline(const Work& w, int i) {
-    const double n = static_cast<double>(w.V.size());
-    return w.Level + w.Slope * (i - n / 2) / n;
-}
-
 // The fitted model of a record at sample i.
 double Model(const Work& w, const EventShape& shape, int i) {
-    double value = Baseline(w, i);
+    double value = w.Level;
     if (w.Evoked && !w.EvokedHeld)
         value += w.EvokedAmplitude * shape.at(i - *w.Evoked);
     for (size_t j = 0; j < w.Onsets.size(); ++j)
@@ -79,13 +74,13 @@ double Model(const Work& w, const EventShape& shape, int i) {
     return value;
 }
 
-// Least squares over the whole record: baseline level and slope, the evoked component and
-// every miniature. Leaves the previous values when the system is singular.
+// Least squares over the whole record: the baseline level, the evoked component and every
+// miniature. Leaves the previous values when the system is singular.
 bool FitAmplitudes(Work& w, const EventShape& shape) {
     const int n = static_cast<int>(w.V.size());
     const bool evoked = w.Evoked && !w.EvokedHeld;
     const int events = static_cast<int>(w.Onsets.size()) + (evoked ? 1 : 0);
-    const int p = 2 + events;
+    const int p = 1 + events;
     std::vector<double> onsets;
     if (evoked)
         onsets.push_back(*w.Evoked);
@@ -96,9 +91,8 @@ bool FitAmplitudes(Work& w, const EventShape& shape) {
     std::vector<double> x(p);
     for (int i = 0; i < n; ++i) {
         x[0] = 1.0;
-        x[1] = (i - n / 2.0) / n;
         for (int k = 0; k < events; ++k)
-            x[2 + k] = shape.at(i - onsets[k]);
+            x[1 + k] = shape.at(i - onsets[k]);
         for (int r = 0; r < p; ++r) {
             if (x[r] == 0.0)
                 continue;
@@ -115,8 +109,7 @@ bool FitAmplitudes(Work& w, const EventShape& shape) {
     if (!solution)
         return false;
     w.Level = (*solution)[0];
-    w.Slope = (*solution)[1];
-    int k = 2;
+    int k = 1;
     w.EvokedAmplitude = evoked ? (*solution)[k++] : 0.0;
     for (double& a : w.Amplitudes)
         a = (*solution)[k++];
@@ -389,7 +382,6 @@ void FitEvents(Work& w, const EventShape& shape, const Geometry& g, std::optiona
     w.EvokedHeld = false;
     w.EvokedAmplitude = 0;
     w.Level = Median(std::vector<double>(w.V.begin(), w.V.end()));
-    w.Slope = 0;
     FitAmplitudes(w, shape);
     std::vector<double> data(w.V.size());
     for (int round = 0; round < kDetectRounds && AddEvents(w, shape, g, data); ++round)
@@ -511,7 +503,7 @@ void MeasureQuiet(const Work& w, const EventShape& shape, const Geometry& g, Rec
     if (!level.empty())
         out.RestingPotential = Median(level);
     if (quiet.size() >= 10)
-        out.NoiseSD = MadSigma(quiet);
+        out.NoiseSD = RobustSD(quiet);
 }
 
 }  // namespace
@@ -581,13 +573,13 @@ EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sa
         std::vector<double> before(w.V.begin(), w.V.begin() + w.Stim);
         if (before.size() >= 3) {
             out.RestingPotential = Median(before);
-            out.NoiseSD = MadSigma(before);
+            out.NoiseSD = RobustSD(before);
         }
         if (out.ActionPotential)
             continue;
         w.Usable = true;
         w.NoiseSD = out.NoiseSD.value_or(0.0);
-        w.RiseSD = MadSigma(Rises(w.V, g));
+        w.RiseSD = RobustSD(Rises(w.V, g));
         longest = std::max(longest, n);
     }
 

@@ -83,8 +83,7 @@ struct EventAnalysis {
 // `sampleInterval` (s). The time course is learned from the records' own events (each is
 // aligned on its fitted onset and scaled to its amplitude); an evoked response is the event
 // whose onset is fixed by the stimulus, so an event starting elsewhere is a miniature even
-// when it overlaps the response. Every record is fitted as a baseline (level and slope) plus
-// its events.
+// when it overlaps the response. Every record is fitted as a constant baseline plus its events.
 EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sampleInterval,
                             const EventAnalysisOptions& options = {});
 

@@ -1,13 +1,27 @@
 #include "core/analysis/RecordMeasurement.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+
+#include "core/analysis/RobustStatistics.h"
 
 namespace talvane {
 
 namespace {
 
 constexpr double kLongestSweep = 1e30;  // s
+
+// The shortest decimal that reads back as `value`, as a double (1e-5f gives 1e-5).
+double DecimalValue(float value) {
+    if (!std::isfinite(value))
+        return value;
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double widened = value;
+    std::from_chars(buffer, written.ptr, widened);
+    return widened;
+}
 
 // Values of absurd magnitude can overflow a sum: what did not come out finite is not there.
 void DropNonFinite(RecordMeasurement& m) {
@@ -27,27 +41,23 @@ void Measure(std::span<const double> millivolts, float sampleInterval,
                      [](double v) { return std::isfinite(v); })) {
         return;
     }
-    const double dtMs = 1000.0 * static_cast<double>(sampleInterval);
+    // Samples per ms, from the interval as the decimal it was written as (1e-5 s, not its
+    // single-precision neighbour), so that times come out as whole hundredths.
+    const double perMs = 1.0 / (1000.0 * DecimalValue(sampleInterval));
     const int stim = StimulusSampleIndex(n, sampleInterval);
     result.StimulusIndex = stim;
 
     if (stim > 0) {
-        double sum = 0.0;
-        for (int i = 0; i < stim; ++i)
-            sum += millivolts[i];
-        const double mean = sum / stim;
-        double squares = 0.0;
-        for (int i = 0; i < stim; ++i)
-            squares += (millivolts[i] - mean) * (millivolts[i] - mean);
-        result.RestingPotential = mean;
-        result.NoiseSD = stim > 1 ? std::sqrt(squares / (stim - 1)) : 0.0;
+        const std::span<const double> before = millivolts.first(static_cast<size_t>(stim));
+        result.RestingPotential = Median(std::vector<double>(before.begin(), before.end()));
+        result.NoiseSD = RobustSD(before);
     }
 
     // The peak is looked for from the stimulus sample to the end of the window.
     int end = n;
     if (options.ResponseWindowMs && std::isfinite(*options.ResponseWindowMs) &&
         *options.ResponseWindowMs >= 0.0) {
-        const double windowSamples = std::floor(*options.ResponseWindowMs / dtMs);
+        const double windowSamples = std::floor(*options.ResponseWindowMs * perMs + 1e-9);
         if (windowSamples < static_cast<double>(n - stim)) {
             end = stim + static_cast<int>(windowSamples) + 1;
         }
@@ -61,7 +71,7 @@ void Measure(std::span<const double> millivolts, float sampleInterval,
     }
     const double peak = millivolts[peakIndex];
     result.Peak = peak;
-    result.PeakTime = (peakIndex - stim) * dtMs;
+    result.PeakTime = (peakIndex - stim) / perMs;
     if (!result.RestingPotential)
         return;
 
@@ -74,7 +84,7 @@ void Measure(std::span<const double> millivolts, float sampleInterval,
         if (millivolts[i] <= half) {
             const double above = millivolts[i - 1] - half;  // >= 0 and < the fall of this step
             const double fall = millivolts[i - 1] - millivolts[i];
-            result.HalfDecayTime = (i - 1 - peakIndex + above / fall) * dtMs;
+            result.HalfDecayTime = (i - 1 - peakIndex + above / fall) / perMs;
             break;
         }
     }
@@ -112,11 +122,10 @@ std::vector<double> ChannelValues(std::span<const int16_t> samples, int numSampl
     if (samples.size() < needed)
         return values;
     values.reserve(static_cast<size_t>(numSamples));
-    const double zero = channel.ZeroLevel;
     const double scale = channel.UnitsPerLevel;
     for (size_t i = static_cast<size_t>(channel.SampleOffset); i < needed;
          i += static_cast<size_t>(numChannels)) {
-        values.push_back((samples[i] - zero) * scale);
+        values.push_back(samples[i] * scale);
     }
     return values;
 }

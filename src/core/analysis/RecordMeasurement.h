@@ -17,7 +17,8 @@ namespace talvane {
 int StimulusSampleIndex(int numSamples, float sampleInterval);
 
 // Channel `channel`'s values of one record in its units (mV for the membrane potential):
-// (sample - ZeroLevel) x UnitsPerLevel for each of the `numSamples` sample groups of
+// sample x UnitsPerLevel (absolute: the zero level a user drags on the display is a display
+// aid and does not move a measurement) for each of the `numSamples` sample groups of
 // `numChannels` interleaved samples. Empty when the samples do not hold that many groups,
 // the channel's SampleOffset lies outside a group, or UnitsPerLevel is not finite.
 std::vector<double> ChannelValues(std::span<const int16_t> samples, int numSamples, int numChannels,
@@ -36,8 +37,10 @@ struct MeasurementOptions {
 struct RecordMeasurement {
     int NumSamples = 0;                      // samples measured
     int StimulusIndex = 0;                   // StimulusSampleIndex of the record
-    std::optional<double> RestingPotential;  // mV, mean of the samples before the stimulus
-    std::optional<double> NoiseSD;           // mV, SD (n - 1) of those samples; 0 for a single one
+    std::optional<double> RestingPotential;  // mV, median of the samples before the stimulus
+    // mV, 1.4826 x their median absolute deviation (the SD of normal noise, little moved by
+    // an event among them); 0 for a single sample.
+    std::optional<double> NoiseSD;
     std::optional<double> Peak;       // mV, largest sample from the stimulus on (in the window)
     std::optional<double> PeakTime;   // ms from the stimulus to the (first) peak sample
     std::optional<double> Amplitude;  // mV, Peak - RestingPotential

@@ -19,7 +19,7 @@ double Median(std::vector<double> values) {
     return (lower + upper) / 2.0;
 }
 
-double MadSigma(std::span<const double> values) {
+double RobustSD(std::span<const double> values) {
     if (values.size() < 2)
         return 0.0;
     const double centre = Median(std::vector<double>(values.begin(), values.end()));
@@ -27,7 +27,16 @@ double MadSigma(std::span<const double> values) {
     deviations.reserve(values.size());
     for (double v : values)
         deviations.push_back(std::fabs(v - centre));
-    return 1.4826 * Median(std::move(deviations));
+    const size_t kept = std::max<size_t>(1, deviations.size() * 9 / 10);
+    std::nth_element(deviations.begin(), deviations.begin() + static_cast<std::ptrdiff_t>(kept - 1),
+                     deviations.end());
+    double sum = 0;
+    for (size_t i = 0; i < kept; ++i)
+        sum += deviations[i];
+    // E|x| of a unit normal over |x| below its 90th percentile of |x| (1.6449):
+    // 2 (phi(0) - phi(1.6449)) / 0.9.
+    constexpr double kTrimmedMean = 0.65733;
+    return sum / static_cast<double>(kept) / kTrimmedMean;
 }
 
 }  // namespace talvane

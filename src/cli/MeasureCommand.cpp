@@ -1,0 +1,131 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/RecordFile.h"
+#include "core/analysis/MeasurementExport.h"
+#include "core/analysis/MeasurementSession.h"
+#include "core/datafile/ReplacingFile.h"
+#include "core/model/Model.h"
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane::cli {
+
+namespace {
+
+struct MeasureOptions {
+    std::string Path;
+    std::string RecordList;
+    std::string Out;
+    bool Json = false;
+    SessionOptions Session;
+};
+
+MeasureOptions ParseMeasureOptions(ArgumentList& args) {
+    MeasureOptions options;
+    while (!args.done()) {
+        ArgumentList::Item item = args.next();
+        if (item.Name == "--records") {
+            options.RecordList = args.valueOf(item);
+        } else if (item.Name == "--threshold") {
+            const double mv = ParseNumber(args.valueOf(item), "--threshold");
+            if (mv < 0)
+                throw UsageError("--threshold: a threshold is not below 0 mV");
+            options.Session.Threshold = mv;
+        } else if (item.Name == "--window") {
+            const double ms = ParseNumber(args.valueOf(item), "--window");
+            if (ms < 0)
+                throw UsageError("--window: a window is not below 0 ms");
+            options.Session.ResponseWindowMs = ms;
+        } else if (item.Name == "--out") {
+            options.Out = args.valueOf(item);
+            if (options.Out.empty())
+                throw UsageError("--out needs a file name");
+        } else if (item.Name == "--json") {
+            if (item.InlineValue)
+                throw UsageError("--json takes no value");
+            options.Json = true;
+        } else if (!item.Name.empty()) {
+            throw UsageError("measure: unknown option " + item.Name);
+        } else if (!options.Path.empty()) {
+            throw UsageError("measure: one FILE only");
+        } else {
+            options.Path = item.Text;
+        }
+    }
+    if (options.Path.empty())
+        throw UsageError("measure: FILE is needed");
+    return options;
+}
+
+// Channel 0 of the chosen records, every one read before anything is measured, with its
+// conditions from `conditions` (empty where unknown).
+std::vector<SessionRecord> ReadRecords(RecordFile& file, const std::string& path,
+                                       const std::vector<std::pair<int, int>>& ranges,
+                                       const RecordConditionsList& conditions) {
+    std::vector<SessionRecord> records;
+    TRecordHeader header;
+    std::vector<int16_t> samples;
+    for (auto [from, to] : ranges) {
+        for (int n = from; n <= to; ++n) {
+            if (n > file.CompleteRecords || !file.Read(n, header, samples)) {
+                throw FileError(
+                    path + ": " +
+                    FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
+                                  {n, static_cast<double>(file.Length)}, '.'));
+            }
+            SessionRecord record;
+            record.Values.RecordNum = n;
+            record.Values.SampleInterval =
+                header.SampleInterval > 0 ? header.SampleInterval : file.Header.SampleInterval;
+            record.Values.Millivolts = ChannelValues(samples, file.Header.NumSamples,
+                                                     file.Header.NumChannels, file.Channel[0]);
+            if (record.Values.Millivolts.empty())
+                throw FileError(path + ": " +
+                                FormatNumbers("record %d cannot be measured", {n}, '.'));
+            record.Conditions = conditions.Get(n);
+            records.push_back(std::move(record));
+        }
+    }
+    return records;
+}
+
+}  // namespace
+
+int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
+    const MeasureOptions options = ParseMeasureOptions(args);
+    RecordFile file(options.Path);
+    const TFileHeader& h = file.Header;
+    if (h.NumRecords < 1)
+        throw FileError(options.Path + ": the file holds no record");
+    std::vector<std::pair<int, int>> ranges = {{1, h.NumRecords}};
+    if (!options.RecordList.empty())
+        ranges = ParseRecordList(options.RecordList, h.NumRecords);
+
+    // The conditions of the file's records. A data file does not hold them; this is where a
+    // conditions list loaded beside it is passed in. Until then every record's are unknown.
+    const RecordConditionsList conditions;
+    std::vector<SessionRecord> records = ReadRecords(file, options.Path, ranges, conditions);
+
+    TModel model;
+    SetModelDefaults(model);
+    MeasurementSession session(model);
+    session.setOptions(options.Session);
+    session.setRecords(std::move(records));
+
+    const std::string csv =
+        MeasurementTableCsv(session.rows()) + "\n" + StatisticsCsv(session.summary(), false);
+    if (!options.Out.empty()) {
+        ReplacingFile target(options.Out);
+        if (!target.WriteAll(csv) || !target.Commit())
+            throw FileError("cannot write " + options.Out);
+    }
+    if (options.Json)
+        out << MeasurementJson(session.rows(), session.summary());
+    else if (options.Out.empty())
+        out << csv;
+    return 0;
+}
+
+}  // namespace talvane::cli

@@ -1,0 +1,264 @@
+#include "core/analysis/MeasurementExport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "core/model/Drugs.h"
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane {
+
+namespace {
+
+// The measurement columns of the table, in order.
+constexpr MeasuredQuantity kMeasuredColumns[] = {
+    MeasuredQuantity::RestingPotential,
+    MeasuredQuantity::NoiseSD,
+    MeasuredQuantity::Peak,
+    MeasuredQuantity::PeakTime,
+    MeasuredQuantity::Amplitude,
+    MeasuredQuantity::HalfDecayTime,
+    MeasuredQuantity::EvokedAmplitude,
+};
+
+// The condition columns after the stimulus column.
+constexpr ConditionQuantity kConditionColumns[] = {
+    ConditionQuantity::StimAmplitude, ConditionQuantity::StimDuration,
+    ConditionQuantity::NaOut,         ConditionQuantity::KOut,
+    ConditionQuantity::ClOut,         ConditionQuantity::CaOut,
+    ConditionQuantity::MgOut,         ConditionQuantity::Tubocurarine,
+    ConditionQuantity::Tetrodotoxin,  ConditionQuantity::MuConotoxin,
+    ConditionQuantity::Neostigmine,   ConditionQuantity::Diaminopyridine,
+    ConditionQuantity::Suxamethonium,
+};
+
+constexpr std::string_view kStimulusLabel = "Stimulus";
+
+// A CSV cell: quoted when it holds a separator, a quote or a line end.
+std::string Cell(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+void AppendLine(std::string& out, const std::vector<std::string>& cells) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += cells[i];
+    }
+    out += '\n';
+}
+
+// A single-precision value as the decimal a user typed for it (0.1f is written "0.1").
+std::string FloatText(float value) {
+    double widened = value;
+    if (std::isfinite(value)) {
+        char buffer[64];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+        std::from_chars(buffer, written.ptr, widened);
+    }
+    return FormatPlainReal(widened);
+}
+
+std::string OptionalText(const std::optional<double>& value) {
+    return value ? FormatPlainReal(*value) : std::string();
+}
+
+std::string Integer(int value) {
+    return FormatNumbers("%d", {value}, '.');
+}
+
+std::string JsonNumber(const std::optional<double>& value) {
+    return value && std::isfinite(*value) ? FormatPlainReal(*value) : "null";
+}
+
+std::string JsonBool(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string JsonConditions(const std::optional<RecordConditions>& c) {
+    if (!c)
+        return "null";
+    std::string out = "{";
+    const std::pair<const char*, float> ions[] = {{"Na_mM", c->NaOut},
+                                                  {"K_mM", c->KOut},
+                                                  {"Cl_mM", c->ClOut},
+                                                  {"Ca_mM", c->CaOut},
+                                                  {"Mg_mM", c->MgOut}};
+    for (const auto& [key, value] : ions)
+        out += "\"" + std::string(key) + "\":" + FloatText(value) + ",";
+    for (size_t i = 0; i < Drugs().size(); ++i)
+        out += "\"" + std::string(Drugs()[i].Name) + "_M\":" + FloatText(c->DrugConc[i]) + ",";
+    out += "\"stimulus\":\"" + std::string(StimulusName(c->Stimulus)) + "\",";
+    out += "\"stimulus_amplitude_nA\":" + FloatText(c->StimAmplitude) + ",";
+    out += "\"stimulus_duration_ms\":" + FloatText(c->StimDuration) + "}";
+    return out;
+}
+
+}  // namespace
+
+std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
+    std::string out;
+    std::vector<std::string> cells{"Record"};
+    for (MeasuredQuantity q : kMeasuredColumns)
+        cells.push_back(Cell(QuantityLabel(q)));
+    for (const char* title : {"Miniatures", "Action potential", "Failure"})
+        cells.push_back(title);
+    cells.push_back(Cell(kStimulusLabel));
+    for (ConditionQuantity c : kConditionColumns)
+        cells.push_back(Cell(ConditionLabel(c)));
+    AppendLine(out, cells);
+
+    for (const MeasurementRow& row : rows) {
+        cells.assign(1, Integer(row.RecordNum));
+        for (MeasuredQuantity q : kMeasuredColumns)
+            cells.push_back(row.Read ? OptionalText(MeasuredValue(row, q)) : "");
+        cells.push_back(row.Read ? Integer(row.Miniatures) : "");
+        cells.push_back(row.ActionPotential ? "yes" : "");
+        cells.push_back(row.Analysed ? (row.Failure ? "yes" : "no") : "");
+        if (row.Conditions) {
+            cells.push_back(Cell(StimulusName(row.Conditions->Stimulus)));
+            for (ConditionQuantity c : kConditionColumns)
+                cells.push_back(FloatText(ConditionValue(*row.Conditions, c)));
+        } else {
+            cells.push_back(Cell(kConditionsNotRecorded));
+            cells.resize(cells.size() + std::size(kConditionColumns));
+        }
+        AppendLine(out, cells);
+    }
+    return out;
+}
+
+std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
+    const QuantalAnalysis& a = s.Quantal;
+    std::string out = "Quantity,Value\n";
+    auto line = [&out](std::string_view label, const std::string& value) {
+        AppendLine(out, {Cell(label), value});
+    };
+    line("Records analysed (N)", Integer(a.N));
+    line("Records with an action potential left out", Integer(s.ActionPotentials));
+    line("Failure threshold (mV)", FormatPlainReal(s.Threshold));
+    line("Failures (N0)", Integer(a.Failures));
+    line("Mean EPP amplitude (mV)", FormatPlainReal(a.Mean));
+    line("SD of EPP amplitude (mV)", FormatPlainReal(a.SD));
+    line("CV of EPP amplitude", OptionalText(a.CV));
+    line("Corrected for non-linear summation", a.NonLinearCorrected ? "yes" : "no");
+    line("Driving force E (mV)", FormatPlainReal(s.DrivingForce));
+    line("Miniatures found", Integer(a.Miniatures));
+    line("Mean miniature amplitude (mV)", OptionalText(a.MiniatureAmplitude));
+    line("Quantal size CV", OptionalText(a.QuantalCV));
+    line("Noise variance of an amplitude (mV^2)", OptionalText(a.NoiseVariance));
+    line("m by failures ln(N/N0)", OptionalText(a.FailuresM));
+    line("m by CV corrected", OptionalText(a.CvM));
+    line("m by CV 1/CV^2 uncorrected", OptionalText(a.CvMUncorrected));
+    line("m direct mean EPP / mean miniature", OptionalText(a.DirectM));
+    if (withModelValues && s.Expected && s.Expected->Defined) {
+        line("Expected release probability p (model)", FormatPlainReal(s.Expected->P));
+        line("Expected release sites n (model)", FormatPlainReal(s.Expected->NSites));
+        line("Expected m = p x n (model)", FormatPlainReal(s.Expected->M));
+        line("Nerve conduction blocked (model)", s.Expected->ConductionBlocked ? "yes" : "no");
+    }
+    const Histogram& h = s.AmplitudeHistogram;
+    if (!h.Counts.empty() && h.Edges.size() == h.Counts.size() + 1) {
+        out += "\nBin from (mV),Bin to (mV),Count,Poisson prediction\n";
+        for (size_t i = 0; i < h.Counts.size(); ++i) {
+            AppendLine(
+                out,
+                {FormatPlainReal(h.Edges[i]), FormatPlainReal(h.Edges[i + 1]), Integer(h.Counts[i]),
+                 i < s.PoissonCounts.size() ? FormatPlainReal(s.PoissonCounts[i]) : ""});
+        }
+    }
+    return out;
+}
+
+std::string RecordsCsv(std::span<const RecordValues> records,
+                       const RecordConditionsList& conditions, bool withConditions) {
+    std::string out;
+    std::vector<std::string> cells{"Time (ms)"};
+    size_t length = 0;
+    for (const RecordValues& r : records) {
+        cells.push_back(FormatNumbers("Record %d", {r.RecordNum}, '.'));
+        length = std::max(length, r.Millivolts.size());
+    }
+    AppendLine(out, cells);
+
+    if (withConditions) {
+        cells.assign(1, Cell(kStimulusLabel));
+        for (const RecordValues& r : records) {
+            const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
+            cells.push_back(Cell(c ? StimulusName(c->Stimulus) : kConditionsNotRecorded));
+        }
+        AppendLine(out, cells);
+        for (ConditionQuantity q : kConditionColumns) {
+            cells.assign(1, Cell(ConditionLabel(q)));
+            for (const RecordValues& r : records) {
+                const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
+                cells.push_back(c ? FloatText(ConditionValue(*c, q)) : std::string());
+            }
+            AppendLine(out, cells);
+        }
+    }
+
+    const double dtMs = records.empty() ? 0.0 : 1000.0 * records.front().SampleInterval;
+    for (size_t i = 0; i < length; ++i) {
+        cells.assign(1, FormatPlainFixed(static_cast<double>(i) * dtMs, 3));
+        for (const RecordValues& r : records) {
+            cells.push_back(i < r.Millivolts.size() ? FormatPlainReal(r.Millivolts[i])
+                                                    : std::string());
+        }
+        AppendLine(out, cells);
+    }
+    return out;
+}
+
+std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& s) {
+    std::string out = "{\"records\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MeasurementRow& row = rows[i];
+        const RecordMeasurement& m = row.Measurement;
+        if (i > 0)
+            out += ",";
+        out += "{\"record\":" + Integer(row.RecordNum);
+        out += ",\"analysed\":" + JsonBool(row.Analysed);
+        out += ",\"failure\":" + JsonBool(row.Analysed && row.Failure);
+        out += ",\"action_potential\":" + JsonBool(row.ActionPotential);
+        out += ",\"resting_potential_mV\":" + JsonNumber(m.RestingPotential);
+        out += ",\"noise_sd_mV\":" + JsonNumber(m.NoiseSD);
+        out += ",\"peak_mV\":" + JsonNumber(m.Peak);
+        out += ",\"amplitude_mV\":" + JsonNumber(m.Amplitude);
+        out += ",\"time_to_peak_ms\":" + JsonNumber(m.PeakTime);
+        out += ",\"half_decay_ms\":" + JsonNumber(m.HalfDecayTime);
+        out += ",\"epp_mV\":" + JsonNumber(row.EvokedAmplitude);
+        out += ",\"miniatures\":" + Integer(row.Miniatures);
+        out += ",\"conditions\":" + JsonConditions(row.Conditions) + "}";
+    }
+    const QuantalAnalysis& a = s.Quantal;
+    out += "],\"summary\":{";
+    out += "\"analysed\":" + Integer(a.N);
+    out += ",\"failures\":" + Integer(a.Failures);
+    out += ",\"action_potentials\":" + Integer(s.ActionPotentials);
+    out += ",\"threshold_mV\":" + JsonNumber(s.Threshold);
+    out += ",\"m_failures\":" + JsonNumber(a.FailuresM);
+    out += ",\"m_cv\":" + JsonNumber(a.CvM);
+    out += ",\"m_direct\":" + JsonNumber(a.DirectM);
+    out += ",\"mean_epp_mV\":" + JsonNumber(a.N > 0 ? std::optional<double>(a.Mean) : std::nullopt);
+    out += ",\"mean_miniature_mV\":" + JsonNumber(a.MiniatureAmplitude);
+    out += ",\"nonlinear_corrected\":" + JsonBool(a.NonLinearCorrected);
+    out += ",\"conditions_unknown\":" + Integer(s.Unknown);
+    out += ",\"unknown_taken_as_nerve\":" + JsonBool(s.UnknownTakenAsNerve);
+    out += "}}\n";
+    return out;
+}
+
+}  // namespace talvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "core/analysis/MeasurementSession.h"
+#include "core/analysis/RecordValues.h"
+#include "core/app/RecordConditions.h"
+
+namespace talvane {
+
+// CSV texts ("," separated, "." as the decimal point, lines ended by "\n", texts with a
+// comma or quote quoted, each value the shortest text that reads back as the same number).
+// Empty cells stand for values that are not there. Potentials are absolute mV.
+//
+// The measurement table: a header line, then one line per row: the record number, the
+// measurements, the EPP amplitude, the miniatures found, "yes" in "Action potential" for a
+// record that holds one, "yes" or "no" in "Failure" for an analysed record (empty for the
+// others), then the conditions (stimulus, its amplitude and duration, the five ions, the six
+// drugs); a record without conditions has kConditionsNotRecorded in the stimulus column and
+// the other condition cells empty.
+std::string MeasurementTableCsv(std::span<const MeasurementRow> rows);
+
+// The summary: "Quantity,Value" lines for the quantal analysis, the model's expectation when
+// `withModelValues` and there is one, then the amplitude histogram with its Poisson
+// prediction ("Bin from (mV),Bin to (mV),Count,Poisson prediction") after an empty line.
+std::string StatisticsCsv(const SessionSummary& summary, bool withModelValues);
+
+// The records as columns: a header line "Time (ms),Record 1,Record 3,..." then, when
+// `withConditions`, one labelled line per condition ("Stimulus", "Stimulus amplitude (nA)",
+// ..., "Na+ out (mM)", ..., "Tubocurarine (M)", ...) with each record's value
+// (kConditionsNotRecorded in the Stimulus line where unknown), then one line per sample:
+// the time in ms from the start of the record (3 decimals) and each record's value in mV.
+// Records of unequal length leave the cells past their end empty; the times are those of
+// the first record's interval.
+std::string RecordsCsv(std::span<const RecordValues> records,
+                       const RecordConditionsList& conditions, bool withConditions);
+
+// One JSON object: "records", one object per row ("record", "analysed", "failure",
+// "action_potential", the measurements in mV and ms, "miniatures", and "conditions": the
+// ions keyed like "Ca_mM", the drugs like "tubocurarine_M", the stimulus; null when
+// unknown), and "summary" ("analysed", "failures", "action_potentials", "threshold_mV",
+// "m_failures", "m_cv", "m_direct", ...). A value that is not there is null.
+std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& summary);
+
+}  // namespace talvane

@@ -1,0 +1,320 @@
+#include "core/analysis/MeasurementSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/analysis/RobustStatistics.h"
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane {
+
+namespace {
+
+// mV: the end-plate current reverses at the model's EEPC, 0 V. No end-plate potential can
+// pass it, so a record that rises above it holds an action potential.
+constexpr double kEndPlateReversal = 0.0;
+constexpr int kLinePoints = 200;
+
+// The bath and drugs of two records are the same (the stimulus's strength does not change
+// transmitter release).
+bool SameBath(const RecordConditions& a, const RecordConditions& b) {
+    return a.NaOut == b.NaOut && a.KOut == b.KOut && a.ClOut == b.ClOut && a.CaOut == b.CaOut &&
+           a.MgOut == b.MgOut && a.DrugConc == b.DrugConc && a.Stimulus == b.Stimulus;
+}
+
+// The range a line spans beside points at x (log10 when `log`): the points' range widened
+// by half a decade on a log axis, by a tenth of it otherwise; in concentration units.
+std::pair<double, double> LineRange(const std::vector<PlotPoint>& points, bool log) {
+    auto [lo, hi] =
+        std::minmax_element(points.begin(), points.end(),
+                            [](const PlotPoint& a, const PlotPoint& b) { return a.X < b.X; });
+    if (log)
+        return {std::pow(10.0, lo->X - 0.5), std::pow(10.0, hi->X + 0.5)};
+    const double span = std::max(hi->X - lo->X, std::fabs(hi->X) * 0.1);
+    return {std::max(lo->X - 0.1 * span, hi->X * 1e-3), hi->X + 0.1 * span};
+}
+
+void Linearise(std::vector<PlotPoint>& line) {
+    for (PlotPoint& p : line)
+        p.X = std::pow(10.0, p.X);
+}
+
+}  // namespace
+
+MeasurementSession::MeasurementSession(const TModel& model) : m_model(model) {}
+
+void MeasurementSession::setRecords(std::vector<SessionRecord> records) {
+    m_records = std::move(records);
+    measure();
+    analyseEvents();
+    summarise();
+}
+
+void MeasurementSession::setOptions(const SessionOptions& options) {
+    const bool remeasure = options.ResponseWindowMs != m_options.ResponseWindowMs;
+    const bool refit = remeasure || options.NerveOnly != m_options.NerveOnly ||
+                       options.Threshold != m_options.Threshold;
+    m_options = options;
+    m_options.Bins = std::clamp(m_options.Bins, 1, 100);
+    if (remeasure)
+        measure();
+    if (refit)
+        analyseEvents();
+    summarise();
+}
+
+void MeasurementSession::measure() {
+    m_rows.assign(m_records.size(), MeasurementRow());
+    MeasurementOptions window;
+    if (m_options.ResponseWindowMs > 0 && std::isfinite(m_options.ResponseWindowMs))
+        window.ResponseWindowMs = m_options.ResponseWindowMs;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const SessionRecord& record = m_records[i];
+        MeasurementRow& row = m_rows[i];
+        row.RecordNum = record.Values.RecordNum;
+        row.Conditions = record.Conditions;
+        row.Read = !record.Values.Millivolts.empty();
+        if (row.Read) {
+            row.Measurement =
+                MeasureRecord(record.Values.Millivolts, record.Values.SampleInterval, window);
+        }
+    }
+}
+
+void MeasurementSession::analyseEvents() {
+    SessionSummary& s = m_summary;
+    s = SessionSummary();
+    float interval = 0;
+    for (const SessionRecord& r : m_records) {
+        if (!r.Values.Millivolts.empty()) {
+            interval = r.Values.SampleInterval;
+            const int n = static_cast<int>(r.Values.Millivolts.size());
+            s.StimulusMs = StimulusSampleIndex(n, interval) * interval * 1000.0;
+            break;
+        }
+    }
+
+    // Which records are looked at for an evoked response: nerve-stimulated ones (all, when
+    // the user analyses every record); those of unknown conditions at first too.
+    auto stimulated = [&](const SessionRecord& r, bool unknownAsNerve) {
+        if (!r.Conditions)
+            return unknownAsNerve || !m_options.NerveOnly;
+        return !m_options.NerveOnly || r.Conditions->Stimulus == StimulusMode::Nerve;
+    };
+    auto run = [&](bool unknownAsNerve, std::vector<size_t>& used) {
+        std::vector<EventRecordInput> inputs;
+        used.clear();
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            const SessionRecord& r = m_records[i];
+            const std::vector<double>& v = r.Values.Millivolts;
+            if (v.empty() || r.Values.SampleInterval != interval)
+                continue;
+            // A muscle stimulus's response is not an end-plate potential.
+            if (r.Conditions && r.Conditions->Stimulus == StimulusMode::Muscle &&
+                m_options.NerveOnly) {
+                continue;
+            }
+            EventRecordInput input;
+            input.Millivolts = v;
+            input.StimulusIndex = StimulusSampleIndex(static_cast<int>(v.size()), interval);
+            input.Stimulated = stimulated(r, unknownAsNerve);
+            inputs.push_back(input);
+            used.push_back(i);
+        }
+        EventAnalysisOptions options;
+        options.Threshold = m_options.Threshold;
+        options.ActionPotentialLevel = kEndPlateReversal;
+        return AnalyseEvents(inputs, interval, options);
+    };
+
+    std::vector<size_t> used;
+    s.Events = run(true, used);
+    for (size_t k = 0; k < used.size(); ++k) {
+        if (!m_records[used[k]].Conditions) {
+            ++s.Unknown;
+            if (s.Events.Records[k].Released)
+                ++s.UnknownResponses;
+        }
+    }
+    s.UnknownTakenAsNerve = s.Unknown > 0 && s.UnknownResponses >= kUnknownResponses;
+    if (s.Unknown > 0 && !s.UnknownTakenAsNerve && m_options.NerveOnly)
+        s.Events = run(false, used);
+
+    for (size_t k = 0; k < used.size(); ++k) {
+        const size_t i = used[k];
+        MeasurementRow& row = m_rows[i];
+        const RecordEvents& e = s.Events.Records[k];
+        const SessionRecord& r = m_records[i];
+        row.NerveStimulated =
+            r.Conditions ? r.Conditions->Stimulus == StimulusMode::Nerve : s.UnknownTakenAsNerve;
+        row.ActionPotential = e.ActionPotential;
+        row.Miniatures = static_cast<int>(e.Miniatures.size());
+        row.EvokedAmplitude = e.EvokedAmplitude;
+        if (e.Fitted) {
+            row.Measurement.RestingPotential = e.RestingPotential;
+            row.Measurement.NoiseSD = e.NoiseSD;
+        }
+        const bool looked = stimulated(r, s.UnknownTakenAsNerve);
+        if (looked && e.ActionPotential)
+            ++s.ActionPotentials;
+        row.Analysed = looked && e.Fitted && e.EvokedAmplitude.has_value();
+        row.Failure = row.Analysed && !e.Released;
+    }
+    s.Threshold = s.Events.Threshold;
+    m_eventRows = used;
+}
+
+void MeasurementSession::summarise() {
+    SessionSummary& s = m_summary;
+    QuantalInput input;
+    std::vector<double> resting;
+    for (const MeasurementRow& row : m_rows) {
+        if (!row.Analysed)
+            continue;
+        input.Amplitudes.push_back(*row.EvokedAmplitude);
+        input.Released.push_back(!row.Failure);
+        if (row.Measurement.RestingPotential)
+            resting.push_back(*row.Measurement.RestingPotential);
+    }
+    for (const RecordEvents& e : s.Events.Records) {
+        for (const FittedEvent& mini : e.Miniatures)
+            input.Miniatures.push_back(mini.Amplitude);
+    }
+    s.DrivingForce = m_options.DrivingForce.value_or(
+        resting.empty() ? 0.0 : kEndPlateReversal - Median(resting));
+    QuantalOptions options;
+    options.NonLinearCorrection = m_options.NonLinearCorrection;
+    options.DrivingForce = s.DrivingForce;
+    s.Quantal = AnalyseQuantalContent(input, options);
+
+    // The histogram and its prediction show the amplitudes as measured.
+    const QuantalAnalysis raw =
+        options.NonLinearCorrection ? AnalyseQuantalContent(input) : s.Quantal;
+    s.AmplitudeHistogram = AmplitudeHistogram(input.Amplitudes, m_options.Bins);
+    s.PoissonM = raw.FailuresM ? raw.FailuresM : raw.DirectM;
+    s.PoissonCounts.clear();
+    if (s.PoissonM && raw.MiniatureAmplitude) {
+        const double noiseVariance = raw.NoiseVariance.value_or(0.0);
+        const double miniSD = raw.MiniatureSD.value_or(0.0);
+        s.PoissonCounts = PoissonPrediction(
+            s.AmplitudeHistogram, raw.N, *s.PoissonM, *raw.MiniatureAmplitude,
+            std::sqrt(std::max(0.0, miniSD * miniSD - noiseVariance)), std::sqrt(noiseVariance));
+    }
+    expectRelease();
+}
+
+void MeasurementSession::expectRelease() {
+    SessionSummary& s = m_summary;
+    s.Expected.reset();
+    std::optional<RecordConditions> shared;
+    bool unknown = false, differ = false, any = false;
+    for (const MeasurementRow& row : m_rows) {
+        if (!row.Analysed)
+            continue;
+        any = true;
+        if (!row.Conditions) {
+            unknown = true;
+            break;
+        }
+        if (!shared)
+            shared = row.Conditions;
+        else if (!SameBath(*shared, *row.Conditions))
+            differ = true;
+    }
+    if (!any) {
+        s.ExpectedText = "no records analysed";
+    } else if (unknown) {
+        s.ExpectedText = std::string(kConditionsNotRecorded);
+    } else if (differ) {
+        s.ExpectedText = "the records' conditions differ";
+    } else if (shared->Stimulus != StimulusMode::Nerve) {
+        s.ExpectedText = "no nerve stimulus";
+    } else {
+        s.Expected = ExpectedQuantalContent(*shared, m_model);
+        if (!s.Expected->Defined) {
+            s.ExpectedText = "not defined for these conditions";
+        } else if (s.Expected->ConductionBlocked) {
+            s.ExpectedText = "0 (nerve conduction blocked)";
+        } else {
+            s.ExpectedText = FormatNumbers("%.3g (p = %.3g, n = %.3g)",
+                                           {s.Expected->M, s.Expected->P, s.Expected->NSites}, '.');
+        }
+    }
+}
+
+PlotData MeasurementSession::plot(const PlotRequest& request) const {
+    PlotData plot;
+    const bool log = request.LogX && request.X != ConditionQuantity::StimAmplitude &&
+                     request.X != ConditionQuantity::StimDuration;
+    plot.LogX = log;
+    plot.XTitle = ConditionLabel(request.X);
+    plot.YTitle = QuantityLabel(request.Y);
+    const bool corrected =
+        request.Y == MeasuredQuantity::EvokedAmplitude && m_options.NonLinearCorrection;
+    std::vector<MeasurementRow> rows = m_rows;
+    if (corrected) {
+        plot.YTitle = "EPP amplitude, corrected for non-linear summation (mV)";
+        for (MeasurementRow& row : rows) {
+            if (row.EvokedAmplitude)
+                row.EvokedAmplitude =
+                    NonLinearCorrected(*row.EvokedAmplitude, m_summary.DrivingForce);
+        }
+    }
+    plot.Points = ExtractPlot(rows, request.Y, request.X, log);
+    if (plot.Points.empty())
+        return plot;
+
+    if (request.Y == MeasuredQuantity::RestingPotential && request.X == ConditionQuantity::KOut) {
+        const auto [from, to] = LineRange(plot.Points, log);
+        // Na+ of the plotted records when they share it, else the preparation's.
+        double naOut = m_model.NaOut;
+        std::optional<float> shared;
+        bool same = true;
+        for (const MeasurementRow& row : m_rows) {
+            if (!row.Conditions)
+                continue;
+            if (shared && *shared != row.Conditions->NaOut)
+                same = false;
+            shared = row.Conditions->NaOut;
+        }
+        if (shared && same)
+            naOut = *shared;
+        PlotLine nernst{"K+ equilibrium potential (Nernst)",
+                        NernstLine(m_model.RTF, m_model.KIn, from, to, kLinePoints)};
+        PlotLine ghk{FormatNumbers("Goldman-Hodgkin-Katz, PNa/PK = %.3g", {request.PNaOverPK}, '.'),
+                     GhkLine(m_model.RTF, m_model.KIn, naOut, m_model.NaIn, request.PNaOverPK, from,
+                             to, kLinePoints)};
+        for (PlotLine* line : {&nernst, &ghk}) {
+            if (line->Points.empty())
+                continue;
+            if (!log)
+                Linearise(line->Points);
+            plot.Lines.push_back(std::move(*line));
+        }
+    }
+
+    if (IsDrug(request.X)) {
+        // Every record with the measurement enters the fit, controls at 0 M included.
+        std::vector<DosePoint> doses;
+        for (const PlotPoint& p : ExtractPlot(rows, request.Y, request.X, false))
+            doses.push_back({p.X, p.Y});
+        plot.Hill = FitHill(doses);
+        if (plot.Hill) {
+            std::vector<PlotPoint> positive;
+            for (const PlotPoint& p : ExtractPlot(rows, request.Y, request.X, true))
+                positive.push_back(p);
+            if (!positive.empty()) {
+                const auto [from, to] = LineRange(positive, true);
+                PlotLine hill{FormatNumbers("Hill fit: IC50 %.3g M, n = %.2g",
+                                            {plot.Hill->Ec50, std::fabs(plot.Hill->Hill)}, '.'),
+                              HillLine(*plot.Hill, from, to, kLinePoints)};
+                if (!log)
+                    Linearise(hill.Points);
+                plot.Lines.push_back(std::move(hill));
+            }
+        }
+    }
+    return plot;
+}
+
+}  // namespace talvane

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/analysis/MeasurementRows.h"
+#include "core/analysis/PlotData.h"
+#include "core/analysis/QuantalAnalysis.h"
+#include "core/analysis/QuantalEvents.h"
+#include "core/analysis/RecordValues.h"
+#include "core/model/Model.h"
+
+namespace talvane {
+
+// A record and what is known of how it was taken.
+struct SessionRecord {
+    RecordValues Values;
+    std::optional<RecordConditions> Conditions;  // empty: not recorded
+};
+
+// What the user chose.
+struct SessionOptions {
+    bool NerveOnly = true;            // analyse only records with a nerve stimulus
+    std::optional<double> Threshold;  // mV; empty: automatic (QuantalEvents)
+    double ResponseWindowMs = 2.0;    // peak looked for this long after the stimulus; 0: to the end
+    bool NonLinearCorrection = false;    // of the amplitudes of the direct and CV methods
+    std::optional<double> DrivingForce;  // mV; empty: end-plate reversal minus resting potential
+    int Bins = 10;                       // of the amplitude histogram
+};
+
+// What the analysis of the records says as a whole.
+struct SessionSummary {
+    QuantalAnalysis Quantal;
+    double Threshold = 0;      // mV, applied
+    double DrivingForce = 0;   // mV, applied (or offered) for the non-linear correction
+    int ActionPotentials = 0;  // nerve-stimulated records with an action potential, left out
+    // Records without recorded conditions: the stimulus is taken at the model's stimulus delay,
+    // and they count as nerve-stimulated when at least kUnknownResponses of them respond to it.
+    int Unknown = 0;
+    int UnknownResponses = 0;
+    bool UnknownTakenAsNerve = false;
+    double StimulusMs = 0;  // ms into the record where the stimulus acts (of the first record)
+    EventAnalysis Events;   // the time course, evoked onset and threshold
+    Histogram AmplitudeHistogram;             // of the analysed evoked amplitudes
+    std::vector<double> PoissonCounts;        // predicted per bin; empty without an estimate of m
+    std::optional<double> PoissonM;           // m the prediction uses (by failures, else direct)
+    std::optional<ExpectedRelease> Expected;  // the model's m, when all share one bath
+    std::string ExpectedText;                 // why there is none, or its figures
+};
+
+// Records of unknown conditions respond at the stimulus in at least this many records before
+// the analysis takes them as nerve-stimulated.
+inline constexpr int kUnknownResponses = 3;
+
+// A plot the user asked for, and what it shows.
+struct PlotRequest {
+    MeasuredQuantity Y = MeasuredQuantity::RestingPotential;
+    ConditionQuantity X = ConditionQuantity::KOut;
+    bool LogX = true;
+    double PNaOverPK = 0.01;  // of the Goldman-Hodgkin-Katz line
+};
+struct PlotData {
+    std::vector<PlotPoint> Points;
+    std::vector<PlotLine> Lines;
+    std::optional<HillFit> Hill;  // fitted to every point, controls (0 M) included
+    std::string XTitle, YTitle;
+    bool LogX = false;
+};
+
+// The measurement window's decisions, without a window: the records, how they are measured
+// and analysed, the table, the summary and what each plot shows. The window and the command
+// line both use it.
+class MeasurementSession {
+  public:
+    // `model` supplies the half-effect constants and the internal ion concentrations of the
+    // preparation (the experiment's model, or the defaults).
+    explicit MeasurementSession(const TModel& model);
+
+    // Replaces the records (for rows that could not be read: Values.Millivolts empty and
+    // RecordNum set) and analyses them.
+    void setRecords(std::vector<SessionRecord> records);
+    void setOptions(const SessionOptions& options);
+    const SessionOptions& options() const { return m_options; }
+
+    const std::vector<MeasurementRow>& rows() const { return m_rows; }
+    const SessionSummary& summary() const { return m_summary; }
+    PlotData plot(const PlotRequest& request) const;
+
+  private:
+    void measure();
+    void analyseEvents();
+    void summarise();
+    void expectRelease();
+
+    TModel m_model;
+    SessionOptions m_options;
+    std::vector<SessionRecord> m_records;
+    std::vector<MeasurementRow> m_rows;
+    std::vector<size_t> m_eventRows;  // the row of each record of m_summary.Events
+    SessionSummary m_summary;
+};
+
+}  // namespace talvane
