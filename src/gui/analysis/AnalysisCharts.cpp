@@ -26,7 +26,8 @@ constexpr int kGap = 4;
 constexpr double kPointRadius = 3.5;
 
 const QColor kPointColor(0, 0, 255);
-const QColor kLineColor(200, 0, 0);
+const QColor kLineColors[] = {QColor(200, 0, 0), QColor(0, 140, 0), QColor(160, 0, 160)};
+const QColor kPredictionColor(200, 0, 0);
 const QColor kBarFill(170, 200, 255);
 const QColor kBarEdge(0, 0, 160);
 const QColor kGrid(225, 225, 225);
@@ -197,6 +198,48 @@ void DrawAxes(QPainter& painter, const QFontMetricsF& metrics, const ChartFrame&
     painter.restore();
 }
 
+struct LegendEntry {
+    QString Text;
+    QColor Color;
+    bool Line = false;  // a line swatch; else a point (or a bar for a histogram)
+};
+
+// A legend in the top-left (or, with `right`, top-right) corner of the plot.
+void DrawLegend(QPainter& painter, const QFontMetricsF& metrics, const ChartFrame& frame,
+                const std::vector<LegendEntry>& entries, bool right) {
+    double width = 0;
+    for (const LegendEntry& entry : entries)
+        width = std::max(width, metrics.horizontalAdvance(entry.Text));
+    const double swatch = 16;
+    const double boxWidth = kGap + swatch + kGap + width + kGap;
+    const double left = right ? frame.Plot.right() - kGap - boxWidth : frame.Plot.left() + kGap;
+    const QRectF box(left, frame.Plot.top() + kGap, boxWidth,
+                     kGap + entries.size() * metrics.height() + kGap);
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const LegendEntry& entry = entries[i];
+        const double top = box.top() + kGap + i * metrics.height();
+        const double middle = top + metrics.height() / 2;
+        const double swatchLeft = box.left() + kGap;
+        if (entry.Line) {
+            painter.setPen(QPen(entry.Color, 1.5));
+            painter.drawLine(QPointF(swatchLeft, middle), QPointF(swatchLeft + swatch, middle));
+        } else {
+            painter.setPen(QPen(entry.Color.darker(150), 1));
+            painter.setBrush(entry.Color);
+            painter.drawEllipse(QPointF(swatchLeft + swatch / 2, middle), kPointRadius,
+                                kPointRadius);
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(swatchLeft + swatch + kGap, top, width + 1, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, entry.Text);
+    }
+    painter.restore();
+}
+
 void DrawMessage(QPainter& painter, QSize size, const QString& text) {
     painter.setPen(Qt::black);
     painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, text);
@@ -238,8 +281,12 @@ HistogramChart::HistogramChart(char decimalSeparator, QWidget* parent)
     setAccessibleName(QStringLiteral("Amplitude histogram"));
 }
 
-void HistogramChart::setHistogram(const Histogram& histogram) {
+void HistogramChart::setHistogram(const Histogram& histogram, std::vector<double> prediction,
+                                  const QString& predictionLabel) {
     m_histogram = histogram;
+    m_prediction = prediction.size() == histogram.Counts.size() ? std::move(prediction)
+                                                                : std::vector<double>();
+    m_predictionLabel = predictionLabel;
     invalidate();
 }
 
@@ -260,7 +307,9 @@ void HistogramChart::render(QPainter& painter, QSize size) const {
     frame.X = {h.Edges.front(), h.Edges.back()};
     if (!(frame.X.span() > 0))
         frame.X = PaddedRange(h.Edges.front(), h.Edges.back(), false);
-    const int most = *std::max_element(h.Counts.begin(), h.Counts.end());
+    double most = *std::max_element(h.Counts.begin(), h.Counts.end());
+    for (double predicted : m_prediction)
+        most = std::max(most, predicted);
     frame.Y = {0, std::max(1.0, most * 1.1)};
 
     AxisTexts texts;
@@ -274,7 +323,7 @@ void HistogramChart::render(QPainter& painter, QSize size) const {
         texts.XLabels.push_back(Number(tick, separator()));
     for (double tick : texts.YTicks)
         texts.YLabels.push_back(Number(tick, separator()));
-    texts.XTitle = QStringLiteral("Amplitude (mV), failures as 0");
+    texts.XTitle = QStringLiteral("EPP amplitude (mV)");
     texts.YTitle = QStringLiteral("Records");
     if (!LayoutFrame(metrics, size, texts, frame)) {
         painter.restore();
@@ -293,6 +342,23 @@ void HistogramChart::render(QPainter& painter, QSize size) const {
         const QPointF bottomRight = frame.at(h.Edges[i + 1], 0);
         painter.drawRect(QRectF(topLeft, bottomRight));
     }
+    if (!m_prediction.empty()) {
+        // The prediction at the centre of each bin.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QPolygonF polyline;
+        for (size_t i = 0; i < m_prediction.size(); ++i)
+            polyline << frame.at((h.Edges[i] + h.Edges[i + 1]) / 2, m_prediction[i]);
+        painter.setPen(QPen(kPredictionColor, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(polyline);
+        painter.setBrush(kPredictionColor);
+        for (const QPointF& p : polyline)
+            painter.drawEllipse(p, 2.5, 2.5);
+        DrawLegend(painter, metrics, frame,
+                   {{QStringLiteral("Records"), kBarFill, false},
+                    {m_predictionLabel, kPredictionColor, true}},
+                   true);
+    }
     painter.restore();
 }
 
@@ -302,15 +368,8 @@ MeasurementPlot::MeasurementPlot(char decimalSeparator, QWidget* parent)
     setAccessibleName(QStringLiteral("Plot of a measurement against a condition"));
 }
 
-void MeasurementPlot::setData(std::vector<PlotPoint> points, std::vector<PlotPoint> line,
-                              const QString& lineLabel, const QString& xTitle,
-                              const QString& yTitle, bool logX) {
-    m_points = std::move(points);
-    m_line = lineLabel.isEmpty() ? std::vector<PlotPoint>() : std::move(line);
-    m_lineLabel = lineLabel;
-    m_xTitle = xTitle;
-    m_yTitle = yTitle;
-    m_logX = logX;
+void MeasurementPlot::setData(const PlotData& data) {
+    m_data = data;
     invalidate();
 }
 
@@ -320,50 +379,49 @@ void MeasurementPlot::render(QPainter& painter, QSize size) const {
     const QFont font = ChartFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
-    if (m_points.empty()) {
+    const std::vector<PlotPoint>& points = m_data.Points;
+    const QString xTitle = QString::fromStdString(m_data.XTitle);
+    const QString yTitle = QString::fromStdString(m_data.YTitle);
+    const bool logX = m_data.LogX;
+    if (points.empty()) {
         DrawMessage(painter, size,
-                    QStringLiteral("No record has both a ") + m_yTitle + QStringLiteral(" and a ") +
-                        m_xTitle + (m_logX ? QStringLiteral(" above 0") : QString()));
+                    QStringLiteral("No record has both a ") + yTitle + QStringLiteral(" and a ") +
+                        xTitle + (logX ? QStringLiteral(" above 0") : QString()));
         painter.restore();
         return;
     }
 
-    auto [xLo, xHi] =
-        std::minmax_element(m_points.begin(), m_points.end(),
-                            [](const PlotPoint& a, const PlotPoint& b) { return a.X < b.X; });
-    auto [yLo, yHi] =
-        std::minmax_element(m_points.begin(), m_points.end(),
-                            [](const PlotPoint& a, const PlotPoint& b) { return a.Y < b.Y; });
-    // The line, where there is one, spans the plot.
-    double xMin = xLo->X;
-    double xMax = xHi->X;
-    for (const PlotPoint& p : m_line) {
-        if (std::isfinite(p.X)) {
-            xMin = std::min(xMin, p.X);
-            xMax = std::max(xMax, p.X);
+    // The lines span the plot; the points set the vertical range.
+    double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
+    bool haveLine = false;
+    for (const PlotPoint& p : points) {
+        xMin = std::min(xMin, p.X);
+        xMax = std::max(xMax, p.X);
+        yMin = std::min(yMin, p.Y);
+        yMax = std::max(yMax, p.Y);
+    }
+    for (const PlotLine& line : m_data.Lines) {
+        haveLine = haveLine || line.Points.size() >= 2;
+        for (const PlotPoint& p : line.Points) {
+            if (std::isfinite(p.X)) {
+                xMin = std::min(xMin, p.X);
+                xMax = std::max(xMax, p.X);
+            }
         }
     }
     ChartFrame frame;
-    frame.X = PaddedRange(xMin, xMax, m_logX, m_line.size() >= 2 ? 0.0 : 0.05);
-    double yMin = yLo->Y;
-    double yMax = yHi->Y;
-    for (const PlotPoint& p : m_line) {
-        if (std::isfinite(p.Y)) {
-            yMin = std::min(yMin, p.Y);
-            yMax = std::max(yMax, p.Y);
-        }
-    }
-    frame.Y = PaddedRange(yMin, yMax, false);
+    frame.X = PaddedRange(xMin, xMax, logX, haveLine ? 0.0 : 0.05);
+    frame.Y = PaddedRange(yMin, yMax, false, 0.15);
 
     AxisTexts texts;
-    texts.XTicks = m_logX ? LogTicks(frame.X) : LinearTicks(frame.X);
+    texts.XTicks = logX ? LogTicks(frame.X) : LinearTicks(frame.X);
     texts.YTicks = LinearTicks(frame.Y);
     for (double tick : texts.XTicks)
-        texts.XLabels.push_back(Number(m_logX ? std::pow(10.0, tick) : tick, separator()));
+        texts.XLabels.push_back(Number(logX ? std::pow(10.0, tick) : tick, separator()));
     for (double tick : texts.YTicks)
         texts.YLabels.push_back(Number(tick, separator()));
-    texts.XTitle = m_logX ? m_xTitle + QStringLiteral(", logarithmic scale") : m_xTitle;
-    texts.YTitle = m_yTitle;
+    texts.XTitle = logX ? xTitle + QStringLiteral(", logarithmic scale") : xTitle;
+    texts.YTitle = yTitle;
     if (!LayoutFrame(metrics, size, texts, frame)) {
         painter.restore();
         return;
@@ -373,50 +431,25 @@ void MeasurementPlot::render(QPainter& painter, QSize size) const {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.save();
     painter.setClipRect(frame.Plot);
-    if (m_line.size() >= 2) {
+    std::vector<LegendEntry> legend = {{QStringLiteral("Records"), kPointColor, false}};
+    for (size_t i = 0; i < m_data.Lines.size(); ++i) {
+        const PlotLine& line = m_data.Lines[i];
+        if (line.Points.size() < 2)
+            continue;
+        const QColor color = kLineColors[i % std::size(kLineColors)];
         QPolygonF polyline;
-        for (const PlotPoint& p : m_line)
+        for (const PlotPoint& p : line.Points)
             polyline << frame.at(p.X, p.Y);
-        painter.setPen(QPen(kLineColor, 1.5));
+        painter.setPen(QPen(color, 1.5));
         painter.drawPolyline(polyline);
+        legend.push_back({QString::fromStdString(line.Label), color, true});
     }
     painter.setPen(QPen(kPointColor, 1));
     painter.setBrush(kPointColor);
-    for (const PlotPoint& p : m_points)
+    for (const PlotPoint& p : points)
         painter.drawEllipse(frame.at(p.X, p.Y), kPointRadius, kPointRadius);
     painter.restore();
-
-    // Legend in the top-left corner of the plot.
-    std::vector<std::pair<QString, bool>> entries = {{QStringLiteral("Records"), false}};
-    if (m_line.size() >= 2)
-        entries.push_back({m_lineLabel, true});
-    double legendWidth = 0;
-    for (const auto& entry : entries)
-        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(entry.first));
-    const double swatch = 16;
-    const QRectF box(frame.Plot.left() + kGap, frame.Plot.top() + kGap,
-                     kGap + swatch + kGap + legendWidth + kGap,
-                     kGap + entries.size() * metrics.height() + kGap);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::white);
-    painter.drawRect(box);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const double top = box.top() + kGap + i * metrics.height();
-        const double middle = top + metrics.height() / 2;
-        const double swatchLeft = box.left() + kGap;
-        if (entries[i].second) {
-            painter.setPen(QPen(kLineColor, 1.5));
-            painter.drawLine(QPointF(swatchLeft, middle), QPointF(swatchLeft + swatch, middle));
-        } else {
-            painter.setPen(QPen(kPointColor, 1));
-            painter.setBrush(kPointColor);
-            painter.drawEllipse(QPointF(swatchLeft + swatch / 2, middle), kPointRadius,
-                                kPointRadius);
-        }
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(swatchLeft + swatch + kGap, top, legendWidth + 1, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, entries[i].first);
-    }
+    DrawLegend(painter, metrics, frame, legend, false);
     painter.restore();
 }
 

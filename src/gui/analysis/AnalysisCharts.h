@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/analysis/MeasurementTable.h"
+#include "core/analysis/MeasurementSession.h"
 #include "core/analysis/QuantalAnalysis.h"
 
 class QPainter;
@@ -40,46 +40,43 @@ class ChartWidget : public QWidget {
 };
 
 // The amplitude histogram of a quantal analysis: one bar per bin, the count of records on
-// the vertical axis.
+// the vertical axis, and the counts a Poisson release predicts as points joined by a line.
 class HistogramChart : public ChartWidget {
     Q_OBJECT
 
   public:
     explicit HistogramChart(char decimalSeparator, QWidget* parent = nullptr);
 
-    void setHistogram(const Histogram& histogram);
+    // `prediction`: one count per bin, or empty; `predictionLabel` names it in the legend.
+    void setHistogram(const Histogram& histogram, std::vector<double> prediction = {},
+                      const QString& predictionLabel = QString());
     const Histogram& histogram() const { return m_histogram; }
+    const std::vector<double>& prediction() const { return m_prediction; }
     void render(QPainter& painter, QSize size) const override;
 
   private:
     Histogram m_histogram;
+    std::vector<double> m_prediction;
+    QString m_predictionLabel;
 };
 
-// One measured quantity of the records against one of their conditions, as points, with a
-// line of what theory expects (the K+ Nernst potential) when there is one.
+// One measured quantity of the records against one of their conditions, as points, with the
+// lines of what theory expects or a fit gives (Nernst, Goldman-Hodgkin-Katz, Hill).
 class MeasurementPlot : public ChartWidget {
     Q_OBJECT
 
   public:
     explicit MeasurementPlot(char decimalSeparator, QWidget* parent = nullptr);
 
-    // `points` and `line` in the plot's units: with `logX`, X is log10 of the condition.
-    // An empty `lineLabel` draws no line.
-    void setData(std::vector<PlotPoint> points, std::vector<PlotPoint> line,
-                 const QString& lineLabel, const QString& xTitle, const QString& yTitle, bool logX);
-    const std::vector<PlotPoint>& points() const { return m_points; }
-    const std::vector<PlotPoint>& line() const { return m_line; }
+    // Points and lines in the plot's units: with LogX, X is log10 of the condition.
+    void setData(const PlotData& data);
+    const PlotData& data() const { return m_data; }
     void render(QPainter& painter, QSize size) const override;
 
     QSize sizeHint() const override { return QSize(420, 300); }
 
   private:
-    std::vector<PlotPoint> m_points;
-    std::vector<PlotPoint> m_line;
-    QString m_lineLabel;
-    QString m_xTitle;
-    QString m_yTitle;
-    bool m_logX = false;
+    PlotData m_data;
 };
 
 }  // namespace talvane

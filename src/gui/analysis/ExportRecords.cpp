@@ -15,7 +15,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "core/analysis/MeasurementTable.h"
+#include "core/analysis/MeasurementExport.h"
+#include "core/analysis/RecordValues.h"
 #include "core/app/Experiment.h"
 #include "core/app/Prompter.h"
 #include "core/datafile/ReplacingFile.h"

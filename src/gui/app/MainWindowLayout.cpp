@@ -13,6 +13,7 @@
 
 #include "core/controls/EntryFields.h"
 #include "core/model/Drugs.h"
+#include "gui/analysis/ModelValuesAction.h"
 #include "gui/app/MainWindow.h"
 #include "gui/controls/TRangeEdit.h"
 #include "gui/controls/TValidatedEdit.h"
@@ -204,6 +205,7 @@ void TForm1::CreateMenus() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInOut1 = view->addAction(QStringLiteral("&Zoom In"), this, &TForm1::ZoomInOut1Click);
     ZoomOut1 = view->addAction(QStringLiteral("Zoom Out"), this, &TForm1::ZoomOut1Click);
+    AddShowModelValuesItem(view);
 
     QMenu* drugs = menuBar()->addMenu(QStringLiteral("Drugs"));
     QAction** drugActions[] = {&mnTub, &mnTTX, &mnCTX, &mnNEO, &mnDAP, &mnSUX};

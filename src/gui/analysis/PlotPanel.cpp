@@ -1,0 +1,193 @@
+#include "gui/analysis/PlotPanel.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/numbers/NumberFormat.h"
+#include "gui/analysis/AnalysisCharts.h"
+#include "gui/controls/TValidatedEdit.h"
+
+namespace talvane {
+
+namespace {
+
+constexpr MeasuredQuantity kPlotQuantities[] = {
+    MeasuredQuantity::RestingPotential,
+    MeasuredQuantity::NoiseSD,
+    MeasuredQuantity::Peak,
+    MeasuredQuantity::PeakTime,
+    MeasuredQuantity::Amplitude,
+    MeasuredQuantity::HalfDecayTime,
+    MeasuredQuantity::EvokedAmplitude,
+};
+
+constexpr ConditionQuantity kPlotConditions[] = {
+    ConditionQuantity::NaOut,         ConditionQuantity::KOut,
+    ConditionQuantity::ClOut,         ConditionQuantity::CaOut,
+    ConditionQuantity::MgOut,         ConditionQuantity::Tubocurarine,
+    ConditionQuantity::Tetrodotoxin,  ConditionQuantity::MuConotoxin,
+    ConditionQuantity::Neostigmine,   ConditionQuantity::Diaminopyridine,
+    ConditionQuantity::Suxamethonium, ConditionQuantity::StimAmplitude,
+    ConditionQuantity::StimDuration,
+};
+
+constexpr float kDefaultPermeability = 0.01f;
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+PlotPanel::PlotPanel(char decimalSeparator, QWidget* parent)
+    : QGroupBox(QStringLiteral("Plot"), parent), m_separator(decimalSeparator) {
+    setObjectName(QStringLiteral("gbPlot"));
+    m_cbPlotY = new QComboBox(this);
+    m_cbPlotY->setObjectName(QStringLiteral("cbPlotY"));
+    m_cbPlotY->setAccessibleName(QStringLiteral("Measurement plotted"));
+    for (MeasuredQuantity quantity : kPlotQuantities)
+        m_cbPlotY->addItem(Text(QuantityLabel(quantity)), static_cast<int>(quantity));
+    m_cbPlotX = new QComboBox(this);
+    m_cbPlotX->setObjectName(QStringLiteral("cbPlotX"));
+    m_cbPlotX->setAccessibleName(QStringLiteral("Condition plotted against"));
+    for (ConditionQuantity condition : kPlotConditions)
+        m_cbPlotX->addItem(Text(ConditionLabel(condition)), static_cast<int>(condition));
+    m_cbPlotX->setCurrentIndex(m_cbPlotX->findData(static_cast<int>(ConditionQuantity::KOut)));
+    m_ckLogX = new QCheckBox(QStringLiteral("&Logarithmic scale"), this);
+    m_ckLogX->setObjectName(QStringLiteral("ckLogX"));
+    m_ckLogX->setAccessibleName(QStringLiteral("Logarithmic concentration scale"));
+    m_ckLogX->setChecked(true);
+    m_edPermeability = new TValidatedEdit(this);
+    m_edPermeability->setObjectName(QStringLiteral("edPermeability"));
+    m_edPermeability->setAccessibleName(QStringLiteral("PNa/PK of the Goldman-Hodgkin-Katz line"));
+    m_edPermeability->model().SetDecimalSeparator(m_separator);
+    m_edPermeability->SetNumberFormat(QStringLiteral("%.3g"));
+    m_edPermeability->SetLoLimit(0);
+    m_edPermeability->SetHiLimit(10);
+    m_edPermeability->SetValue(kDefaultPermeability);
+    m_edPermeability->setToolTip(QStringLiteral("Press Enter to apply."));
+    m_lbPermeability = new QLabel(QStringLiteral("PNa/P&K:"), this);
+    m_lbPermeability->setBuddy(m_edPermeability);
+    m_bExportPlot = new QPushButton(QStringLiteral("&Export Plot..."), this);
+    m_bExportPlot->setObjectName(QStringLiteral("bExportPlot"));
+    m_lbFit = new QLabel(this);
+    m_lbFit->setObjectName(QStringLiteral("lbFit"));
+    m_lbFit->setAccessibleName(QStringLiteral("Fit result"));
+    m_lbFit->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lbFit->setWordWrap(true);
+    m_plot = new MeasurementPlot(m_separator, this);
+
+    auto* controls = new QGridLayout;
+    auto* lbPlotY = new QLabel(QStringLiteral("Plot &Y:"), this);
+    lbPlotY->setBuddy(m_cbPlotY);
+    auto* lbPlotX = new QLabel(QStringLiteral("against &X:"), this);
+    lbPlotX->setBuddy(m_cbPlotX);
+    controls->addWidget(lbPlotY, 0, 0);
+    controls->addWidget(m_cbPlotY, 0, 1, 1, 2);
+    controls->addWidget(m_bExportPlot, 0, 3);
+    controls->addWidget(lbPlotX, 1, 0);
+    controls->addWidget(m_cbPlotX, 1, 1, 1, 2);
+    controls->addWidget(m_ckLogX, 1, 3);
+    controls->addWidget(m_lbPermeability, 2, 0);
+    controls->addWidget(m_edPermeability, 2, 1);
+    controls->setColumnStretch(2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(m_lbFit);
+    layout->addWidget(m_plot, 1);
+
+    connect(m_cbPlotY, &QComboBox::currentIndexChanged, this, [this] {
+        updateOptions();
+        emit changed();
+    });
+    connect(m_cbPlotX, &QComboBox::currentIndexChanged, this, [this] {
+        updateOptions();
+        emit changed();
+    });
+    connect(m_ckLogX, &QCheckBox::toggled, this, [this] { emit changed(); });
+    connect(m_bExportPlot, &QPushButton::clicked, this, [this] { emit exportRequested(); });
+    m_edPermeability->OnKeyPress = [this](int& key) {
+        if (key == 13) {
+            key = 0;
+            m_edPermeability->Value();
+            m_edPermeability->UpdateText();
+            emit changed();
+        }
+    };
+    connect(m_edPermeability, &QLineEdit::editingFinished, this, [this] {
+        if (m_edPermeability->isModified()) {
+            m_edPermeability->Value();
+            m_edPermeability->UpdateText();
+            emit changed();
+        }
+    });
+    updateOptions();
+}
+
+PlotPanel::~PlotPanel() {
+    disconnect(m_edPermeability, &QLineEdit::editingFinished, this, nullptr);
+}
+
+QString PlotPanel::number(const char* format, double value) const {
+    return QString::fromStdString(FormatNumbers(format, {value}, m_separator));
+}
+
+PlotRequest PlotPanel::request() const {
+    PlotRequest r;
+    r.Y = static_cast<MeasuredQuantity>(m_cbPlotY->currentData().toInt());
+    r.X = static_cast<ConditionQuantity>(m_cbPlotX->currentData().toInt());
+    r.LogX = m_ckLogX->isEnabled() && m_ckLogX->isChecked();
+    r.PNaOverPK = m_edPermeability->model().Value();
+    return r;
+}
+
+void PlotPanel::choose(MeasuredQuantity y, ConditionQuantity x) {
+    m_cbPlotY->setCurrentIndex(m_cbPlotY->findData(static_cast<int>(y)));
+    m_cbPlotX->setCurrentIndex(m_cbPlotX->findData(static_cast<int>(x)));
+}
+
+void PlotPanel::updateOptions() {
+    const PlotRequest r = request();
+    m_ckLogX->setEnabled(r.X != ConditionQuantity::StimAmplitude &&
+                         r.X != ConditionQuantity::StimDuration);
+    const bool ghk = r.Y == MeasuredQuantity::RestingPotential && r.X == ConditionQuantity::KOut;
+    m_lbPermeability->setEnabled(ghk);
+    m_edPermeability->setEnabled(ghk);
+}
+
+QString PlotPanel::title() const {
+    return m_cbPlotY->currentText() + QStringLiteral(" against ") + m_cbPlotX->currentText();
+}
+
+void PlotPanel::showPlot(const MeasurementSession& session) {
+    const PlotRequest r = request();
+    const PlotData data = session.plot(r);
+    m_plot->setData(data);
+    QString fit;
+    if (data.Hill) {
+        const HillFit& h = *data.Hill;
+        const double low = h.Ec50 * std::pow(10.0, -h.Log10Ec50SE);
+        const double high = h.Ec50 * std::pow(10.0, h.Log10Ec50SE);
+        fit = (h.Hill > 0 ? QStringLiteral("IC50 ") : QStringLiteral("EC50 ")) +
+              number("%.3g M", h.Ec50) + QStringLiteral(" (") + number("%.3g", low) +
+              QStringLiteral(" to ") + number("%.3g M", high) + QStringLiteral("), Hill ") +
+              number("%.3g", std::fabs(h.Hill)) + QStringLiteral(" \xC2\xB1 ") +
+              number("%.2g", h.HillSE) + QStringLiteral(", top ") + number("%.3g", h.Top) +
+              QStringLiteral(" \xC2\xB1 ") + number("%.2g", h.TopSE) + QStringLiteral("; ") +
+              number("%d points", h.Points);
+    } else if (IsDrug(r.X) && !data.Points.empty()) {
+        fit = QStringLiteral(
+            "No Hill fit: it needs at least four records at three "
+            "concentrations above 0.");
+    }
+    m_lbFit->setText(fit);
+    m_lbFit->setVisible(!fit.isEmpty());
+}
+
+}  // namespace talvane

@@ -1,0 +1,266 @@
+#include "gui/analysis/QuantalPanel.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "core/numbers/NumberFormat.h"
+#include "gui/controls/TValidatedEdit.h"
+
+namespace talvane {
+
+namespace {
+
+QLabel* ValueLabel(QWidget* parent, const char* objectName, const QString& accessibleName) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setAccessibleName(accessibleName);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+TValidatedEdit* NumberField(QWidget* parent, const char* objectName, float hiLimit,
+                            char separator) {
+    auto* edit = new TValidatedEdit(parent);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->model().SetDecimalSeparator(separator);
+    edit->SetNumberFormat(QStringLiteral("%.3g"));
+    edit->SetUnits(QStringLiteral("mV"));
+    edit->SetLoLimit(0);
+    edit->SetHiLimit(hiLimit);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral(" 000.000 mV ")) +
+                          12);
+    return edit;
+}
+
+// The field takes up its text on Enter and when the focus leaves it.
+void OnEnter(TValidatedEdit* edit, QObject* receiver, std::function<void()> apply) {
+    edit->OnKeyPress = [apply](int& key) {
+        if (key == 13) {
+            key = 0;
+            apply();
+        }
+    };
+    QObject::connect(edit, &QLineEdit::editingFinished, receiver, apply);
+}
+
+}  // namespace
+
+QuantalPanel::QuantalPanel(char decimalSeparator, QWidget* parent)
+    : QGroupBox(QStringLiteral("Quantal analysis"), parent), m_separator(decimalSeparator) {
+    setObjectName(QStringLiteral("gbQuantal"));
+    m_edThreshold = NumberField(this, "edThreshold", 1000, m_separator);
+    m_edThreshold->setAccessibleName(QStringLiteral("Failure threshold"));
+    m_edThreshold->setToolTip(
+        QStringLiteral("A record whose EPP is below this released nothing. Press Enter to apply."));
+    m_bDefaultThreshold = new QPushButton(QStringLiteral("&Default"), this);
+    m_bDefaultThreshold->setObjectName(QStringLiteral("bDefaultThreshold"));
+    m_bDefaultThreshold->setAccessibleName(
+        QStringLiteral("Default threshold: half the typical miniature"));
+    m_ckNonLinear = new QCheckBox(QStringLiteral("Correct for non-linear s&ummation"), this);
+    m_ckNonLinear->setObjectName(QStringLiteral("ckNonLinear"));
+    m_ckNonLinear->setToolTip(
+        QStringLiteral("Each amplitude v becomes v / (1 - v / E) in the direct and CV methods"));
+    m_edDrivingForce = NumberField(this, "edDrivingForce", 1000, m_separator);
+    m_edDrivingForce->setAccessibleName(QStringLiteral("Driving force E"));
+    m_edDrivingForce->setToolTip(QStringLiteral(
+        "End-plate reversal potential (0 mV) minus the resting potential. Press Enter to "
+        "apply."));
+    m_bDefaultDrivingForce = new QPushButton(QStringLiteral("D&efault"), this);
+    m_bDefaultDrivingForce->setObjectName(QStringLiteral("bDefaultDrivingForce"));
+    m_bDefaultDrivingForce->setAccessibleName(
+        QStringLiteral("Default driving force, from the measured resting potential"));
+    m_sbBins = new QSpinBox(this);
+    m_sbBins->setObjectName(QStringLiteral("sbBins"));
+    m_sbBins->setAccessibleName(QStringLiteral("Histogram bins"));
+    m_sbBins->setRange(1, 100);
+    m_sbBins->setValue(SessionOptions().Bins);
+
+    auto* form = new QFormLayout(this);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto row = [&](const QString& caption, QWidget* field, QWidget* button) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(field, 1);
+        if (button != nullptr)
+            line->addWidget(button);
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        form->addRow(label, line);
+    };
+    row(QStringLiteral("Failure t&hreshold:"), m_edThreshold, m_bDefaultThreshold);
+    form->addRow(m_ckNonLinear);
+    row(QStringLiteral("Dri&ving force E:"), m_edDrivingForce, m_bDefaultDrivingForce);
+    row(QStringLiteral("Histogram &bins:"), m_sbBins, nullptr);
+
+    struct StatisticRow {
+        const char* objectName;
+        QString caption;
+    };
+    const StatisticRow statistics[] = {
+        {"lbN", QStringLiteral("Records analysed (N)")},
+        {"lbActionPotentials", QStringLiteral("Left out: action potential")},
+        {"lbFailures", QStringLiteral("Failures (N0)")},
+        {"lbMean", QStringLiteral("Mean EPP")},
+        {"lbCV", QStringLiteral("CV of EPP")},
+        {"lbMiniature", QStringLiteral("Mean miniature")},
+        {"lbFailuresM", QStringLiteral("m by failures, ln(N/N0)")},
+        {"lbCvM", QStringLiteral("m by CV")},
+        {"lbDirectM", QStringLiteral("m direct, mean EPP/miniature")},
+    };
+    for (const StatisticRow& s : statistics) {
+        QLabel* label = ValueLabel(this, s.objectName, s.caption);
+        form->addRow(s.caption + QStringLiteral(":"), label);
+        m_statistics.emplace_back(s.caption, label);
+    }
+    m_lbExpectedCaption = new QLabel(QStringLiteral("Expected m (model):"), this);
+    m_lbExpectedM = ValueLabel(this, "lbExpectedM", QStringLiteral("Expected m (model)"));
+    m_lbExpectedM->setWordWrap(true);
+    form->addRow(m_lbExpectedCaption, m_lbExpectedM);
+    m_lbNotes = ValueLabel(this, "lbNotes", QStringLiteral("What the estimates assume"));
+    m_lbNotes->setWordWrap(true);
+    form->addRow(m_lbNotes);
+
+    OnEnter(m_edThreshold, this, [this] { thresholdEdited(); });
+    OnEnter(m_edDrivingForce, this, [this] { drivingForceEdited(); });
+    connect(m_bDefaultThreshold, &QPushButton::clicked, this, [this] {
+        m_thresholdSetByUser = false;
+        emit changed();
+    });
+    connect(m_bDefaultDrivingForce, &QPushButton::clicked, this, [this] {
+        m_drivingForceSetByUser = false;
+        emit changed();
+    });
+    connect(m_ckNonLinear, &QCheckBox::toggled, this, [this] { emit changed(); });
+    connect(m_sbBins, &QSpinBox::valueChanged, this, [this] { emit changed(); });
+}
+
+QuantalPanel::~QuantalPanel() {
+    // Closing the window takes the focus from a number field: its editingFinished must not
+    // reach this object once its members are gone.
+    for (TValidatedEdit* edit : {m_edThreshold, m_edDrivingForce})
+        disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+}
+
+QString QuantalPanel::number(const char* format, double value) const {
+    return QString::fromStdString(FormatNumbers(format, {value}, m_separator));
+}
+
+void QuantalPanel::thresholdEdited() {
+    if (!m_edThreshold->isModified()) {
+        m_edThreshold->UpdateText();
+        return;
+    }
+    m_edThreshold->Value();
+    m_edThreshold->UpdateText();
+    m_thresholdSetByUser = true;
+    emit changed();
+}
+
+void QuantalPanel::drivingForceEdited() {
+    if (!m_edDrivingForce->isModified()) {
+        m_edDrivingForce->UpdateText();
+        return;
+    }
+    m_edDrivingForce->Value();
+    m_edDrivingForce->UpdateText();
+    m_drivingForceSetByUser = true;
+    emit changed();
+}
+
+void QuantalPanel::applyTo(SessionOptions& options) const {
+    options.Threshold.reset();
+    if (m_thresholdSetByUser)
+        options.Threshold = m_edThreshold->model().Value();
+    options.DrivingForce.reset();
+    if (m_drivingForceSetByUser)
+        options.DrivingForce = m_edDrivingForce->model().Value();
+    options.NonLinearCorrection = m_ckNonLinear->isChecked();
+    options.Bins = m_sbBins->value();
+}
+
+void QuantalPanel::showSummary(const SessionSummary& s, bool modelValues) {
+    const QuantalAnalysis& a = s.Quantal;
+    if (!m_thresholdSetByUser)
+        m_edThreshold->SetValue(static_cast<float>(s.Threshold));
+    if (!m_drivingForceSetByUser)
+        m_edDrivingForce->SetValue(static_cast<float>(s.DrivingForce));
+    const QString notDefined = QStringLiteral("not defined");
+    auto optional = [&](const std::optional<double>& value, const char* format,
+                        const QString& otherwise) {
+        return value ? number(format, *value) : otherwise;
+    };
+    QStringList values;
+    values << number("%d", a.N) << number("%d", s.ActionPotentials) << number("%d", a.Failures);
+    if (a.N == 0) {
+        for (int i = 0; i < 6; ++i)
+            values << notDefined;
+    } else {
+        values << number("%.3f mV", a.Mean) + QStringLiteral(" (SD ") + number("%.3f", a.SD) +
+                      QStringLiteral(")")
+               << optional(a.CV, "%.3f", notDefined)
+               << (a.MiniatureAmplitude
+                       ? number("%.3f mV", *a.MiniatureAmplitude) + QStringLiteral(" (") +
+                             number(a.Miniatures == 1 ? "%d event)" : "%d events)", a.Miniatures)
+                       : QStringLiteral("no miniature found"))
+               << optional(a.FailuresM, "%.3g", QStringLiteral("no failures"))
+               << optional(a.CvM, "%.3g", notDefined)
+               << optional(a.DirectM, "%.3g", QStringLiteral("needs a miniature"));
+    }
+    for (size_t i = 0; i < m_statistics.size() && i < static_cast<size_t>(values.size()); ++i)
+        m_statistics[i].second->setText(values[static_cast<qsizetype>(i)]);
+
+    m_modelValues = modelValues;
+    m_lbExpectedCaption->setVisible(modelValues);
+    m_lbExpectedM->setVisible(modelValues);
+    m_lbExpectedM->setText(QString::fromStdString(s.ExpectedText));
+
+    // What the estimates assume, and what the analysis assumed.
+    QStringList notes;
+    notes << QStringLiteral(
+        "Failures and CV assume Poisson release (few quanta of many "
+        "sites); the CV method is ");
+    QString cv;
+    if (a.NoiseVariance)
+        cv += QStringLiteral("corrected for baseline noise (variance ") +
+              number("%.3g mV\xC2\xB2", *a.NoiseVariance) + QStringLiteral(")");
+    else
+        cv += QStringLiteral("not corrected for noise (fewer than 5 failures)");
+    if (a.QuantalCV)
+        cv += QStringLiteral(" and for quantal-size CV ") + number("%.2g", *a.QuantalCV);
+    notes.back() += cv + QStringLiteral(".");
+    if (a.NonLinearCorrected)
+        notes << QStringLiteral("Amplitudes corrected: v / (1 - v / E), E = ") +
+                     number("%.3g mV.", s.DrivingForce);
+    if (s.Unknown > 0) {
+        QString unknown = number(s.Unknown == 1 ? "%d record has" : "%d records have", s.Unknown) +
+                          QStringLiteral(" no recorded conditions: stimulus taken at ") +
+                          number("%.3g ms", s.StimulusMs);
+        unknown += s.UnknownTakenAsNerve
+                       ? number(s.UnknownResponses == 1
+                                    ? "; %d responds to it, so they count as nerve-stimulated."
+                                    : "; %d respond to it, so they count as nerve-stimulated.",
+                                s.UnknownResponses)
+                       : QStringLiteral("; too few respond to it to count as nerve-stimulated.");
+        notes << unknown;
+    }
+    m_lbNotes->setText(notes.join(QLatin1Char(' ')));
+}
+
+QStringList QuantalPanel::copyLines() const {
+    QStringList lines;
+    lines << QStringLiteral("Failure threshold\t") + m_edThreshold->text().trimmed();
+    if (m_ckNonLinear->isChecked())
+        lines << QStringLiteral("Driving force E\t") + m_edDrivingForce->text().trimmed();
+    for (const auto& [caption, label] : m_statistics)
+        lines << caption + QLatin1Char('\t') + label->text();
+    if (m_modelValues)
+        lines << QStringLiteral("Expected m (model)\t") + m_lbExpectedM->text();
+    return lines;
+}
+
+}  // namespace talvane
