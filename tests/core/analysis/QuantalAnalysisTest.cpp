@@ -15,117 +15,122 @@ namespace talvane {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(QuantalAnalysisTest, DefaultThresholdIsThreeTimesTheMeanNoise) {
-    EXPECT_DOUBLE_EQ(DefaultFailureThreshold(std::vector<double>{0.1, 0.2, 0.3}), 0.6);
-    EXPECT_EQ(DefaultFailureThreshold(std::vector<double>{0.25, kNaN, 0.75}), 1.5);
-    EXPECT_EQ(DefaultFailureThreshold({}), 0.0);
-    EXPECT_EQ(DefaultFailureThreshold(std::vector<double>{kInf}), 0.0);
-    EXPECT_EQ(DefaultFailureThreshold(std::vector<double>{1e308, 1e308}), 0.0);  // overflows
+// Six records: four failures measured as noise (-0.2, 0.1, 0.2, -0.1) and two responses
+// (2, 4); miniatures 1.8, 2.2. By hand: mean 1, deviations -1.2 -0.9 1 -0.8 -1.1 3, sum of
+// squares 14.1, variance 2.82; failures' mean 0, sum of squares 0.1, variance 0.1/3; minis'
+// mean 2, variance 0.08.
+QuantalInput SixRecords() {
+    QuantalInput input;
+    input.Amplitudes = {-0.2, 0.1, 2.0, 0.2, -0.1, 4.0};
+    input.Released = {false, false, true, false, false, true};
+    input.Miniatures = {1.8, 2.2};
+    return input;
 }
 
-TEST(QuantalAnalysisTest, FailuresCountAsZeroInTheStatistics) {
-    // Failures 0.1, 0.2, 0.3 (below 1 mV); responses 2, 4, 2, 2, 4, and one exactly at the
-    // threshold, which is a response.
-    const std::vector<double> amplitudes{0.1, 0.2, 2, 4, 0.3, 2, 2, 4, 1};
-    const QuantalAnalysis a = AnalyseQuantalContent(amplitudes, 1.0, 0.5);
-    EXPECT_EQ(a.Threshold, 1.0);
-    EXPECT_EQ(a.IsFailure,
-              (std::vector<bool>{true, true, false, false, true, false, false, false, false}));
-    EXPECT_EQ(a.N, 9);
-    EXPECT_EQ(a.Failures, 3);
-    EXPECT_EQ(a.Mean, 15.0 / 9.0);  // (2 + 4 + 2 + 2 + 4 + 1) / 9
+TEST(QuantalAnalysisTest, TheThreeEstimatesByHand) {
+    const QuantalAnalysis a = AnalyseQuantalContent(SixRecords());
+    EXPECT_EQ(a.N, 6);
+    EXPECT_EQ(a.Failures, 4);
+    EXPECT_DOUBLE_EQ(a.Mean, 1.0);
+    EXPECT_DOUBLE_EQ(a.SD, std::sqrt(2.82));
+    EXPECT_DOUBLE_EQ(*a.FailuresM, std::log(6.0 / 4.0));
+    // Fewer than five failures: no noise variance, the CV method is not corrected for it.
+    EXPECT_FALSE(a.NoiseVariance);
+    EXPECT_EQ(a.Miniatures, 2);
+    EXPECT_DOUBLE_EQ(*a.MiniatureAmplitude, 2.0);
+    EXPECT_NEAR(*a.QuantalCV, std::sqrt(0.08) / 2.0, 1e-12);
+    EXPECT_NEAR(*a.CvMUncorrected, 1.0 / 2.82, 1e-12);
+    EXPECT_NEAR(*a.CvM, (1.0 + 0.08 / 4.0) / 2.82, 1e-12);
+    EXPECT_DOUBLE_EQ(*a.DirectM, 0.5);
+}
+
+TEST(QuantalAnalysisTest, NoiseVarianceFromFiveFailuresCorrectsTheCvMethod) {
+    QuantalInput input = SixRecords();
+    input.Amplitudes.push_back(0.0);  // a fifth failure: failures' variance 0.1 / 4
+    input.Released.push_back(false);
+    const QuantalAnalysis a = AnalyseQuantalContent(input);
+    const double noise = 0.1 / 4.0;
+    ASSERT_TRUE(a.NoiseVariance);
+    EXPECT_NEAR(*a.NoiseVariance, noise, 1e-12);
+    // Seven records: mean 6/7.
+    const double mean = 6.0 / 7.0;
     double squares = 0;
-    for (double v : {0.0, 0.0, 2.0, 4.0, 0.0, 2.0, 2.0, 4.0, 1.0}) {
-        squares += (v - 15.0 / 9.0) * (v - 15.0 / 9.0);
-    }
-    EXPECT_DOUBLE_EQ(a.SD, std::sqrt(squares / 8));
-    ASSERT_TRUE(a.CV);
-    EXPECT_DOUBLE_EQ(*a.CV, a.SD / a.Mean);
-    ASSERT_TRUE(a.CvM);
-    EXPECT_DOUBLE_EQ(*a.CvM, (15.0 / 9.0) * (15.0 / 9.0) / (squares / 8));
-    EXPECT_EQ(a.FailuresM, std::log(3.0));  // ln(9 / 3)
-    EXPECT_EQ(a.MiniatureAmplitude, 0.5);
-    EXPECT_EQ(a.DirectM, (15.0 / 9.0) / 0.5);
+    for (double v : input.Amplitudes)
+        squares += (v - mean) * (v - mean);
+    const double variance = squares / 6.0;
+    const double quantalCV2 = (0.08 - noise) / 4.0;
+    EXPECT_NEAR(*a.QuantalCV, std::sqrt(quantalCV2), 1e-12);
+    EXPECT_NEAR(*a.CvM, (1.0 + quantalCV2) * mean * mean / (variance - noise), 1e-12);
+}
+
+TEST(QuantalAnalysisTest, NonLinearSummationCorrection) {
+    // v / (1 - v / E): 42 mV of an 84 mV driving force counts as 84 mV.
+    EXPECT_DOUBLE_EQ(NonLinearCorrected(42.0, 84.0), 84.0);
+    EXPECT_DOUBLE_EQ(NonLinearCorrected(2.0, 84.0), 2.0 / (1.0 - 2.0 / 84.0));
+    EXPECT_EQ(NonLinearCorrected(90.0, 84.0), 90.0);  // beyond E: not defined, left alone
+    EXPECT_EQ(NonLinearCorrected(2.0, 0.0), 2.0);
+    EXPECT_EQ(NonLinearCorrected(2.0, kNaN), 2.0);
+
+    QuantalOptions options;
+    options.NonLinearCorrection = true;
+    options.DrivingForce = 84.0;
+    QuantalInput input;
+    input.Amplitudes = {42.0, 0.0};
+    input.Released = {true, false};
+    input.Miniatures = {2.0};
+    const QuantalAnalysis a = AnalyseQuantalContent(input, options);
+    EXPECT_TRUE(a.NonLinearCorrected);
+    EXPECT_DOUBLE_EQ(a.Mean, 42.0);  // (84 + 0) / 2
+    EXPECT_DOUBLE_EQ(*a.DirectM, 42.0 / NonLinearCorrected(2.0, 84.0));
 }
 
 TEST(QuantalAnalysisTest, MethodsThatCannotBeApplied) {
-    // No failure: no failures estimate.
-    QuantalAnalysis a = AnalyseQuantalContent(std::vector<double>{2, 2, 4}, 1.0);
-    EXPECT_EQ(a.Failures, 0);
-    EXPECT_EQ(a.FailuresM, std::nullopt);
-    EXPECT_EQ(a.DirectM, std::nullopt);  // no miniature amplitude
+    QuantalInput input;
+    input.Amplitudes = {2.0, 2.0, 4.0};
+    input.Released = {true, true, true};
+    QuantalAnalysis a = AnalyseQuantalContent(input);
+    EXPECT_FALSE(a.FailuresM);  // no failure
+    EXPECT_FALSE(a.DirectM);    // no miniature
     EXPECT_TRUE(a.CvM);
 
-    // Equal responses: CV 0, no CV estimate.
-    a = AnalyseQuantalContent(std::vector<double>{3, 3, 3}, 1.0);
-    EXPECT_EQ(a.CV, 0.0);
-    EXPECT_EQ(a.CvM, std::nullopt);
-
-    // Only failures: m = ln(1) = 0 by failures; mean 0 leaves no CV.
-    a = AnalyseQuantalContent(std::vector<double>{0.1, -0.2}, 1.0, 2.0);
-    EXPECT_EQ(a.FailuresM, 0.0);
-    EXPECT_EQ(a.Mean, 0.0);
-    EXPECT_EQ(a.CV, std::nullopt);
-    EXPECT_EQ(a.DirectM, 0.0);
-
-    // One record: no SD.
-    a = AnalyseQuantalContent(std::vector<double>{2.5}, 1.0);
-    EXPECT_EQ(a.N, 1);
-    EXPECT_EQ(a.SD, 0.0);
-    EXPECT_EQ(a.CV, std::nullopt);
-
-    a = AnalyseQuantalContent({}, 1.0, 1.0);
+    a = AnalyseQuantalContent({});
     EXPECT_EQ(a.N, 0);
-    EXPECT_EQ(a.FailuresM, std::nullopt);
-    EXPECT_EQ(a.DirectM, std::nullopt);
-    EXPECT_TRUE(a.IsFailure.empty());
+    EXPECT_FALSE(a.CV);
+    EXPECT_FALSE(a.CvM);
 
-    // Miniature amplitudes that cannot divide.
-    for (double mini : {0.0, -1.0, kNaN, kInf}) {
-        a = AnalyseQuantalContent(std::vector<double>{2, 0.1}, 1.0, mini);
-        EXPECT_EQ(a.DirectM, std::nullopt) << mini;
-        EXPECT_EQ(a.MiniatureAmplitude, std::nullopt) << mini;
-    }
+    input.Amplitudes = {kNaN, 0.1};
+    input.Released = {true, false};
+    a = AnalyseQuantalContent(input);
+    EXPECT_EQ(a.N, 1);  // a value that is not a number is left out
+    EXPECT_EQ(a.Failures, 1);
 }
 
-TEST(QuantalAnalysisTest, UnusableInputs) {
-    // Amplitudes that are not numbers are left out of N.
-    QuantalAnalysis a = AnalyseQuantalContent(std::vector<double>{kNaN, 2, 0.5, kInf}, 1.0);
-    EXPECT_EQ(a.N, 2);
-    EXPECT_EQ(a.Failures, 1);
-    EXPECT_EQ(a.IsFailure, (std::vector<bool>{false, false, true, false}));
-    EXPECT_EQ(a.Mean, 1.0);
+TEST(QuantalAnalysisTest, PoissonPredictionSharesTheRecordsAmongTheQuanta) {
+    // Bins around 0, 1, 2, 3 quanta of 2 mV with no spread: the prediction is N P(k).
+    Histogram h;
+    h.Edges = {-1, 1, 3, 5, 7};
+    h.Counts = {0, 0, 0, 0};
+    const double m = 0.5;
+    std::vector<double> counts = PoissonPrediction(h, 200, m, 2.0, 0.0, 0.0);
+    ASSERT_EQ(counts.size(), 4u);
+    EXPECT_NEAR(counts[0], 200 * std::exp(-m), 1e-9);
+    EXPECT_NEAR(counts[1], 200 * std::exp(-m) * m, 1e-9);
+    EXPECT_NEAR(counts[2], 200 * std::exp(-m) * m * m / 2, 1e-9);
+    EXPECT_NEAR(counts[3], 200 * std::exp(-m) * m * m * m / 6, 1e-9);
 
-    // A threshold that is not a number is 0: only negative amplitudes fail.
-    a = AnalyseQuantalContent(std::vector<double>{-0.1, 0.0, 2}, kNaN);
-    EXPECT_EQ(a.Threshold, 0.0);
-    EXPECT_EQ(a.Failures, 1);
+    // With noise the counts spread across bins but, over bins that hold every amplitude,
+    // still add up to N.
+    h.Edges = {-20, 0, 2, 4, 60};
+    h.Counts = {0, 0, 0, 0};
+    counts = PoissonPrediction(h, 100, 1.2, 2.0, 0.1, 0.3);
+    double total = 0;
+    for (double c : counts)
+        total += c;
+    EXPECT_NEAR(total, 100.0, 1e-6);
 
-    // Sums that overflow leave no statistic that is not finite.
-    a = AnalyseQuantalContent(std::vector<double>{1e308, 1e308, 0.0}, 1.0, 1.0);
-    EXPECT_TRUE(std::isfinite(a.Mean));
-    EXPECT_TRUE(std::isfinite(a.SD));
-    EXPECT_EQ(a.CvM, std::nullopt);
-    EXPECT_EQ(a.DirectM, std::nullopt);
-}
-
-TEST(QuantalAnalysisTest, MiniatureAmplitudeIsTheLargestDeflectionAboveTheMedian) {
-    std::vector<std::vector<double>> records{
-        {-80, -80, -78, -80, -80},        // 2 mV
-        {-70, -70.5, -67, -70, -69.5},    // 3 mV above the median -70
-        {-80, -80.1, -79.9, -80, -80.2},  // 0.1 mV: noise, below the threshold
-        {},                               // nothing recorded
-        {-80, kNaN, -70},                 // not a record of numbers
-    };
-    MiniatureEstimate estimate = FindMiniatureAmplitude(records, 0.5);
-    EXPECT_EQ(estimate.EventsFound, 2);
-    EXPECT_EQ(estimate.MeanAmplitude, 2.5);
-
-    estimate = FindMiniatureAmplitude(records, 5.0);
-    EXPECT_EQ(estimate.EventsFound, 0);
-    EXPECT_EQ(estimate.MeanAmplitude, std::nullopt);
+    EXPECT_TRUE(PoissonPrediction(h, 100, -1, 2.0, 0, 0).empty());
+    EXPECT_TRUE(PoissonPrediction(h, 100, 1, 0.0, 0, 0).empty());
 }
 
 TEST(QuantalAnalysisTest, HistogramBins) {

@@ -49,7 +49,10 @@ TEST(RecordMeasurementTest, ChannelValuesScaleOneChannelOfInterleavedSamples) {
     channel.UnitsPerLevel = 0.5f;
     channel.SampleOffset = 1;
     const std::vector<int16_t> samples{0, 10, 0, 14, 0, -6, 99};
-    EXPECT_EQ(ChannelValues(samples, 3, 2, channel), (std::vector<double>{0.0, 2.0, -8.0}));
+    // Absolute values: the zero level is a display aid.
+    EXPECT_EQ(ChannelValues(samples, 3, 2, channel), (std::vector<double>{5.0, 7.0, -3.0}));
+    channel.ZeroLevel = -300;
+    EXPECT_EQ(ChannelValues(samples, 3, 2, channel), (std::vector<double>{5.0, 7.0, -3.0}));
 
     // Fewer samples than the groups asked for, an offset outside the group, no scale.
     EXPECT_TRUE(ChannelValues(samples, 4, 2, channel).empty());
@@ -63,7 +66,8 @@ TEST(RecordMeasurementTest, ChannelValuesScaleOneChannelOfInterleavedSamples) {
     EXPECT_TRUE(ChannelValues(samples, 3, 0, channel).empty());
 }
 
-// 100 samples, stimulus at 10: a baseline alternating -81, -79 (mean -80, SD sqrt(10/9)),
+// 100 samples, stimulus at 10: a baseline alternating -81, -79 (median -80, every absolute
+// deviation 1, so the robust SD is 1 / 0.65733),
 // then `response` from sample 10 on, -80 after it.
 std::vector<double> Record(const std::vector<double>& response) {
     std::vector<double> v(100, -80.0);
@@ -82,7 +86,7 @@ TEST(RecordMeasurementTest, MeasuresAnEndPlatePotential) {
     EXPECT_EQ(m.StimulusIndex, 10);
     EXPECT_EQ(m.RestingPotential, -80.0);
     ASSERT_TRUE(m.NoiseSD);
-    EXPECT_DOUBLE_EQ(*m.NoiseSD, std::sqrt(10.0 / 9.0));
+    EXPECT_NEAR(*m.NoiseSD, 1.0 / 0.65733, 1e-12);
     EXPECT_EQ(m.Peak, -72.0);
     EXPECT_EQ(m.PeakTime, 2 * kDtMs);
     EXPECT_EQ(m.Amplitude, 8.0);
