@@ -164,7 +164,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"run", "--out", "OUT", "--ion", "K=0"}, "must be above 0 mM"},
         BadUsage{{"run", "--out", "OUT", "--ion", "Mg=-1"}, "must not be negative"},
         BadUsage{{"run", "--out", "OUT", "--note", "caf\xc3\xa9"}, "printable ASCII"},
-        BadUsage{{"info"}, "FILE is needed"}, BadUsage{{"export", "a", "b"}, "one FILE only"}));
+        BadUsage{{"info"}, "FILE is needed"}, BadUsage{{"export", "a", "b"}, "one FILE only"},
+        BadUsage{{"measure"}, "FILE is needed"},
+        BadUsage{{"measure", "a", "--threshold", "-1"}, "not below 0 mV"},
+        BadUsage{{"measure", "a", "--window", "x"}, "not a finite number"},
+        BadUsage{{"measure", "a", "--json=yes"}, "--json takes no value"}));
+
+// `measure` is the Measurements window's analysis on a file: the table and the statistics
+// as CSV, or the JSON object with one entry per record and the summary. A file's records
+// carry no conditions: null, and the series counts as nerve-stimulated because its records
+// respond to the stimulus.
+TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
+    const std::string file = dir.file("lowca.qel");
+    ASSERT_EQ(Cli({"run", "--out", file, "--sweeps", "30", "--stimulus", "nerve", "--ion", "Ca=1",
+                   "--ion", "Mg=5"})
+                  .ExitCode,
+              0);
+    CliOutcome json = Cli({"measure", file, "--json", "--records", "1-20,25"});
+    ASSERT_EQ(json.ExitCode, 0) << json.Err;
+    EXPECT_EQ(json.Out.rfind("{\"records\":[{\"record\":1,\"analysed\":true,\"failure\":", 0), 0u);
+    EXPECT_NE(json.Out.find("\"record\":25,"), std::string::npos);
+    EXPECT_EQ(json.Out.find("\"record\":21,"), std::string::npos);
+    EXPECT_NE(json.Out.find("\"conditions\":null"), std::string::npos);
+    EXPECT_EQ(json.Out.find("\"conditions\":{"), std::string::npos);
+    EXPECT_NE(json.Out.find("\"summary\":{\"analysed\":21,\"failures\":"), std::string::npos);
+    for (const char* key : {"\"m_failures\":", "\"m_cv\":", "\"m_direct\":"})
+        EXPECT_NE(json.Out.find(key), std::string::npos) << key;
+    EXPECT_EQ(CountLines(json.Out), 1);
+
+    // A threshold above every response: every record a failure, m by failures undefined.
+    json = Cli({"measure", file, "--json", "--threshold", "500"});
+    EXPECT_NE(json.Out.find("\"failures\":30,"), std::string::npos);
+    EXPECT_NE(json.Out.find("\"m_failures\":0,"), std::string::npos);
+
+    const std::string csv = dir.file("m.csv");
+    CliOutcome written = Cli({"measure", file, "--out", csv, "--window", "1"});
+    ASSERT_EQ(written.ExitCode, 0) << written.Err;
+    EXPECT_TRUE(written.Out.empty());
+    const std::vector<uint8_t> bytes = ReadBytes(csv);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text, Cli({"measure", file, "--window", "1"}).Out);
+    EXPECT_EQ(text.rfind("Record,Resting potential (mV),", 0), 0u);
+    EXPECT_NE(text.find("\nQuantity,Value\nRecords analysed (N),30\n"), std::string::npos);
+    EXPECT_NE(text.find(",conditions not recorded,"), std::string::npos);
+}
 
 TEST_F(CliTest, AFileThatCannotBeWrittenIsAnIoFailure) {
     CliOutcome outcome = Cli({"run", "--out", dir.file("missing/x.qel")});
@@ -187,13 +230,15 @@ struct MalformedFile {
 
 class CliMalformedTest : public ::testing::TestWithParam<MalformedFile> {};
 
-TEST_P(CliMalformedTest, InfoAndExportRefuseWithAClearMessage) {
+TEST_P(CliMalformedTest, InfoExportAndMeasureRefuseWithAClearMessage) {
     TempDir dir;
     std::string path = dir.file(GetParam().Name);
     WriteBytes(path, GetParam().Bytes);
-    for (const char* command : {"info", "export"}) {
+    for (const char* command : {"info", "export", "measure"}) {
         CliOutcome outcome = Cli({command, path});
         EXPECT_EQ(outcome.ExitCode, 1) << command;
+        if (std::string(command) == "measure")
+            EXPECT_EQ(CountLines(outcome.Err), 1) << outcome.Err;
         EXPECT_NE(outcome.Err.find(GetParam().Message), std::string::npos)
             << command << ": " << outcome.Err;
     }

@@ -132,7 +132,9 @@ void MeasurementSession::analyseEvents() {
     for (size_t k = 0; k < used.size(); ++k) {
         if (!m_records[used[k]].Conditions) {
             ++s.Unknown;
-            if (s.Events.Records[k].Released)
+            // A response by the records' own measure, whatever threshold the user set.
+            const std::optional<double>& evoked = s.Events.Records[k].EvokedAmplitude;
+            if (evoked && *evoked >= s.Events.AutomaticThreshold)
                 ++s.UnknownResponses;
         }
     }

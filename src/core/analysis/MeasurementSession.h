@@ -36,7 +36,8 @@ struct SessionSummary {
     double DrivingForce = 0;   // mV, applied (or offered) for the non-linear correction
     int ActionPotentials = 0;  // nerve-stimulated records with an action potential, left out
     // Records without recorded conditions: the stimulus is taken at the model's stimulus delay,
-    // and they count as nerve-stimulated when at least kUnknownResponses of them respond to it.
+    // and they count as nerve-stimulated when at least kUnknownResponses of them respond to it
+    // (an EPP at or above the automatic threshold, whatever threshold the user set).
     int Unknown = 0;
     int UnknownResponses = 0;
     bool UnknownTakenAsNerve = false;

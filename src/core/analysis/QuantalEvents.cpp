@@ -646,12 +646,11 @@ EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sa
         }
     }
     const double quantum = miniatures.size() >= 3 ? Median(miniatures) : 0.0;
-    if (options.Threshold && std::isfinite(*options.Threshold)) {
-        result.Threshold = *options.Threshold;
-    } else {
-        const double floor = noise.empty() ? 0.0 : 4.0 * Median(noise);
-        result.Threshold = std::max(floor, 0.5 * quantum);
-    }
+    const double floor = noise.empty() ? 0.0 : 4.0 * Median(noise);
+    result.AutomaticThreshold = std::max(floor, 0.5 * quantum);
+    result.Threshold = options.Threshold && std::isfinite(*options.Threshold)
+                           ? *options.Threshold
+                           : result.AutomaticThreshold;
 
     // Every record again, the evoked component held at its onset.
     for (size_t r = 0; r < work.size(); ++r) {

@@ -72,10 +72,13 @@ struct EventAnalysisOptions {
 
 struct EventAnalysis {
     EventShape Shape;
-    int ShapeEvents = 0;                // events averaged into Shape; 0: the generic time course
-    double EvokedOffset = 0;            // samples from the stimulus index to the evoked onset
-    int OffsetEvents = 0;               // evoked events that fixed EvokedOffset; 0: none, offset 0
-    double Threshold = 0;               // mV, the threshold applied
+    int ShapeEvents = 0;      // events averaged into Shape; 0: the generic time course
+    double EvokedOffset = 0;  // samples from the stimulus index to the evoked onset
+    int OffsetEvents = 0;     // evoked events that fixed EvokedOffset; 0: none, offset 0
+    double Threshold = 0;     // mV, the threshold applied
+    // mV, the threshold the records' own miniatures and noise give (the one applied when
+    // none is given).
+    double AutomaticThreshold = 0;
     std::vector<RecordEvents> Records;  // one per input, in order
 };
 
