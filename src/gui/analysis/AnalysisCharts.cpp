@@ -391,7 +391,7 @@ void MeasurementPlot::render(QPainter& painter, QSize size) const {
         return;
     }
 
-    // The lines span the plot; the points set the vertical range.
+    // The points and the lines span the plot.
     double xMin = INFINITY, xMax = -INFINITY, yMin = INFINITY, yMax = -INFINITY;
     bool haveLine = false;
     for (const PlotPoint& p : points) {
@@ -403,9 +403,11 @@ void MeasurementPlot::render(QPainter& painter, QSize size) const {
     for (const PlotLine& line : m_data.Lines) {
         haveLine = haveLine || line.Points.size() >= 2;
         for (const PlotPoint& p : line.Points) {
-            if (std::isfinite(p.X)) {
+            if (std::isfinite(p.X) && std::isfinite(p.Y)) {
                 xMin = std::min(xMin, p.X);
                 xMax = std::max(xMax, p.X);
+                yMin = std::min(yMin, p.Y);
+                yMax = std::max(yMax, p.Y);
             }
         }
     }

@@ -11,11 +11,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -54,19 +57,34 @@ MeasurementWindow::MeasurementWindow(Experiment& experiment, QWidget* parent)
     m_quantal = new QuantalPanel(separator, this);
     QWidget* gbHistogram = buildHistogramGroup(separator);
     m_plotPanel = new PlotPanel(separator, this);
+    // Each has a page of its own, whose tab names it.
+    m_quantal->setTitle(QString());
+    m_plotPanel->setTitle(QString());
 
-    auto* lower = new QWidget(this);
-    auto* lowerLayout = new QHBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(m_quantal, 0);
-    lowerLayout->addWidget(gbHistogram, 1);
-    lowerLayout->addWidget(m_plotPanel, 1);
+    // Below the table: the quantal analysis (its figures, scrolled when the window is
+    // small, beside the histogram) and the plot, on two pages.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("saQuantal"));
+    scroll->setWidget(m_quantal);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(m_quantal->minimumSizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width() + 4);
+    auto* quantalPage = new QWidget(this);
+    auto* quantalLayout = new QHBoxLayout(quantalPage);
+    quantalLayout->addWidget(scroll, 0);
+    quantalLayout->addWidget(gbHistogram, 1);
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("tbAnalysis"));
+    pages->addTab(quantalPage, QStringLiteral("&Quantal analysis"));
+    pages->addTab(m_plotPanel, QStringLiteral("&Plot"));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("spMeasurements"));
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_twMeasurements);
-    splitter->addWidget(lower);
+    splitter->addWidget(pages);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
 
@@ -108,7 +126,7 @@ MeasurementWindow::MeasurementWindow(Experiment& experiment, QWidget* parent)
         }
     }
 
-    resize(1120, 720);
+    resize(960, 680);
     refresh();
 }
 
