@@ -177,9 +177,9 @@ void PlotPanel::showPlot(const MeasurementSession& session) {
         fit = (h.Hill > 0 ? QStringLiteral("IC50 ") : QStringLiteral("EC50 ")) +
               number("%.3g M", h.Ec50) + QStringLiteral(" (") + number("%.3g", low) +
               QStringLiteral(" to ") + number("%.3g M", high) + QStringLiteral("), Hill ") +
-              number("%.3g", std::fabs(h.Hill)) + QStringLiteral(" \xC2\xB1 ") +
+              number("%.3g", std::fabs(h.Hill)) + QStringLiteral(" \u00B1 ") +
               number("%.2g", h.HillSE) + QStringLiteral(", top ") + number("%.3g", h.Top) +
-              QStringLiteral(" \xC2\xB1 ") + number("%.2g", h.TopSE) + QStringLiteral("; ") +
+              QStringLiteral(" \u00B1 ") + number("%.2g", h.TopSE) + QStringLiteral("; ") +
               number("%d points", h.Points);
     } else if (IsDrug(r.X) && !data.Points.empty()) {
         fit = QStringLiteral(

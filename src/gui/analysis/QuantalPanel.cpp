@@ -227,7 +227,7 @@ void QuantalPanel::showSummary(const SessionSummary& s, bool modelValues) {
     QString cv;
     if (a.NoiseVariance)
         cv += QStringLiteral("corrected for baseline noise (variance ") +
-              number("%.3g mV\xC2\xB2", *a.NoiseVariance) + QStringLiteral(")");
+              number("%.3g mV\u00B2", *a.NoiseVariance) + QStringLiteral(")");
     else
         cv += QStringLiteral("not corrected for noise (fewer than 5 failures)");
     if (a.QuantalCV)
