@@ -237,8 +237,9 @@ TEST_P(CliMalformedTest, InfoExportAndMeasureRefuseWithAClearMessage) {
     for (const char* command : {"info", "export", "measure"}) {
         CliOutcome outcome = Cli({command, path});
         EXPECT_EQ(outcome.ExitCode, 1) << command;
-        if (std::string(command) == "measure")
+        if (std::string(command) == "measure") {
             EXPECT_EQ(CountLines(outcome.Err), 1) << outcome.Err;
+        }
         EXPECT_NE(outcome.Err.find(GetParam().Message), std::string::npos)
             << command << ": " << outcome.Err;
     }

@@ -31,7 +31,7 @@ class DirectSweeps {
         SweepOutput output{m_buffer, kUnitsPerLevel};
         int numSamples = 0;
         do {
-            const ChunkResult chunk = ComputeSweepChunk(Model, Random, Inputs, output);
+            const ChunkResult chunk = ComputeSweepChunk(Model, Random, Inputs, output, '.');
             if (chunk.SetupNumSamples > 0)
                 numSamples = chunk.SetupNumSamples;
             if (chunk.Fault)

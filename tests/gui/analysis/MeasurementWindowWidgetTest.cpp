@@ -19,8 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -40,6 +40,7 @@
 #include "gui/analysis/PlotPanel.h"
 #include "gui/controls/TValidatedEdit.h"
 #include "support/FakePrompter.h"
+#include "support/ModalDialogs.h"
 #include "support/TestFiles.h"
 
 namespace talvane {
@@ -82,43 +83,14 @@ struct Run {
     SweepController controller;
 };
 
-void CloseModalDialogs() {
-    for (int i = 0; i < 10; ++i) {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        dialog->reject();
-    }
-}
+using testing::CloseModalDialogs;
 
-// Runs `act` on the modal dialog named `objectName` as soon as it is open.
-void WhenDialogOpens(const QString& objectName, std::function<void(QDialog*)> act,
-                     int attemptsLeft = 300) {
-    QTimer::singleShot(10, [objectName, act = std::move(act), attemptsLeft]() mutable {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog != nullptr && dialog->objectName() == objectName) {
-            act(dialog);
-            if (QTest::currentTestFailed())
-                CloseModalDialogs();
-        } else if (attemptsLeft > 0) {
-            WhenDialogOpens(objectName, std::move(act), attemptsLeft - 1);
-        } else {
-            CloseModalDialogs();
-            QFAIL(qPrintable(QStringLiteral("dialog did not open: ") + objectName));
-        }
+// Runs `act` on the file dialog named `objectName` as soon as it is open.
+void WhenDialogOpens(const QString& objectName, std::function<void(QFileDialog*)> act) {
+    testing::WhenModalOpens<QFileDialog>([objectName, act](QFileDialog* dialog) {
+        QCOMPARE(dialog->objectName(), objectName);
+        act(dialog);
     });
-}
-
-void TypeFileName(QDialog* dialog, const QString& folder, const QString& name) {
-    auto* files = qobject_cast<QFileDialog*>(dialog);
-    QVERIFY(files != nullptr);
-    QVERIFY(files->testOption(QFileDialog::DontUseNativeDialog));
-    files->setDirectory(folder);
-    auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit != nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QTest::keyClick(edit, Qt::Key_Return);
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -191,8 +163,7 @@ class MeasurementWindowWidgetTest : public QObject {
 };
 
 void MeasurementWindowWidgetTest::initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);  // settings go to a test location
-    QSettings().clear();
+    QSettings(QStringLiteral("The Talvane"), QStringLiteral("Talvane")).clear();
     QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
     m_dir = std::make_unique<testing::TempDir>();
     m_folder = QString::fromStdString(m_dir->path());
@@ -358,9 +329,9 @@ void MeasurementWindowWidgetTest::csvAndCopyAreTheSessionsText() {
              std::vector<std::string>{"The measurements could not be written to " +
                                       nowhere.toStdString()});
 
-    WhenDialogOpens(QStringLiteral("SaveCsvDialog"), [&](QDialog* dialog) {
+    WhenDialogOpens(QStringLiteral("SaveCsvDialog"), [&](QFileDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Save Measurements as CSV"));
-        TypeFileName(dialog, m_folder, QStringLiteral("from-dialog"));
+        testing::TypeFileName(dialog, m_folder, QStringLiteral("from-dialog"));
     });
     QTest::mouseClick(child<QPushButton>(window.get(), "bSaveCsv"), Qt::LeftButton);
     QCOMPARE(ReadFile(m_folder + QStringLiteral("/from-dialog.csv")).toStdString(), expected);
@@ -435,11 +406,10 @@ void MeasurementWindowWidgetTest::chartsExportedAsPngAndSvg() {
     QVERIFY(window->exportHistogram(m_folder + QStringLiteral("/histogram.svg")));
     QVERIFY(ParsesAsSvg(ReadFile(m_folder + QStringLiteral("/histogram.svg"))));
 
-    WhenDialogOpens(QStringLiteral("ExportHistogramDialog"), [&](QDialog* dialog) {
+    WhenDialogOpens(QStringLiteral("ExportHistogramDialog"), [&](QFileDialog* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Export Histogram"));
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        files->selectNameFilter(QStringLiteral("SVG drawing (*.svg)"));
-        TypeFileName(dialog, m_folder, QStringLiteral("chosen"));
+        dialog->selectNameFilter(QStringLiteral("SVG drawing (*.svg)"));
+        testing::TypeFileName(dialog, m_folder, QStringLiteral("chosen"));
     });
     QTest::mouseClick(child<QPushButton>(window.get(), "bExportHistogram"), Qt::LeftButton);
     QVERIFY(ParsesAsSvg(ReadFile(m_folder + QStringLiteral("/chosen.svg"))));
