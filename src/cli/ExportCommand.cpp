@@ -50,15 +50,9 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
     std::vector<std::pair<int, int>> ranges = {{1, h.NumRecords}};
     if (!recordList.empty())
         ranges = ParseRecordList(recordList, h.NumRecords);
+    file.RequireWhole(ranges);
     std::vector<int> records;
     for (auto [from, to] : ranges) {
-        if (to > file.CompleteRecords) {
-            throw FileError(path + ": " +
-                            FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
-                                          {std::max(from, file.CompleteRecords + 1),
-                                           static_cast<double>(file.Length)},
-                                          '.'));
-        }
         for (int n = from; n <= to; ++n)
             records.push_back(n);
     }

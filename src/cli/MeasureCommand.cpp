@@ -67,15 +67,7 @@ std::vector<SessionRecord> ReadRecords(RecordFile& file, const std::string& path
     std::vector<SessionRecord> records;
     TRecordHeader header;
     std::vector<int16_t> samples;
-    for (auto [from, to] : ranges) {
-        if (to > file.CompleteRecords) {
-            throw FileError(path + ": " +
-                            FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
-                                          {std::max(from, file.CompleteRecords + 1),
-                                           static_cast<double>(file.Length)},
-                                          '.'));
-        }
-    }
+    file.RequireWhole(ranges);
     for (auto [from, to] : ranges) {
         for (int n = from; n <= to; ++n) {
             if (n > file.CompleteRecords || !file.Read(n, header, samples)) {

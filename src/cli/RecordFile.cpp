@@ -9,6 +9,7 @@
 
 #include "cli/CliArguments.h"
 #include "core/datafile/DataFile.h"
+#include "core/numbers/NumberFormat.h"
 
 namespace talvane::cli {
 
@@ -40,6 +41,18 @@ RecordFile::RecordFile(const std::string& path) {
 RecordFile::~RecordFile() {
     if (Header.FileHandle >= 0)
         close(Header.FileHandle);
+}
+
+void RecordFile::RequireWhole(const std::vector<std::pair<int, int>>& ranges) const {
+    for (auto [from, to] : ranges) {
+        if (to > CompleteRecords) {
+            throw FileError(
+                Header.FileName + ": " +
+                FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
+                              {std::max(from, CompleteRecords + 1), static_cast<double>(Length)},
+                              '.'));
+        }
+    }
 }
 
 bool RecordFile::Read(int n, TRecordHeader& record, std::vector<int16_t>& samples) {

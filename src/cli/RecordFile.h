@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/datafile/DataRecords.h"
@@ -25,6 +26,8 @@ class RecordFile {
     // Records the file holds whole, from 1; at most Header.NumRecords.
     int CompleteRecords = 0;
 
+    // Throws FileError naming the first record of `ranges` that is not wholly in the file.
+    void RequireWhole(const std::vector<std::pair<int, int>>& ranges) const;
     // Reads record n into `record` and `samples`; false when it is not wholly in the file.
     bool Read(int n, TRecordHeader& record, std::vector<int16_t>& samples);
     // The value of sample i of channel c in the channel's units.

@@ -13,17 +13,6 @@ namespace talvane {
 
 namespace {
 
-// The measurement columns of the table, in order.
-constexpr MeasuredQuantity kMeasuredColumns[] = {
-    MeasuredQuantity::RestingPotential,
-    MeasuredQuantity::NoiseSD,
-    MeasuredQuantity::Peak,
-    MeasuredQuantity::PeakTime,
-    MeasuredQuantity::Amplitude,
-    MeasuredQuantity::HalfDecayTime,
-    MeasuredQuantity::EvokedAmplitude,
-};
-
 // The condition columns after the stimulus column.
 constexpr ConditionQuantity kConditionColumns[] = {
     ConditionQuantity::StimAmplitude, ConditionQuantity::StimDuration,
@@ -111,7 +100,7 @@ std::string JsonConditions(const std::optional<RecordConditions>& c) {
 std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
     std::string out;
     std::vector<std::string> cells{"Record"};
-    for (MeasuredQuantity q : kMeasuredColumns)
+    for (MeasuredQuantity q : kMeasuredQuantities)
         cells.push_back(Cell(QuantityLabel(q)));
     for (const char* title : {"Miniatures", "Action potential", "Failure"})
         cells.push_back(title);
@@ -122,7 +111,7 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
 
     for (const MeasurementRow& row : rows) {
         cells.assign(1, Integer(row.RecordNum));
-        for (MeasuredQuantity q : kMeasuredColumns)
+        for (MeasuredQuantity q : kMeasuredQuantities)
             cells.push_back(row.Read ? OptionalText(MeasuredValue(row, q)) : "");
         cells.push_back(row.Read ? Integer(row.Miniatures) : "");
         cells.push_back(row.ActionPotential ? "yes" : "");

@@ -38,6 +38,17 @@ enum class ConditionQuantity {
     StimDuration,
 };
 
+// Every measured quantity, in the order of the table's columns.
+inline constexpr MeasuredQuantity kMeasuredQuantities[] = {
+    MeasuredQuantity::RestingPotential,
+    MeasuredQuantity::NoiseSD,
+    MeasuredQuantity::Peak,
+    MeasuredQuantity::PeakTime,
+    MeasuredQuantity::Amplitude,
+    MeasuredQuantity::HalfDecayTime,
+    MeasuredQuantity::EvokedAmplitude,
+};
+
 // Captions with units, as in the CSV header: "Resting potential (mV)", "K+ out (mM)", ...
 std::string_view QuantityLabel(MeasuredQuantity quantity);
 std::string_view ConditionLabel(ConditionQuantity condition);

@@ -17,16 +17,6 @@ namespace talvane {
 
 namespace {
 
-constexpr MeasuredQuantity kPlotQuantities[] = {
-    MeasuredQuantity::RestingPotential,
-    MeasuredQuantity::NoiseSD,
-    MeasuredQuantity::Peak,
-    MeasuredQuantity::PeakTime,
-    MeasuredQuantity::Amplitude,
-    MeasuredQuantity::HalfDecayTime,
-    MeasuredQuantity::EvokedAmplitude,
-};
-
 constexpr ConditionQuantity kPlotConditions[] = {
     ConditionQuantity::NaOut,         ConditionQuantity::KOut,
     ConditionQuantity::ClOut,         ConditionQuantity::CaOut,
@@ -51,7 +41,7 @@ PlotPanel::PlotPanel(char decimalSeparator, QWidget* parent)
     m_cbPlotY = new QComboBox(this);
     m_cbPlotY->setObjectName(QStringLiteral("cbPlotY"));
     m_cbPlotY->setAccessibleName(QStringLiteral("Measurement plotted"));
-    for (MeasuredQuantity quantity : kPlotQuantities)
+    for (MeasuredQuantity quantity : kMeasuredQuantities)
         m_cbPlotY->addItem(Text(QuantityLabel(quantity)), static_cast<int>(quantity));
     m_cbPlotX = new QComboBox(this);
     m_cbPlotX->setObjectName(QStringLiteral("cbPlotX"));

@@ -34,6 +34,7 @@
 #include "core/model/FakeSweepInputs.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/analysis/AnalysisCharts.h"
+#include "gui/analysis/AnalysisTestSupport.h"
 #include "gui/analysis/ExportRecords.h"
 #include "gui/analysis/MeasurementWindow.h"
 #include "gui/controls/TValidatedEdit.h"
@@ -56,33 +57,10 @@ constexpr int kRecords = kNormalNerve + kLowCaNerve + kLowCaNone + kHighK;
 constexpr int kFirstLowCa = kNormalNerve + 1;
 constexpr int kLastLowCa = kNormalNerve + kLowCaNerve;
 
-// A run of real sweeps: the sweep state machine with a window that draws nothing.
-struct Run {
-    explicit Run(char separator = '.')
-        : experiment(prompter, separator), controller(experiment, view, view, inputs) {
-        controller.StartUp();
-        tickUntilIdle();
-    }
-    void tickUntilIdle() {
-        int ticks = 0;
-        do {
-            controller.Tick();
-        } while (!controller.idle() && ++ticks < 5000);
-    }
-    void sweeps(int count, StimulusMode mode) {
-        inputs.Mode = mode;
-        for (int i = 0; i < count; ++i) {
-            QVERIFY(controller.RequestSweep());
-            tickUntilIdle();
-        }
-    }
-
-    testing::FakePrompter prompter;
-    Experiment experiment;
-    testing::RecordingSweepView view;
-    testing::FakeSweepInputs inputs;
-    SweepController controller;
-};
+using testing::ParsesAsSvg;
+using testing::ReadFile;
+using testing::Run;
+using testing::SaveShot;
 
 void CloseModalDialogs() {
     for (int i = 0; i < 10; ++i) {
@@ -123,31 +101,6 @@ void TypeFileName(QDialog* dialog, const QString& folder, const QString& name) {
     edit->clear();
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool ParsesAsSvg(const QByteArray& bytes) {
-    QXmlStreamReader reader(bytes);
-    bool sawSvg = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == QStringLiteral("svg"))
-            sawSvg = true;
-    }
-    return sawSvg && !reader.hasError();
-}
-
-// With TALVANE_SCREENSHOT_DIR set, saves what `widget` shows there for a person to look at.
-void SaveShot(QWidget* widget, const QString& name) {
-    const QString folder = qEnvironmentVariable("TALVANE_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        widget->grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png"));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "core/model/FakeSweepInputs.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/analysis/AnalysisCharts.h"
+#include "gui/analysis/AnalysisTestSupport.h"
 #include "gui/analysis/MeasurementTableModel.h"
 #include "gui/analysis/MeasurementWindow.h"
 #include "gui/analysis/ModelValuesAction.h"
@@ -53,35 +54,10 @@ constexpr int kLowCaNone = 3;     // records 33-35: no stimulus, same bath
 constexpr int kTubocurarine = 4;  // records 36-51: Ca 1 / Mg 2.5, 4 sweeps at each of 4 doses
 constexpr int kRecords = kNormalNerve + kLowCaNerve + kLowCaNone + 4 * kTubocurarine;
 
-// A run of real sweeps: the sweep state machine with a window that draws nothing.
-struct Run {
-    explicit Run(char separator = '.')
-        : experiment(prompter, separator), controller(experiment, view, inputs) {
-        controller.NewExperiment();
-        experiment.SnapshotDefaults();
-        experiment.ZoomOut();
-        tickUntilIdle();
-    }
-    void tickUntilIdle() {
-        int ticks = 0;
-        do {
-            controller.Tick();
-        } while (experiment.SweepState != Idle && ++ticks < 5000);
-    }
-    void sweeps(int count, StimulusMode mode) {
-        inputs.Mode = mode;
-        for (int i = 0; i < count; ++i) {
-            QVERIFY(controller.RequestSweep());
-            tickUntilIdle();
-        }
-    }
-
-    testing::FakePrompter prompter;
-    Experiment experiment;
-    testing::RecordingSweepView view;
-    testing::FakeSweepInputs inputs;
-    SweepController controller;
-};
+using testing::ParsesAsSvg;
+using testing::ReadFile;
+using testing::Run;
+using testing::SaveShot;
 
 using testing::CloseModalDialogs;
 
@@ -93,36 +69,11 @@ void WhenDialogOpens(const QString& objectName, std::function<void(QFileDialog*)
     });
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool ParsesAsSvg(const QByteArray& bytes) {
-    QXmlStreamReader reader(bytes);
-    bool sawSvg = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.name() == QStringLiteral("svg"))
-            sawSvg = true;
-    }
-    return sawSvg && !reader.hasError();
-}
-
 void Enter(TValidatedEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
-}
-
-// With TALVANE_SCREENSHOT_DIR set, saves what `widget` shows there for a person to look at.
-void SaveShot(QWidget* widget, const QString& name) {
-    const QString folder = qEnvironmentVariable("TALVANE_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        widget->grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png"));
 }
 
 }  // namespace
