@@ -1,7 +1,8 @@
 #include "core/analysis/RecordValues.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <span>
 
 #include "core/analysis/RecordMeasurement.h"
 #include "core/datafile/DataFile.h"
@@ -9,21 +10,21 @@
 namespace talvane {
 
 std::optional<RecordValues> ReadRecordValues(const Experiment& experiment, int recordNum) {
-    if (recordNum < 1 || recordNum > experiment.FileHeader.NumRecords)
+    const std::optional<Record> record = experiment.ReadRecord(recordNum);
+    if (!record)
         return std::nullopt;
-    TFileHeader header = experiment.FileHeader;
+    const TFileHeader& header = experiment.FileHeader;
     ChannelTable channels = experiment.Channel;
-    TRecordHeader record;
-    std::vector<int16_t> scratch(kSweepBufferSize, 0);
-    if (!LoadRecord(header, record, recordNum, scratch, channels))
-        return std::nullopt;
+    const int count = std::clamp(static_cast<int>(header.NumChannels), 1, kMaxChannels);
+    CalibrateChannels(record->Header, std::span<TChannel>(channels).first(count));
 
     RecordValues values;
     values.RecordNum = recordNum;
-    values.SampleInterval = record.SampleInterval;
+    values.SampleInterval = record->Header.SampleInterval;
     if (!(std::isfinite(values.SampleInterval) && values.SampleInterval > 0.0f))
         values.SampleInterval = header.SampleInterval;
-    values.Millivolts = ChannelValues(scratch, header.NumSamples, header.NumChannels, channels[0]);
+    values.Millivolts =
+        ChannelValues(record->Samples, header.NumSamples, header.NumChannels, channels[0]);
     if (values.Millivolts.empty() && header.NumSamples > 0)
         return std::nullopt;
     for (double v : values.Millivolts) {

@@ -15,8 +15,8 @@ struct RecordValues {
     std::vector<double> Millivolts;
 };
 
-// Reads record `recordNum` of the work file into scratch copies: the experiment's FileHeader,
-// RecordHeader, Channel table and SweepBuffer are left as they were. Empty when the record
+// Reads record `recordNum` of the work file as a value, calibrated by its own record header:
+// nothing of the experiment changes. Empty when the record
 // cannot be read (outside 1..NumRecords, or the file is short) or its values are not finite
 // numbers. The interval is the record's own, or the file's when the record holds none.
 std::optional<RecordValues> ReadRecordValues(const Experiment& experiment, int recordNum);

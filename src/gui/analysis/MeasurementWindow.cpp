@@ -164,7 +164,7 @@ QLayout* MeasurementWindow::buildRangeRow(char separator) {
     auto* lbPeakWindow = new QLabel(QStringLiteral("Peak &window"), this);
     lbPeakWindow->setBuddy(m_edPeakWindow);
     m_edPeakWindow->OnKeyPress = [this](int& key) {
-        if (key == 13) {
+        if (key == kEnterKey) {
             key = 0;
             peakWindowEdited();
         }

@@ -103,7 +103,7 @@ PlotPanel::PlotPanel(char decimalSeparator, QWidget* parent)
     connect(m_ckLogX, &QCheckBox::toggled, this, [this] { emit changed(); });
     connect(m_bExportPlot, &QPushButton::clicked, this, [this] { emit exportRequested(); });
     m_edPermeability->OnKeyPress = [this](int& key) {
-        if (key == 13) {
+        if (key == kEnterKey) {
             key = 0;
             m_edPermeability->Value();
             m_edPermeability->UpdateText();

@@ -41,7 +41,7 @@ TValidatedEdit* NumberField(QWidget* parent, const char* objectName, float hiLim
 // The field takes up its text on Enter and when the focus leaves it.
 void OnEnter(TValidatedEdit* edit, QObject* receiver, std::function<void()> apply) {
     edit->OnKeyPress = [apply](int& key) {
-        if (key == 13) {
+        if (key == kEnterKey) {
             key = 0;
             apply();
         }

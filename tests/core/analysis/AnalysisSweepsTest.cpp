@@ -24,7 +24,7 @@ using testing::RecordingSweepView;
 
 class AnalysisSweepsTest : public ::testing::Test {
   protected:
-    AnalysisSweepsTest() : experiment(prompter, '.'), controller(experiment, view, inputs) {}
+    AnalysisSweepsTest() : experiment(prompter, '.'), controller(experiment, view, view, inputs) {}
 
     // A new experiment whose sweeps last `seconds`.
     void Start(float seconds) {
@@ -38,7 +38,7 @@ class AnalysisSweepsTest : public ::testing::Test {
         int ticks = 0;
         do {
             controller.Tick();
-        } while (experiment.SweepState != Idle && ++ticks < 100000);
+        } while (!controller.idle() && ++ticks < 100000);
     }
 
     // One "Do Sweep"; returns the quanta the nerve stimulus released in it.
@@ -63,9 +63,9 @@ TEST_F(AnalysisSweepsTest, ReadingRecordsLeavesTheExperimentAsItWas) {
     for (int i = 0; i < 3; ++i)
         Sweep();
 
-    experiment.LoadRecord(2);
+    experiment.MakeCurrentRecord(2);
     const TFileHeader header = experiment.FileHeader;
-    const TRecordHeader record = experiment.RecordHeader;
+    const TRecordHeader record = experiment.CurrentRecord.Header;
     const std::vector<int16_t> buffer = experiment.SweepBuffer;
     const float unitsPerLevel = experiment.Channel[0].UnitsPerLevel;
 
@@ -73,7 +73,7 @@ TEST_F(AnalysisSweepsTest, ReadingRecordsLeavesTheExperimentAsItWas) {
 
     EXPECT_EQ(experiment.FileHeader.RecordNum, header.RecordNum);
     EXPECT_EQ(experiment.FileHeader.NumRecords, header.NumRecords);
-    EXPECT_EQ(experiment.RecordHeader.Number, record.Number);
+    EXPECT_EQ(experiment.CurrentRecord.Header.Number, record.Number);
     EXPECT_EQ(experiment.SweepBuffer, buffer);
     EXPECT_EQ(experiment.Channel[0].UnitsPerLevel, unitsPerLevel);
 
@@ -81,9 +81,10 @@ TEST_F(AnalysisSweepsTest, ReadingRecordsLeavesTheExperimentAsItWas) {
     ASSERT_TRUE(third);
     EXPECT_EQ(third->RecordNum, 3);
     EXPECT_EQ(third->SampleInterval, 1e-5f);
-    ASSERT_TRUE(experiment.LoadRecord(3));
+    const std::optional<Record> record3 = experiment.ReadRecord(3);
+    ASSERT_TRUE(record3);
     EXPECT_EQ(third->Millivolts,
-              ChannelValues(experiment.SweepBuffer, header.NumSamples, 1, experiment.Channel[0]));
+              ChannelValues(record3->Samples, header.NumSamples, 1, experiment.Channel[0]));
     EXPECT_EQ(third->Millivolts.size(), static_cast<size_t>(header.NumSamples));
 
     EXPECT_FALSE(ReadRecordValues(experiment, 0));
