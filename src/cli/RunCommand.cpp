@@ -162,7 +162,8 @@ class HeadlessView : public NullSweepView {
     explicit HeadlessView(Experiment& experiment) : m_experiment(experiment) {}
 
     std::string RecordAnnotation() override { return m_recordText; }
-    void SetRecordAnnotation(const std::string& ident) override { TypeRecordText(ident); }
+    void SetRecordAnnotation(const std::string& note) override { TypeRecordText(note); }
+    void ShowIdentLine(const std::string& text) override { m_identText = text; }
     void ExperimentReset(bool created) override {
         if (!created)
             throw FileError("cannot create the work file in the temporary folder");

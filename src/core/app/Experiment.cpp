@@ -35,7 +35,7 @@ bool Experiment::NewExperiment(float& displayDuration) {
     FileHeader.HeaderSize = kHeaderBlockSize;
     FileHeader.NumRecords = 0;
     FileHeader.RecordNum = 0;
-    FileHeader.IdentLine = " Put Name/Group/Experiment info. here ";
+    // IdentLine is kept: the comment line goes on into the new experiment.
     FileHeader.HeaderChanged = false;
     FileHeader.Version = 7.0f;
     FileHeader.VoltageRange = kVoltageRange;

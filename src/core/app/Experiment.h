@@ -11,6 +11,7 @@
 #include "core/app/WorkFile.h"
 #include "core/datafile/DataRecords.h"
 #include "core/datafile/Record.h"
+#include "core/display/CursorDrag.h"
 #include "core/model/Model.h"
 #include "core/model/RandomDeviates.h"
 
@@ -40,13 +41,12 @@ class Experiment {
     RandomDeviates Random;            // starts at seed 0 with every run, never reseeded
     RecordConditionsList Conditions;  // bath, drugs and stimulus of each record of this run
 
-    // The mouse on the display: what a drag moves (0 readout cursor, 1 t0 cursor, 2 the zero
-    // level of ZeroLevelChannel, 3 nothing). Whether a button is held over the display is the
-    // sweep controller's.
-    int CursorDragMode = 3;
-    int ZeroLevelChannel = 0;
+    // The mouse on the display: the line a drag moves. Whether a button is held over the
+    // display is the sweep controller's.
+    CursorDragState CursorDrag;
 
     // Throws the work file away and starts an empty experiment with the default preparation.
+    // The comment line (FileHeader.IdentLine, empty at first) is kept for the new experiment.
     // `displayDuration` (s, the "Simulation Time" field) is read for the sweep length and
     // rewritten with the duration actually recorded. False when no work file could be created
     // ("Cannot open work file!" has then been shown); the reset happens all the same.

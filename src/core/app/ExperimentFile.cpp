@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/app/Annotations.h"
 #include "core/datafile/DataFile.h"
 #include "core/datafile/ReplacingFile.h"
 #include "core/model/SweepLength.h"
@@ -188,6 +189,10 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
     }
     experiment.FileHeader.NumRecords = copied;
     controller.SetRecordScroll(std::max(copied, 1), 1);
+    // The experiment's own comment line comes with it; a file without one keeps the comment
+    // the window shows.
+    if (read.Status != HeaderReadStatus::ReadFailed && SaysSomething(loaded.IdentLine))
+        controller.SetIdentLine(loaded.IdentLine);
 
     controller.ZoomOut();
     experiment.FileHeader.Unsaved = false;

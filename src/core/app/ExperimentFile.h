@@ -22,8 +22,9 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path);
 // holds records the program cannot hold (other than one channel, records longer than a sweep,
 // any header the reader refuses). Otherwise the command completes and returns true: a new
 // work file receives the file's complete records with their record headers and the file's
-// record length, the record scroll bar is set to 1 of max(records, 1), the display is zoomed
-// out and the experiment counts as saved. A file whose header block cannot be read still
+// record length, the file's comment line (when it says something; else the experiment's comment
+// is kept), the record scroll bar is set to 1 of max(records, 1), the display is zoomed out and
+// the experiment counts as saved. A file whose header block cannot be read still
 // completes the command with an empty experiment (" File Header Read - Failed "); a record
 // count derived from the file's length, records cut short by the end of the file and a
 // failed write to the work file are reported, and the experiment then holds the records

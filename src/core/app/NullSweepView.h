@@ -29,10 +29,11 @@ class NullSweepView : public TraceDrawing, public SweepControls {
     void ShowRecordScroll(const RecordScroll&) override {}
     void ShowRecordNumber(int, int) override {}
     std::string RecordAnnotation() override { return m_annotation; }
-    void SetRecordAnnotation(const std::string& ident) override { m_annotation = ident; }
+    void SetRecordAnnotation(const std::string& note) override { m_annotation = note; }
+    void ShowIdentLine(const std::string&) override {}
     bool AutoErase() override { return true; }
     void ShowReadout(const std::string&, const std::string&) override {}
-    void ShowSweepSeries(int, int) override {}
+    void ShowSweepProgress(const SweepProgress&) override {}
     void ExperimentReset(bool) override {}
 
   private:

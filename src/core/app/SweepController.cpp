@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "core/app/Annotations.h"
+#include "core/controls/EntryFields.h"
 #include "core/datafile/DataFile.h"
 #include "core/model/SweepComputation.h"
 #include "core/model/SweepLength.h"
@@ -34,7 +36,7 @@ SweepController::SweepController(Experiment& experiment, TraceDrawing& display,
 void SweepController::StartUp() {
     NewExperiment();
     m_experiment.SnapshotDefaults();
-    m_experiment.CursorDragMode = 3;
+    m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
     m_mouseButtonDown = false;
     SetRecordScroll(1, 1);
     ZoomOut();
@@ -75,7 +77,7 @@ void SweepController::Tick() {
 }
 
 bool SweepController::idle() const {
-    return m_state == SweepState::Idle;
+    return m_state == SweepState::Idle && m_run.Sweeps == 0;
 }
 
 bool SweepController::sweeping() const {
@@ -101,7 +103,7 @@ std::string_view SweepController::stateName() const {
     return "Idle";
 }
 
-bool SweepController::RequestSweep() {
+bool SweepController::StartSweep() {
     Experiment& e = m_experiment;
     int n = QuantiseSweepLength(m_inputs.displayDuration(), e.Model.dt);
     if (n != e.FileHeader.NumSamples) {
@@ -114,26 +116,50 @@ bool SweepController::RequestSweep() {
     return true;
 }
 
-bool SweepController::RequestSweeps(int count) {
-    m_sweepsLeft = 0;
-    m_seriesLength = count > 1 ? count : 0;
-    if (!RequestSweep()) {
-        m_seriesLength = 0;
+bool SweepController::RequestSweeps(int count, SweepPace pace) {
+    m_run = Run{};
+    if (!StartSweep())
         return false;
-    }
-    if (m_seriesLength > 0) {
-        m_sweepsLeft = count - 1;
-        m_controls.ShowSweepSeries(1, m_seriesLength);
-    }
+    m_run = Run{.Sweeps = std::clamp(count, kMinSweepsPerClick, kMaxSweepsPerClick), .Pace = pace};
+    ShowRunning(-1);
     return true;
 }
 
+void SweepController::StopSweeps() {
+    if (m_run.Sweeps > 0)
+        m_run.StopAsked = true;
+}
+
+void SweepController::ShowRunning(int percent) {
+    m_progress = {.Now = SweepProgress::Stage::Running,
+                  .Sweep = m_run.Stored + 1,
+                  .Sweeps = m_run.Sweeps,
+                  .Percent = percent};
+    m_controls.ShowSweepProgress(m_progress);
+}
+
+void SweepController::EndRun(SweepProgress::Stage stage) {
+    if (m_run.Sweeps == 0)
+        return;
+    m_progress = {.Now = stage, .Sweep = m_run.Stored, .Sweeps = m_run.Sweeps};
+    m_run = Run{};
+    m_controls.ShowSweepProgress(m_progress);
+}
+
 void SweepController::NewExperiment() {
+    EndRun(SweepProgress::Stage::Stopped);
     float duration = m_inputs.displayDuration();
     bool created = m_experiment.NewExperiment(duration);
     m_inputs.setDisplayDuration(duration);
     m_controls.ExperimentReset(created);
+    m_controls.ShowIdentLine(m_experiment.FileHeader.IdentLine);
     m_state = SweepState::ShowRecords;
+}
+
+void SweepController::SetIdentLine(const std::string& text) {
+    m_experiment.FileHeader.IdentLine = text;
+    m_experiment.FileHeader.HeaderChanged = true;
+    m_controls.ShowIdentLine(text);
 }
 
 void SweepController::ZoomOut() {
@@ -141,17 +167,39 @@ void SweepController::ZoomOut() {
     RequestFullRedraw();
 }
 
+void SweepController::RequestDisplay() {
+    if (m_state != SweepState::StoreSweep)
+        m_state = SweepState::ShowRecords;
+}
+
 void SweepController::RequestFullRedraw() {
-    m_state = SweepState::ShowRecords;
+    RequestDisplay();
     m_experiment.DisplayedRecords.NewDisplay = true;
-    m_experiment.CursorDragMode = 3;
+    m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
     m_mouseButtonDown = false;
+}
+
+void SweepController::RequestReadout() {
+    switch (m_state) {
+        case SweepState::Idle:
+        case SweepState::UpdateReadout:
+            m_state = SweepState::UpdateReadout;
+            break;
+        case SweepState::StartSweep:
+        case SweepState::RunSweep:
+            // The half-drawn sweep gives way to the records, which the readout then reads.
+            m_state = SweepState::ShowRecords;
+            break;
+        case SweepState::StoreSweep:
+        case SweepState::ShowRecords:
+            break;  // the readout follows
+    }
 }
 
 void SweepController::SelectRecord(int position) {
     m_scroll.Position = std::clamp(position, m_scroll.Min, std::max(m_scroll.Min, m_scroll.Max));
     m_controls.ShowRecordScroll(m_scroll);
-    m_state = SweepState::ShowRecords;
+    RequestDisplay();
 }
 
 void SweepController::SetRecordScroll(int max, int position) {
@@ -172,19 +220,18 @@ void SweepController::DoIdle() {
         m_experiment.SaveFileHeader();
         header.HeaderChanged = false;
     }
-    if (m_seriesLength > 0) {
-        if (m_sweepsLeft > 0) {
-            // The next sweep of the series starts as a click on "Do Sweep" would.
-            int k = m_seriesLength - m_sweepsLeft + 1;
-            --m_sweepsLeft;
-            if (RequestSweep()) {
-                m_controls.ShowSweepSeries(k, m_seriesLength);
-                return;
-            }
-            m_sweepsLeft = 0;
+    if (m_run.Sweeps > 0) {
+        // Sweeps of a series that a request ended unstored are run again.
+        if (m_run.Sweeps > 1 && m_run.Stored < m_run.Sweeps && !m_run.StopAsked) {
+            // The next sweep keeps the length of the work file: a duration changed since is
+            // refused by the sweep's set-up.
+            m_state = SweepState::StartSweep;
+            m_controls.SetRecordButtonEnabled(false);
+            ShowRunning(-1);
+            return;
         }
-        m_seriesLength = 0;
-        m_controls.ShowSweepSeries(0, 0);
+        EndRun(m_run.Stored == m_run.Sweeps ? SweepProgress::Stage::Completed
+                                            : SweepProgress::Stage::Stopped);
     }
 }
 
@@ -212,7 +259,7 @@ void SweepController::DoStartSweep() {
 
 void SweepController::AbandonSweep(const std::string& message) {
     Experiment& e = m_experiment;
-    m_sweepsLeft = 0;
+    EndRun(SweepProgress::Stage::Failed);
     e.Model.Vm = m_savedVm;
     e.Model.SuxM = m_savedSuxM;
     e.Model.SuxH = m_savedSuxH;
@@ -220,7 +267,7 @@ void SweepController::AbandonSweep(const std::string& message) {
     e.prompter().Warn(message);
 }
 
-void SweepController::DoRunSweep() {
+bool SweepController::ComputeChunk() {
     Experiment& e = m_experiment;
     TFileHeader& header = e.FileHeader;
     SweepOutput output{e.SweepBuffer, e.Channel[0].UnitsPerLevel};
@@ -232,7 +279,7 @@ void SweepController::DoRunSweep() {
             AbandonSweep(
                 "The sweep was stopped: the simulation time was changed after \"Do "
                 "Sweep\" was pressed. No record was stored.");
-            return;
+            return false;
         }
         header.NumSamples = chunk.SetupNumSamples;
         header.NumChannels = 1;
@@ -240,6 +287,31 @@ void SweepController::DoRunSweep() {
     }
     if (chunk.Fault) {
         AbandonSweep(chunk.FaultMessage);
+        return false;
+    }
+    return true;
+}
+
+void SweepController::DoRunSweep() {
+    Experiment& e = m_experiment;
+    TFileHeader& header = e.FileHeader;
+    if (!ComputeChunk())
+        return;
+    if (m_run.Pace == SweepPace::Fast) {
+        // The chunks the live pace computes, one after the other: the sweep is complete when
+        // the live plot would have reached the end of the record, and the membrane state it
+        // leaves is the same.
+        const int last = std::clamp(header.SamplesPerRecord - 1, 0, kLastSampleSlot - 1);
+        while (e.SweepBuffer[last] == kUnfilled) {
+            const int before = e.Model.SampleCount;
+            if (!ComputeChunk())
+                return;
+            if (e.Model.SampleCount == before) {
+                RequestDisplay();  // a record that cannot be completed is not stored
+                return;
+            }
+        }
+        m_state = SweepState::StoreSweep;
         return;
     }
 
@@ -288,6 +360,16 @@ void SweepController::DoRunSweep() {
         if (m_livePoints[ch].size() >= 2)
             m_display.DrawLiveTrace(ch, m_livePoints[ch]);
     }
+
+    // A long sweep says how far it has come.
+    const double sweepSeconds =
+        static_cast<double>(header.SamplesPerRecord) / kChunkSteps * kTickInterval / 1000.0;
+    if (m_run.Sweeps > 0 && sweepSeconds > kLongSweepSeconds && header.SamplesPerRecord > 0) {
+        const int percent = static_cast<int>(std::min<long long>(
+            100, static_cast<long long>(m_plotPos) * 100 / header.SamplesPerRecord));
+        if (percent != m_progress.Percent)
+            ShowRunning(percent);
+    }
 }
 
 void SweepController::DoStoreSweep() {
@@ -302,7 +384,7 @@ void SweepController::DoStoreSweep() {
     record.RecType = "TEST";
     record.Number = static_cast<float>(n);
     record.SampleInterval = e.Model.dt;
-    record.Ident = m_controls.RecordAnnotation().substr(0, 16);
+    record.Ident = StoredNote(m_controls.RecordAnnotation());
     for (int ch = 0; ch < header.NumChannels && ch < kMaxChannels; ++ch) {
         record.ChannelVoltageRange[ch] = header.VoltageRange / e.Channel[ch].Gain;
     }
@@ -311,12 +393,15 @@ void SweepController::DoStoreSweep() {
         // The record did not reach the file: it is not counted, so that no later read
         // presents the missing bytes as a record.
         header.NumRecords = n - 1;
+        EndRun(SweepProgress::Stage::Failed);
         e.prompter().Warn(header.FileName + " Write - Failed ");
         m_state = SweepState::ShowRecords;
         return;
     }
     e.SaveFileHeader();
     e.Conditions.Set(n, m_sweepConditions);
+    if (m_run.Sweeps > 0)
+        ++m_run.Stored;
 
     SetRecordScroll(n, n);
     m_controls.ShowRecordNumber(n, n);
@@ -335,6 +420,7 @@ void SweepController::DoShowRecords() {
             m_scroll.Enabled = false;
             m_controls.ShowRecordScroll(m_scroll);
         }
+        m_controls.ShowRecordNumber(0, 0);
         m_state = SweepState::Idle;
     } else {
         if (!m_scroll.Enabled) {
@@ -351,7 +437,7 @@ void SweepController::DoShowRecords() {
         }
         e.DisplayedRecords.UpdateDisplayedRecords(selected);
         DisplayRecords(read ? selected : 0);
-        m_controls.SetRecordAnnotation(e.CurrentRecord.Header.Ident);
+        m_controls.SetRecordAnnotation(ShownNote(e.CurrentRecord.Header.Ident));
         m_controls.ShowRecordNumber(header.RecordNum, header.NumRecords);
         m_state = SweepState::UpdateReadout;
         m_mouseButtonDown = false;

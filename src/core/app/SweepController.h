@@ -6,15 +6,27 @@
 
 #include "core/app/Experiment.h"
 #include "core/app/SweepControls.h"
+#include "core/app/SweepProgress.h"
 #include "core/display/TraceDrawing.h"
 #include "core/model/SweepInputs.h"
 
 namespace talvane {
 
+// The timer's interval, ms: a sweep at the live pace computes kChunkSteps samples per tick.
+inline constexpr int kTickInterval = 20;
+// A sweep at the live pace that takes longer than this shows its progress, s.
+inline constexpr double kLongSweepSeconds = 1.0;
+
+// How a sweep is computed: at the live pace, kChunkSteps samples per tick with the trace drawn
+// as it grows; or fast, all its samples in one tick and the record drawn once stored. Both
+// store the same records.
+enum class SweepPace { Live, Fast };
+
 // The 20 ms timer's state machine: all reading, writing and drawing of records happens in
 // Tick(), one state action per call. The window, the display and the command-line tool only
 // ask for work through the request methods; the last request before a tick wins, and a request
-// that arrives during a sweep ends the sweep unstored.
+// that arrives while a sweep is computed ends the sweep unstored (a sweep computed in full is
+// stored first).
 class SweepController {
   public:
     SweepController(Experiment& experiment, TraceDrawing& display, SweepControls& controls,
@@ -30,17 +42,28 @@ class SweepController {
 
     // "Do Sweep": quantises the duration; a new length needs a new work file (asking first
     // when records are unsaved). False when the user declined: nothing changes.
-    bool RequestSweep();
-    // A series of `count` sweeps, each started like "Do Sweep" as soon as the one before has
-    // been stored and shown. False when the first could not start.
-    bool RequestSweeps(int count);
-    // Ends a series after the sweep in progress.
-    void StopSweeps() { m_sweepsLeft = 0; }
-    // Sweeps of the series still to start after the current one; 0 without a series.
-    int sweepsLeft() const { return m_sweepsLeft; }
+    bool RequestSweep(SweepPace pace = SweepPace::Live) { return RequestSweeps(1, pace); }
+    // "Do Sweep" asking for `count` sweeps (1 to kMaxSweepsPerClick): each starts as soon as the
+    // one before has been stored and shown, with the length the first one started with. Only
+    // stored sweeps count: a sweep of a series that a request ended unstored is run again; a
+    // sweep that fails ends the series. False when the first could not start.
+    bool RequestSweeps(int count, SweepPace pace = SweepPace::Live);
+    // Ends the sweeps asked for once the one under way has been stored.
+    void StopSweeps();
+    // How far the sweeps of the last click have come.
+    const SweepProgress& progress() const { return m_progress; }
+    // The sweeps of a click are under way (until the idle tick after the last one).
+    bool sweepsAsked() const { return m_run.Sweeps > 0; }
+    // StopSweeps was asked while sweeps are under way.
+    bool stopping() const { return m_run.Sweeps > 0 && m_run.StopAsked; }
+    // Fast sweeps are under way: the timer should tick without its pacing.
+    bool unpaced() const { return m_run.Sweeps > 0 && m_run.Pace == SweepPace::Fast; }
 
-    // The new-experiment reset, then a redisplay at the next tick.
+    // The new-experiment reset, then a redisplay at the next tick. Sweeps under way end; the
+    // experiment's comment line is kept for the new one.
     void NewExperiment();
+    // Makes `text` the experiment's comment line, in the file header and in the window.
+    void SetIdentLine(const std::string& text);
     // "Zoom Out": full ranges and a full redraw.
     void ZoomOut();
     // A full redraw at the next tick: every listed record is drawn again on an erased display.
@@ -50,9 +73,10 @@ class SweepController {
     // clamped to the bar, at the next tick.
     void SelectRecord(int position);
     // Shows the record at the scroll bar's position again at the next tick.
-    void RequestShowRecords() { m_state = SweepState::ShowRecords; }
-    // Refreshes the cursor readout at the next tick (a cursor or zero level was dragged).
-    void RequestReadout() { m_state = SweepState::UpdateReadout; }
+    void RequestShowRecords() { RequestDisplay(); }
+    // Refreshes the cursor readout at the next tick (a cursor or zero level was dragged). A
+    // sweep being computed ends unstored, and the records are shown again with the readout.
+    void RequestReadout();
     // Sets the scroll bar's range and position, as the file commands do.
     void SetRecordScroll(int max, int position);
     const RecordScroll& recordScroll() const { return m_scroll; }
@@ -65,7 +89,7 @@ class SweepController {
     void DisplayDoubleClicked() { m_doubleClickSeen = true; }
     bool mouseButtonDown() const { return m_mouseButtonDown; }
 
-    // Nothing to do: no sweep, redisplay or readout is pending.
+    // Nothing to do: no sweep, redisplay or readout is pending, and no sweep asked for is left.
     bool idle() const;
     // A sweep has been asked for and is not yet stored.
     bool sweeping() const;
@@ -79,6 +103,18 @@ class SweepController {
 
   private:
     enum class SweepState { Idle, StartSweep, RunSweep, StoreSweep, ShowRecords, UpdateReadout };
+
+    // Each display request shows the records at the next tick, but for a sweep computed and
+    // waiting to be stored: storing it shows the records next.
+    void RequestDisplay();
+    // Quantises the duration and starts a sweep (a new work file for a new length).
+    bool StartSweep();
+    // Ends the sweeps of the last click and says how far they came.
+    void EndRun(SweepProgress::Stage stage);
+    void ShowRunning(int percent);
+    // The sweep's samples, up to the end of the record for a fast sweep; false when the sweep
+    // was abandoned.
+    bool ComputeChunk();
 
     void DoIdle();
     void DoStartSweep();
@@ -97,8 +133,15 @@ class SweepController {
     SweepInputs& m_inputs;
     SweepState m_state = SweepState::Idle;
     RecordScroll m_scroll;
-    int m_sweepsLeft = 0;
-    int m_seriesLength = 0;
+    // The sweeps of the last click of "Do Sweep"; Sweeps 0 when none are under way.
+    struct Run {
+        int Sweeps = 0;
+        int Stored = 0;
+        bool StopAsked = false;
+        SweepPace Pace = SweepPace::Live;
+    };
+    Run m_run;
+    SweepProgress m_progress;
     RecordConditions m_sweepConditions;
 
     // Tick flags.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/app/SweepProgress.h"
+
 namespace talvane {
 
 // The record scroll bar, kept by the sweep controller and mirrored by the window.
@@ -20,13 +22,17 @@ class SweepControls {
 
     virtual void SetRecordButtonEnabled(bool enabled) = 0;  // "Do Sweep"
     virtual void ShowRecordScroll(const RecordScroll& scroll) = 0;
-    virtual void ShowRecordNumber(int recordNum, int numRecords) = 0;  // edRecordNum
-    virtual std::string RecordAnnotation() = 0;                        // EdRecord's text
-    virtual void SetRecordAnnotation(const std::string& ident) = 0;
+    // edRecordNum: the record shown and the number of records; 0 and 0 when there is none.
+    virtual void ShowRecordNumber(int recordNum, int numRecords) = 0;
+    virtual std::string RecordAnnotation() = 0;  // EdRecord's text
+    // EdRecord shows a record's note, without its padding (ShownNote).
+    virtual void SetRecordAnnotation(const std::string& note) = 0;
+    // edIdentLine shows the file header's identification line, which already holds `text`.
+    virtual void ShowIdentLine(const std::string& text) = 0;
     virtual bool AutoErase() = 0;  // "Display Auto Erase"
     virtual void ShowReadout(const std::string& timeLine, const std::string& valueLine) = 0;
-    // Progress of a series of sweeps: sweep k of n has started; n = 0 when the series ended.
-    virtual void ShowSweepSeries(int k, int n) = 0;
+    // How far the sweeps of the last click of "Do Sweep" have come.
+    virtual void ShowSweepProgress(const SweepProgress& progress) = 0;
     // After a new-experiment reset: caption and readout cleared; `workFileCreated` false asks
     // the window to close.
     virtual void ExperimentReset(bool workFileCreated) = 0;

@@ -1,5 +1,6 @@
 #include "gui/app/MainWindow.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -10,11 +11,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <cmath>
 
+#include "core/app/Annotations.h"
 #include "core/app/ExperimentFile.h"
 #include "core/controls/EntryFields.h"
 #include "core/datafile/DataFile.h"
@@ -28,6 +29,7 @@
 #include "gui/app/QtPrompter.h"
 #include "gui/app/TAboutDlg.h"
 #include "gui/controls/FileDialogs.h"
+#include "gui/controls/SweepCountEdit.h"
 #include "gui/controls/TRangeEdit.h"
 #include "gui/controls/TValidatedEdit.h"
 #include "gui/display/PictureExport.h"
@@ -65,14 +67,18 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
         new TSetIonsFrm(m_experiment->Model, m_experiment->DefaultModel, *m_prompter, this);
     SetDrugFrm = new TSetDrugFrm(this);
     statusBar()->setSizeGripEnabled(true);
-    resize(628, 453 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    const QSize minimum = MinimumClientSize();
+    centralWidget()->setMinimumSize(minimum);
+    resize(std::max(628, minimum.width()), std::max(453, minimum.height()) +
+                                               menuBar()->sizeHint().height() +
+                                               statusBar()->sizeHint().height());
     CreateShortcuts();
 
     m_controller->StartUp();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(20);
+    Timer1->setInterval(kTickInterval);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
 }
@@ -84,21 +90,21 @@ TForm1::~TForm1() {
 
 void TForm1::Timer1Timer() {
     m_controller->Tick();
+    // Fast sweeps take their ticks as soon as the window has handled its events.
+    const int interval = m_controller->unpaced() ? 0 : kTickInterval;
+    if (Timer1 != nullptr && Timer1->interval() != interval)
+        Timer1->setInterval(interval);
 }
 
 void TForm1::bRecordClick() {
-    if (m_seriesRunning) {
+    if (m_controller->progress().SeriesRunning()) {
         m_controller->StopSweeps();
-        bRecord->setEnabled(false);
+        UpdateRecordButton();
         statusBar()->showMessage(QStringLiteral("Stopping after this sweep"));
         return;
     }
-    int count = edSweepCount->value();
-    if (count > 1) {
-        m_controller->RequestSweeps(count);
-    } else {
-        m_controller->RequestSweep();
-    }
+    m_controller->RequestSweeps(SweepCount(*edSweepCount),
+                                ckFast->isChecked() ? SweepPace::Fast : SweepPace::Live);
 }
 
 void TForm1::New1Click() {
@@ -173,7 +179,7 @@ void TForm1::mnLoadExperimentClick() {
     if (!path.isEmpty() &&
         LoadExperimentFile(*m_experiment, *m_controller, *this, path.toStdString())) {
         setWindowTitle(QString::fromLatin1(kProgramCaption) + path);
-        m_experiment->CursorDragMode = 3;
+        m_experiment->CursorDrag.Mode = CursorDragMode::Nothing;
     }
     AfterModalDialog();
 }
@@ -241,7 +247,7 @@ void TForm1::edIdentLineChange() {
 
 void TForm1::EdRecordKeyPress(int key) {
     if (key == kEnterKey)
-        m_experiment->SaveRecordAnnotation(FileText(EdRecord->text().left(16)));
+        m_experiment->SaveRecordAnnotation(StoredNote(FileText(EdRecord->text())));
 }
 
 void TForm1::edRecordNumKeyPress(int& key) {

@@ -18,7 +18,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QSpinBox;
 class QTimer;
 class QPrinter;
 
@@ -84,10 +83,11 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void ShowRecordScroll(const RecordScroll& scroll) override;
     void ShowRecordNumber(int recordNum, int numRecords) override;
     std::string RecordAnnotation() override;
-    void SetRecordAnnotation(const std::string& ident) override;
+    void SetRecordAnnotation(const std::string& note) override;
+    void ShowIdentLine(const std::string& text) override;
     bool AutoErase() override;
     void ShowReadout(const std::string& timeLine, const std::string& valueLine) override;
-    void ShowSweepSeries(int k, int n) override;
+    void ShowSweepProgress(const SweepProgress& progress) override;
     void ExperimentReset(bool workFileCreated) override;
 
     // SweepInputs
@@ -108,6 +108,9 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void CreateControls();
     void CreateMenus();
     void CreateShortcuts();
+    // The smallest client area that shows every control without overlap, and the left column
+    // (the status panel's ten lines included) in full.
+    QSize MinimumClientSize() const;
     void FormResize();
     void UpdateStatusPanel();
     void edIdentLineChange();
@@ -116,6 +119,12 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void edDisplayDurationKeyPress(int& key);
     void ScrollRecordChange(int position);
     void StimulusChanged();
+    // "Do Sweep", or "Stop" while a series runs. A button being disabled while it has the
+    // keyboard focus hands the focus to the window and takes it back when enabled again, so
+    // that the focus never jumps into another control.
+    void UpdateRecordButton();
+    // The record field before any record: " 0 /0 ".
+    void ShowNoRecordNumber();
     // Work that follows every modal dialog over the window, as a repaint would.
     void AfterModalDialog();
 
@@ -125,7 +134,8 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     std::unique_ptr<SweepController> m_controller;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<HelpFileCopy> m_helpFile;
-    bool m_seriesRunning = false;
+    bool m_recordButtonEnabled = true;  // as the sweep state machine last set it
+    bool m_recordFocusParked = false;   // the button's focus is held by the window meanwhile
     MeasurementWindow* m_measurements = nullptr;
     // Brings the measurement window up to date when it is open and the records changed.
     void RefreshMeasurements();
@@ -144,7 +154,8 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     // Controls, by their names; parents own them.
     QGroupBox* RecordGroup = nullptr;
     QPushButton* bRecord = nullptr;
-    QSpinBox* edSweepCount = nullptr;  // sweeps per click of "Do Sweep"
+    TValidatedEdit* edSweepCount = nullptr;  // sweeps per click of "Do Sweep"
+    QCheckBox* ckFast = nullptr;             // sweeps without the live pace
     QGroupBox* StimGroup = nullptr;
     QRadioButton* rbNoStim = nullptr;
     QRadioButton* rbNerveStim = nullptr;

@@ -9,12 +9,15 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSpinBox>
+#include <QStyle>
+#include <QTextDocument>
 
+#include "core/app/Annotations.h"
 #include "core/controls/EntryFields.h"
 #include "core/model/Drugs.h"
 #include "gui/analysis/ModelValuesAction.h"
 #include "gui/app/MainWindow.h"
+#include "gui/controls/SweepCountEdit.h"
 #include "gui/controls/TRangeEdit.h"
 #include "gui/controls/TValidatedEdit.h"
 #include "gui/display/TraceDisplay.h"
@@ -25,6 +28,16 @@
 namespace talvane {
 
 namespace {
+
+// Pixels the Record group's second row adds; the groups below move down by as much.
+constexpr int kRowBelow = 22;
+// The status panel's lines: six drugs and four bath ions.
+constexpr int kStatusPanelLines = 10;
+// A line edit's text margin on either side, pixels, inside its frame.
+constexpr int kLineEditMargin = 2;
+// The least room for the comment line and for the traces, pixels.
+constexpr int kMinCommentWidth = 100;
+constexpr int kMinDisplayHeight = 120;
 
 template <typename T>
 T* Named(T* widget, const char* name) {
@@ -45,24 +58,37 @@ void TForm1::CreateControls() {
     setCentralWidget(client);
     client->resize(628, 453);
 
+    // The Record group has a second row under "Do Sweep" for the sweeps per click and the
+    // "Fast" choice; the groups under it keep their designed sizes, kRowBelow lower.
     RecordGroup = Named(new QGroupBox(QStringLiteral("Record"), client), "RecordGroup");
-    RecordGroup->setGeometry(8, 0, 137, 49);
+    RecordGroup->setGeometry(8, 0, 137, 49 + kRowBelow);
     bRecord = Named(new QPushButton(QStringLiteral("Do Sweep"), RecordGroup), "bRecord");
-    bRecord->setGeometry(8, 18, 81, 25);
+    bRecord->setGeometry(8, 18, 121, 25);
     bRecord->setFont(BoldFont("Arial", 9));
-    bRecord->setStyleSheet(QStringLiteral("color: red;"));
-    bRecord->setShortcut(QKeySequence(Qt::Key_F5));
+    // Red while it can be pressed; the style's grey when disabled.
+    QPalette red = bRecord->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        red.setColor(group, QPalette::ButtonText, Qt::red);
+    bRecord->setPalette(red);
     bRecord->setToolTip(QStringLiteral("Run the sweeps (F5)"));
     connect(bRecord, &QPushButton::clicked, this, &TForm1::bRecordClick);
-    edSweepCount = Named(new QSpinBox(RecordGroup), "edSweepCount");
-    edSweepCount->setGeometry(92, 18, 39, 25);
-    edSweepCount->setRange(1, 1000);
-    edSweepCount->setValue(1);
-    edSweepCount->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edSweepCount->setToolTip(QStringLiteral("Sweeps run by one click of \"Do Sweep\""));
+    edSweepCount = Named(new TValidatedEdit(RecordGroup), "edSweepCount");
+    SetUpSweepCountEdit(*edSweepCount);
+    // Room for the largest count, " 1000 ", besides the frame and the text margins.
+    ValidatedValue widest = edSweepCount->model();
+    widest.SetValue(kMaxSweepsPerClick);
+    const int countWidth =
+        edSweepCount->fontMetrics().horizontalAdvance(QString::fromStdString(widest.UpdateText())) +
+        2 * (style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + kLineEditMargin) + 2;
+    edSweepCount->setGeometry(8, 46, countWidth, 21);
+    ckFast = Named(new QCheckBox(QStringLiteral("Fast"), RecordGroup), "ckFast");
+    ckFast->adjustSize();
+    ckFast->move(129 - ckFast->width() + 1, 46 + (21 - ckFast->height()) / 2);
+    ckFast->setToolTip(
+        QStringLiteral("Compute the sweeps without the live pace; each is drawn when stored"));
 
     StimGroup = Named(new QGroupBox(QStringLiteral(" Stimulus "), client), "StimGroup");
-    StimGroup->setGeometry(8, 48, 137, 145);
+    StimGroup->setGeometry(8, 48 + kRowBelow, 137, 145);
     rbNoStim = Named(new QRadioButton(QStringLiteral("No Stimulus"), StimGroup), "rbNoStim");
     rbNoStim->setGeometry(8, 18, 121, 17);
     rbNoStim->setChecked(true);
@@ -96,7 +122,7 @@ void TForm1::CreateControls() {
     edDuration->UpdateText();
 
     GroupBox2 = Named(new QGroupBox(QStringLiteral(" Cursor "), client), "GroupBox2");
-    GroupBox2->setGeometry(8, 192, 137, 65);
+    GroupBox2->setGeometry(8, 192 + kRowBelow, 137, 65);
     CursorMemo = Named(new QPlainTextEdit(GroupBox2), "CursorMemo");
     CursorMemo->setGeometry(6, 18, 125, 41);
     CursorMemo->setReadOnly(true);
@@ -106,10 +132,15 @@ void TForm1::CreateControls() {
     CursorMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CursorMemo->setFocusPolicy(Qt::NoFocus);
 
+    // The status panel shows all of its lines, one per drug and per changed ion, unscrolled.
+    meStatus = Named(new QPlainTextEdit(), "meStatus");
+    const int statusHeight = kStatusPanelLines * meStatus->fontMetrics().lineSpacing() +
+                             2 * static_cast<int>(meStatus->document()->documentMargin()) +
+                             2 * meStatus->frameWidth();
     DrugsGrp = Named(new QGroupBox(QStringLiteral(" Drugs / Ions "), client), "DrugsGrp");
-    DrugsGrp->setGeometry(8, 264, 137, 137);
-    meStatus = Named(new QPlainTextEdit(DrugsGrp), "meStatus");
-    meStatus->setGeometry(6, 18, 125, 113);
+    DrugsGrp->setGeometry(8, 264 + kRowBelow, 137, std::max(137, 18 + statusHeight + 6));
+    meStatus->setParent(DrugsGrp);
+    meStatus->setGeometry(6, 18, 125, DrugsGrp->height() - 24);
     meStatus->setReadOnly(true);
     meStatus->setPlainText(QStringLiteral("meStatus"));
     meStatus->setFocusPolicy(Qt::NoFocus);
@@ -118,8 +149,11 @@ void TForm1::CreateControls() {
     Label1->setGeometry(152, 10, 66, 20);
     edIdentLine = Named(new QLineEdit(client), "edIdentLine");
     edIdentLine->setGeometry(224, 8, 249, 24);
+    edIdentLine->setPlaceholderText(
+        QString::fromLatin1(kCommentsHint.data(), static_cast<qsizetype>(kCommentsHint.size())));
     EdRecord = Named(new QLineEdit(QStringLiteral(" "), client), "EdRecord");
     EdRecord->setGeometry(480, 8, 97, 24);
+    EdRecord->setMaxLength(kRecordNoteLength);
     connect(edIdentLine, &QLineEdit::textChanged, this, &TForm1::edIdentLineChange);
     connect(EdRecord, &QLineEdit::textChanged, this, &TForm1::edIdentLineChange);
     EdRecord->installEventFilter(this);
@@ -150,12 +184,7 @@ void TForm1::CreateControls() {
     edRecordNum->setGeometry(128, 16, 67, 21);
     edRecordNum->SetNumberFormat(QStringLiteral("%.0f /%.0f"));
     edRecordNum->SetScale(1);
-    edRecordNum->SetLoLimit(0);
-    edRecordNum->SetHiLimit(1e30f);
-    edRecordNum->SetLoValue(0);
-    // Until the first record exists the field reads " 0 /0 " (not the upper limit, whose 18
-    // digits could not be read in the field).
-    edRecordNum->SetHiValue(0);
+    ShowNoRecordNumber();
     edRecordNum->OnKeyPress = [this](int& key) { edRecordNumKeyPress(key); };
     ckAutoErase =
         Named(new QCheckBox(QStringLiteral("Display Auto Erase"), PlaybackGroup), "ckAutoErase");
@@ -172,7 +201,8 @@ void TForm1::CreateControls() {
     edDisplayDuration->OnKeyPress = [this](int& key) { edDisplayDurationKeyPress(key); };
 
     setTabOrder(bRecord, edSweepCount);
-    setTabOrder(edSweepCount, rbNoStim);
+    setTabOrder(edSweepCount, ckFast);
+    setTabOrder(ckFast, rbNoStim);
     setTabOrder(rbNoStim, edAmplitude);
     setTabOrder(edAmplitude, edDuration);
     setTabOrder(edDuration, edIdentLine);
@@ -261,6 +291,13 @@ void TForm1::CreateShortcuts() {
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Contents1->setShortcut(QKeySequence::HelpContents);
     mnMeasurements->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    // F5 is "Do Sweep" (or "Stop" during a series) whatever the button's text.
+    auto* doSweep = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    doSweep->setObjectName(QStringLiteral("DoSweepShortcut"));
+    connect(doSweep, &QShortcut::activated, this, [this] {
+        if (bRecord->isEnabled())
+            bRecord->click();
+    });
     // Page Up and Page Down step through the records.
     auto* previous = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
     connect(previous, &QShortcut::activated, this,
@@ -272,6 +309,7 @@ void TForm1::CreateShortcuts() {
     const std::pair<QWidget*, const char*> names[] = {
         {bRecord, "Do Sweep"},
         {edSweepCount, "Sweeps per click"},
+        {ckFast, "Fast sweeps"},
         {rbNoStim, "No Stimulus"},
         {rbNerveStim, "Stimulate Nerve"},
         {rbMuscleStim, "Stimulate Muscle"},
@@ -288,6 +326,23 @@ void TForm1::CreateShortcuts() {
         {edDisplayDuration, "Simulation Time, ms"}};
     for (const auto& [widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
+}
+
+QSize TForm1::MinimumClientSize() const {
+    const int left = RecordGroup->x() + RecordGroup->width() + 10;
+    // The playback group's controls side by side: the record field, then "Simulation Time"
+    // and its field at the right.
+    const int playbackWidth =
+        std::max(edRecordNum->geometry().right(), ckAutoErase->geometry().right()) + 10 +
+        lbDisplayDuration->width() + 2 + edDisplayDuration->width() + 5 +
+        (PlaybackGroup->width() - PlaybackGroup->contentsRect().width());
+    // The comment line keeps room for a few words beside the record note.
+    const int headerWidth = edIdentLine->x() + kMinCommentWidth + 5 + EdRecord->width() - left;
+    const int width = left + std::max(playbackWidth, headerWidth) + 20;
+    const int leftColumn = DrugsGrp->y() + DrugsGrp->height() + 8;
+    const int right = edIdentLine->y() + edIdentLine->height() + 10 + kMinDisplayHeight +
+                      lbTMax->height() + 5 + PlaybackGroup->height() + 20;
+    return QSize(width, std::max(leftColumn, right));
 }
 
 void TForm1::FormResize() {

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "core/app/Annotations.h"
 #include "core/display/StatusPanel.h"
 #include "gui/analysis/MeasurementWindow.h"
 #include "gui/app/FileText.h"
@@ -30,21 +32,35 @@ void TForm1::UpdateStatusPanel() {
 }
 
 void TForm1::SetRecordButtonEnabled(bool enabled) {
-    // While a series runs the button is "Stop" and stays usable.
-    bRecord->setEnabled(enabled || (m_seriesRunning && m_controller->sweepsLeft() > 0));
+    m_recordButtonEnabled = enabled;
+    UpdateRecordButton();
 }
 
-void TForm1::ShowSweepSeries(int k, int n) {
-    m_seriesRunning = n > 0;
-    if (m_seriesRunning) {
-        bRecord->setText(QStringLiteral("Stop"));
-        bRecord->setEnabled(true);
-        statusBar()->showMessage(QStringLiteral("Sweep %1 of %2").arg(k).arg(n));
-    } else {
-        bRecord->setText(QStringLiteral("Do Sweep"));
-        bRecord->setEnabled(!m_controller->sweeping());
-        statusBar()->clearMessage();
+void TForm1::UpdateRecordButton() {
+    const bool series = m_controller != nullptr && m_controller->progress().SeriesRunning();
+    const bool enabled = series ? !m_controller->stopping() : m_recordButtonEnabled;
+    bRecord->setText(series ? QStringLiteral("Stop") : QStringLiteral("Do Sweep"));
+    if (!enabled && bRecord->hasFocus()) {
+        // Disabling the focused button would move the focus on to the sweep count and
+        // select its text.
+        centralWidget()->setFocus(Qt::OtherFocusReason);
+        m_recordFocusParked = true;
     }
+    bRecord->setEnabled(enabled);
+    if (enabled && m_recordFocusParked) {
+        m_recordFocusParked = false;
+        if (centralWidget()->hasFocus())
+            bRecord->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TForm1::ShowSweepProgress(const SweepProgress& progress) {
+    UpdateRecordButton();
+    const std::string text = SweepStatusText(progress, m_experiment->decimalSeparator());
+    if (text.empty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(QString::fromStdString(text));
 }
 
 void TForm1::ShowRecordScroll(const RecordScroll& scroll) {
@@ -54,8 +70,20 @@ void TForm1::ShowRecordScroll(const RecordScroll& scroll) {
     ScrollRecord->setEnabled(scroll.Enabled);
 }
 
+void TForm1::ShowNoRecordNumber() {
+    edRecordNum->SetLoLimit(0);
+    edRecordNum->SetHiLimit(1e30f);
+    edRecordNum->SetLoValue(0);
+    // Not the upper limit, whose 18 digits could not be read in the field.
+    edRecordNum->SetHiValue(0);
+}
+
 void TForm1::ShowRecordNumber(int recordNum, int numRecords) {
     RefreshMeasurements();
+    if (numRecords <= 0) {
+        ShowNoRecordNumber();
+        return;
+    }
     edRecordNum->SetLoLimit(1);
     edRecordNum->SetHiLimit(static_cast<float>(numRecords));
     edRecordNum->SetHiValue(static_cast<float>(numRecords));
@@ -67,8 +95,26 @@ std::string TForm1::RecordAnnotation() {
     return FileText(EdRecord->text());
 }
 
-void TForm1::SetRecordAnnotation(const std::string& ident) {
-    EdRecord->setText(QString::fromLatin1(ident.data(), static_cast<qsizetype>(ident.size())));
+void TForm1::SetRecordAnnotation(const std::string& note) {
+    EdRecord->setText(QString::fromLatin1(note.data(), static_cast<qsizetype>(note.size())));
+}
+
+void TForm1::ShowIdentLine(const std::string& text) {
+    const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const QString before = edIdentLine->text();
+    if (shown == before)
+        return;
+    {
+        // The file header holds the text already.
+        QSignalBlocker block(edIdentLine);
+        edIdentLine->setText(shown);
+    }
+    // A comment the student wrote is not replaced unseen.
+    if (SaysSomething(FileText(before))) {
+        statusBar()->showMessage(
+            QStringLiteral("Comments replaced by the experiment's own; they were: \"%1\"")
+                .arg(before));
+    }
 }
 
 bool TForm1::AutoErase() {
@@ -85,6 +131,8 @@ void TForm1::ExperimentReset(bool workFileCreated) {
     RefreshMeasurements();
     setWindowTitle(QString::fromLatin1(kProgramCaption));
     CursorMemo->setPlainText(QStringLiteral("\n"));
+    // No cursor line is on the empty display until the next records are drawn.
+    lbZeroCursor->hide();
     if (!workFileCreated)
         QTimer::singleShot(0, this, &QWidget::close);
 }

@@ -10,7 +10,7 @@ int main(int, char** argv) {
     char* arguments[] = {argv[0], nullptr};
     QApplication application(argumentCount, arguments);
     QApplication::setApplicationName(QStringLiteral("QEL"));
-    QApplication::setApplicationDisplayName(QStringLiteral("The Talvane"));
+    // No application display name: the platform would append it to every caption.
     QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talvane.Talvane"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.talvane.Talvane")));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 
 #include "core/app/Experiment.h"
 #include "core/app/SweepController.h"
+#include "core/display/CursorDrag.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/display/TracePainting.h"
 
@@ -28,9 +28,6 @@ namespace {
 
 // Cursor and zero-level lines: grey, combined with the pixels under them by exclusive-or.
 const QColor kLineGrey(128, 128, 128);
-
-// A pointer closer than this (pixels) to a line grabs it.
-constexpr long long kGrabDistance = 4;
 
 QColor ToQColor(const Rgb& rgb) {
     return QColor(rgb.Red, rgb.Green, rgb.Blue);
@@ -46,21 +43,16 @@ QPoint ToQPoint(const PixelPoint& point) {
     return QPoint(point.x, point.y);
 }
 
-// The sample index (or ADC level) under a pointer `offset` pixels from the frame's origin
-// edge, held within lo..hi as the cursors are: raised to trunc(lo) below lo, lowered to
-// trunc(hi) above hi. A zero scale (a range of zero width) puts everything at lo.
-int DraggedPosition(double offset, double scale, float lo, float hi) {
-    int position =
-        (scale == 0 || !std::isfinite(scale)) ? TruncToInt(lo) : TruncToInt(offset / scale + lo);
-    if (static_cast<double>(position) < lo)
-        position = TruncToInt(lo);
-    if (static_cast<double>(position) > hi)
-        position = TruncToInt(hi);
-    return position;
-}
-
-bool Near(int pointer, int line) {
-    return std::llabs(static_cast<long long>(pointer) - line) < kGrabDistance;
+Qt::CursorShape PointerShape(CursorPointer pointer) {
+    switch (pointer) {
+        case CursorPointer::ResizeHorizontal:
+            return Qt::SizeHorCursor;
+        case CursorPointer::ResizeVertical:
+            return Qt::SizeVerCursor;
+        case CursorPointer::Arrow:
+            break;
+    }
+    return Qt::ArrowCursor;
 }
 
 }  // namespace
@@ -326,54 +318,25 @@ void TraceDisplay::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TraceDisplay::hoverTest(QPoint at) {
-    Experiment& e = m_experiment;
-    const TChannel& channel0 = e.Channel[0];
-    e.CursorDragMode = 3;
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    if (Near(at.x(), ChannelColumn(channel0, channel0.ReadoutCursor))) {
-        e.CursorDragMode = 0;
-        shape = Qt::SizeHorCursor;
-    } else if (Near(at.x(), ChannelColumn(channel0, channel0.ZeroTimeCursor))) {
-        e.CursorDragMode = 1;
-        shape = Qt::SizeHorCursor;
-    } else {
-        for (int ch = 0; ch < channelCount(); ++ch) {
-            if (Near(at.y(), LevelRow(e.Channel[ch], e.Channel[ch].ZeroLevel))) {
-                e.ZeroLevelChannel = ch;
-                e.CursorDragMode = 2;
-                shape = Qt::SizeVerCursor;
-            }
-        }
-    }
-    setCursor(shape);
+    const std::span<const TChannel> laidOut(m_experiment.Channel.data(), channelCount());
+    setCursor(PointerShape(HoverCursorLines(m_experiment.CursorDrag, laidOut, at.x(), at.y())));
 }
 
 void TraceDisplay::dragStep(QPoint at) {
-    Experiment& e = m_experiment;
-    TChannel& channel0 = e.Channel[0];
-    switch (e.CursorDragMode) {
-        case 0:
-        case 1: {
-            const bool readout = e.CursorDragMode == 0;
-            int32_t& cursor = readout ? channel0.ReadoutCursor : channel0.ZeroTimeCursor;
-            const int old = cursor;
-            cursor = DraggedPosition(static_cast<double>(at.x()) - channel0.Left, channel0.xScale,
-                                     channel0.xMin, channel0.xMax);
-            DrawCursorLine(cursor, old, readout ? Cursor::Readout : Cursor::ZeroTime);
+    const CursorLineMove move =
+        DragCursorLine(m_experiment.CursorDrag, m_experiment.Channel, at.x(), at.y());
+    switch (move.Line) {
+        case CursorDragMode::ReadoutCursor:
+            DrawCursorLine(move.To, move.From, Cursor::Readout);
             break;
-        }
-        case 2: {
-            const int c = e.ZeroLevelChannel;
-            if (c < 0 || c >= kMaxChannels)
-                break;
-            TChannel& channel = e.Channel[c];
-            DrawZeroLevelLine(c, channel.ZeroLevel);
-            channel.ZeroLevel = DraggedPosition(static_cast<double>(channel.Bottom) - at.y(),
-                                                channel.yScale, channel.yMin, channel.yMax);
-            DrawZeroLevelLine(c, channel.ZeroLevel);
+        case CursorDragMode::ZeroTimeCursor:
+            DrawCursorLine(move.To, move.From, Cursor::ZeroTime);
             break;
-        }
-        default:
+        case CursorDragMode::ZeroLevel:
+            DrawZeroLevelLine(move.Channel, move.From);
+            DrawZeroLevelLine(move.Channel, move.To);
+            break;
+        case CursorDragMode::Nothing:
             break;
     }
     if (m_controller != nullptr)

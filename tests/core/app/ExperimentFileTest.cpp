@@ -405,8 +405,8 @@ TEST_P(LoadExperimentTable, LoadsWhatTheProgramCanHoldAndRefusesTheRest) {
     EXPECT_EQ(view.scroll.Max, std::max(c.Records, 1));
     EXPECT_EQ(view.scroll.Position, 1);
     EXPECT_EQ(experiment.Channel[0].xMax, static_cast<float>(c.NumSamples - 1));
-    // The identification text of the file is not taken over.
-    EXPECT_EQ(work.IdentLine, " Put Name/Group/Experiment info. here ");
+    // The comment line shown is the file header's.
+    EXPECT_EQ(view.identLine, work.IdentLine);
 
     // The work file holds exactly the complete records, byte for byte, and so does a file
     // saved from it.

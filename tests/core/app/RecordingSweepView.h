@@ -28,12 +28,13 @@ class RecordingSweepView : public NullSweepView {
         shownCount = count;
     }
     std::string RecordAnnotation() override { return annotation; }
-    void SetRecordAnnotation(const std::string& ident) override { annotation = ident; }
+    void SetRecordAnnotation(const std::string& note) override { annotation = note; }
+    void ShowIdentLine(const std::string& text) override { identLine = text; }
     bool AutoErase() override { return autoErase; }
     void ShowReadout(const std::string& time, const std::string& value) override {
         readout = {time, value};
     }
-    void ShowSweepSeries(int k, int n) override { series.push_back({k, n}); }
+    void ShowSweepProgress(const SweepProgress& p) override { progress.push_back(p); }
     void ExperimentReset(bool created) override {
         ++resets;
         lastResetCreated = created;
@@ -53,9 +54,10 @@ class RecordingSweepView : public NullSweepView {
     RecordScroll scroll;
     int shownRecord = 0, shownCount = 0;
     std::string annotation = " ";
+    std::string identLine;
     bool autoErase = true;
     std::vector<std::string> readout;
-    std::vector<std::pair<int, int>> series;
+    std::vector<SweepProgress> progress;
     int resets = 0;
     bool lastResetCreated = false;
 };

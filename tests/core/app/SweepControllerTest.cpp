@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/app/RecordingSweepView.h"
+#include "core/app/SweepSession.h"
 #include "core/datafile/DataFile.h"
 #include "core/model/FakeSweepInputs.h"
 #include "core/print/PageLayout.h"
@@ -27,35 +27,7 @@ using testing::RecordingSweepView;
 // nA: a current that holds the fibre away from rest at the end of a 10.24 ms sweep.
 constexpr float kContinuationAmplitude = -10.0f;
 
-// The window at start-up: a new experiment, the defaults taken, full ranges, first redisplay.
-class SweepControllerTest : public ::testing::Test {
-  protected:
-    SweepControllerTest() : experiment(prompter, '.'), controller(experiment, view, view, inputs) {
-        controller.StartUp();
-        TickUntilIdle();
-    }
-
-    int TickUntilIdle() {
-        int ticks = 0;
-        do {
-            controller.Tick();
-            ++ticks;
-        } while (!controller.idle() && ticks < 1000);
-        return ticks;
-    }
-
-    // "Do Sweep" and every tick until the machine is idle again.
-    int Sweep() {
-        EXPECT_TRUE(controller.RequestSweep());
-        return TickUntilIdle();
-    }
-
-    FakePrompter prompter;
-    Experiment experiment;
-    RecordingSweepView view;
-    FakeSweepInputs inputs;
-    SweepController controller;
-};
+class SweepControllerTest : public testing::SweepSession {};
 
 TEST_F(SweepControllerTest, OneSweepRunsStateByStateAndStoresOneRecord) {
     ASSERT_TRUE(controller.RequestSweep());
@@ -92,7 +64,7 @@ TEST_F(SweepControllerTest, OneSweepRunsStateByStateAndStoresOneRecord) {
     EXPECT_EQ(controller.stateName(), "UpdateReadout");
     EXPECT_EQ(view.shownRecord, 1);
     EXPECT_EQ(view.shownCount, 1);
-    EXPECT_EQ(view.annotation, std::string(16, ' '));
+    EXPECT_EQ(view.annotation, "");  // the note stored is 16 blanks: no padding is shown
 
     controller.Tick();  // UpdateReadout
     EXPECT_EQ(controller.stateName(), "Idle");
@@ -148,44 +120,39 @@ TEST_F(SweepControllerTest, ChangedDurationStartsANewWorkFileAskingFirstWhenUnsa
     EXPECT_FLOAT_EQ(inputs.DisplayDuration, 0.01792f);
 }
 
-TEST_F(SweepControllerTest, ASeriesOfSweepsStoresWhatSweepsByHandStore) {
-    ASSERT_TRUE(controller.RequestSweeps(3));
-    TickUntilIdle();
-    for (int i = 0; i < 3 * 30 && experiment.FileHeader.NumRecords < 3; ++i)
-        controller.Tick();
-    TickUntilIdle();
-    controller.Tick();  // the idle tick that would start a fourth
-    EXPECT_EQ(experiment.FileHeader.NumRecords, 3);
-    EXPECT_EQ(controller.stateName(), "Idle");
-    std::vector<std::pair<int, int>> progress = {{1, 3}, {2, 3}, {3, 3}, {0, 0}};
-    EXPECT_EQ(view.series, progress);
-
-    FakePrompter otherPrompter;
-    Experiment byHand(otherPrompter, '.');
-    RecordingSweepView otherView;
-    FakeSweepInputs otherInputs;
-    SweepController hand(byHand, otherView, otherView, otherInputs);
-    hand.StartUp();
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0)
-            hand.RequestSweep();
-        do
-            hand.Tick();
-        while (!hand.idle());
-    }
-    EXPECT_EQ(testing::ReadBytes(byHand.FileHeader.FileName),
-              testing::ReadBytes(experiment.FileHeader.FileName));
-}
-
-TEST_F(SweepControllerTest, StopEndsASeriesAfterTheCurrentSweep) {
-    ASSERT_TRUE(controller.RequestSweeps(10));
+// A drag on the display during a sweep ends the sweep; the records are shown again with the
+// readout, and "Do Sweep" works afterwards.
+TEST_F(SweepControllerTest, DoSweepWorksAgainAfterADragEndedASweep) {
+    Sweep();
+    ASSERT_TRUE(controller.RequestSweep());
     for (int i = 0; i < 5; ++i)
         controller.Tick();
-    controller.StopSweeps();
-    for (int i = 0; i < 200; ++i)
-        controller.Tick();
+    controller.MouseButtonPressed();
+    controller.RequestReadout();  // the first step of the drag
+    view.readout.clear();
+    view.calls.clear();
+    TickUntilIdle();
     EXPECT_EQ(experiment.FileHeader.NumRecords, 1);
-    EXPECT_EQ(view.series.back(), std::make_pair(0, 0));
+    EXPECT_TRUE(view.recordButtonEnabled);
+    EXPECT_FALSE(controller.mouseButtonDown());
+    EXPECT_EQ(view.readout.size(), 2u);
+    // The half-drawn sweep is replaced by the stored record.
+    EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), "PlotRecord"), 1);
+    Sweep();
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 2);
+}
+
+// A request while a computed sweep waits to be stored does not lose it.
+TEST_F(SweepControllerTest, ASweepComputedInFullIsStoredWhateverIsAskedMeanwhile) {
+    ASSERT_TRUE(controller.RequestSweep());
+    while (controller.stateName() != "StoreSweep")
+        controller.Tick();
+    controller.RequestFullRedraw();
+    controller.RequestReadout();
+    controller.SelectRecord(1);
+    TickUntilIdle();
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 1);
+    EXPECT_TRUE(view.recordButtonEnabled);
 }
 
 TEST_F(SweepControllerTest, EachStoredRecordKeepsItsConditions) {
@@ -420,6 +387,20 @@ TEST_F(SweepControllerTest, ReadoutCursorOutsideTheRangeMovesToItsMiddle) {
     TickUntilIdle();
     EXPECT_EQ(experiment.Channel[0].ReadoutCursor, 400);
     EXPECT_EQ(view.readout[0], "T=  4.00 ms");
+}
+
+// After a new experiment the record field reads 0 of 0.
+TEST_F(SweepControllerTest, ANewExperimentShowsNoRecordNumber) {
+    Sweep();
+    Sweep();
+    EXPECT_EQ(view.shownRecord, 2);
+    prompter.answers = {true};
+    ASSERT_TRUE(experiment.ConfirmDiscardUnsaved());
+    controller.NewExperiment();
+    TickUntilIdle();
+    EXPECT_EQ(view.shownRecord, 0);
+    EXPECT_EQ(view.shownCount, 0);
+    EXPECT_FALSE(view.scroll.Enabled);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gui/display/TraceDisplay.h"
 #include "support/FakePrompter.h"
 
+using talvane::CursorDragMode;
 using talvane::Experiment;
 using talvane::PixelPoint;
 using talvane::TChannel;
@@ -37,6 +38,7 @@ enum class Field { ReadoutCursor, ZeroTimeCursor, ZeroLevel };
 }  // namespace
 
 Q_DECLARE_METATYPE(Field)
+Q_DECLARE_METATYPE(talvane::CursorDragMode)
 
 class TraceDisplayWidgetTest : public QObject {
     Q_OBJECT
@@ -366,22 +368,27 @@ void TraceDisplayWidgetTest::hoverTest_data() {
     // (100, or 130) at column 90 (120); the zero level (0) at row 153.
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("zeroTime");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<CursorDragMode>("mode");
     QTest::addColumn<Qt::CursorShape>("shape");
     QTest::addColumn<int>("zeroLevelChannel");
     QTest::newRow("readout cursor, 3 right")
-        << QPoint(121, 50) << 100 << 0 << Qt::SizeHorCursor << 1;
+        << QPoint(121, 50) << 100 << CursorDragMode::ReadoutCursor << Qt::SizeHorCursor << 1;
     QTest::newRow("readout cursor, 3 left")
-        << QPoint(115, 50) << 100 << 0 << Qt::SizeHorCursor << 1;
-    QTest::newRow("4 right of the readout") << QPoint(122, 50) << 100 << 3 << Qt::ArrowCursor << 1;
-    QTest::newRow("t0 cursor") << QPoint(87, 50) << 100 << 1 << Qt::SizeHorCursor << 1;
+        << QPoint(115, 50) << 100 << CursorDragMode::ReadoutCursor << Qt::SizeHorCursor << 1;
+    QTest::newRow("4 right of the readout")
+        << QPoint(122, 50) << 100 << CursorDragMode::Nothing << Qt::ArrowCursor << 1;
+    QTest::newRow("t0 cursor") << QPoint(87, 50) << 100 << CursorDragMode::ZeroTimeCursor
+                               << Qt::SizeHorCursor << 1;
     QTest::newRow("t0 cursor over the zero level")
-        << QPoint(90, 153) << 100 << 1 << Qt::SizeHorCursor << 1;
+        << QPoint(90, 153) << 100 << CursorDragMode::ZeroTimeCursor << Qt::SizeHorCursor << 1;
     QTest::newRow("both cursors near: readout wins")
-        << QPoint(119, 50) << 130 << 0 << Qt::SizeHorCursor << 1;
-    QTest::newRow("zero level, 3 above") << QPoint(300, 150) << 100 << 2 << Qt::SizeVerCursor << 0;
-    QTest::newRow("zero level, 3 below") << QPoint(300, 156) << 100 << 2 << Qt::SizeVerCursor << 0;
-    QTest::newRow("4 below the zero level") << QPoint(300, 157) << 100 << 3 << Qt::ArrowCursor << 1;
+        << QPoint(119, 50) << 130 << CursorDragMode::ReadoutCursor << Qt::SizeHorCursor << 1;
+    QTest::newRow("zero level, 3 above")
+        << QPoint(300, 150) << 100 << CursorDragMode::ZeroLevel << Qt::SizeVerCursor << 0;
+    QTest::newRow("zero level, 3 below")
+        << QPoint(300, 156) << 100 << CursorDragMode::ZeroLevel << Qt::SizeVerCursor << 0;
+    QTest::newRow("4 below the zero level")
+        << QPoint(300, 157) << 100 << CursorDragMode::Nothing << Qt::ArrowCursor << 1;
 }
 
 void TraceDisplayWidgetTest::hoverTest() {
@@ -389,13 +396,13 @@ void TraceDisplayWidgetTest::hoverTest() {
     QFETCH(int, zeroTime);
     setRanges(10, 483, -152, 153);
     channel0().ZeroTimeCursor = zeroTime;
-    m_experiment->ZeroLevelChannel = 1;
-    m_experiment->CursorDragMode = 0;
+    m_experiment->CursorDrag.ZeroLevelChannel = 1;
+    m_experiment->CursorDrag.Mode = CursorDragMode::ReadoutCursor;
 
     sendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    QTEST(m_experiment->CursorDragMode, "mode");
+    QTEST(m_experiment->CursorDrag.Mode, "mode");
     QTEST(m_display->cursor().shape(), "shape");
-    QTEST(m_experiment->ZeroLevelChannel, "zeroLevelChannel");
+    QTEST(m_experiment->CursorDrag.ZeroLevelChannel, "zeroLevelChannel");
     QVERIFY(m_controller->idle());
 }
 
@@ -464,14 +471,14 @@ void TraceDisplayWidgetTest::dragOverARangeOfZeroWidth() {
     QCOMPARE(channel0().yScale, 0.0f);
 
     sendMouse(QEvent::MouseMove, QPoint(0, 50), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(m_experiment->CursorDragMode, 0);
+    QCOMPARE(m_experiment->CursorDrag.Mode, CursorDragMode::ReadoutCursor);
     sendMouse(QEvent::MouseButtonPress, QPoint(0, 50), Qt::LeftButton, Qt::LeftButton);
     sendMouse(QEvent::MouseMove, QPoint(200, 50), Qt::NoButton, Qt::LeftButton);
     sendMouse(QEvent::MouseButtonRelease, QPoint(200, 50), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(channel0().ReadoutCursor, 50);
 
     sendMouse(QEvent::MouseMove, QPoint(300, kHeight - 1), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(m_experiment->CursorDragMode, 2);
+    QCOMPARE(m_experiment->CursorDrag.Mode, CursorDragMode::ZeroLevel);
     sendMouse(QEvent::MouseButtonPress, QPoint(300, kHeight - 1), Qt::LeftButton, Qt::LeftButton);
     sendMouse(QEvent::MouseMove, QPoint(300, 100), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(channel0().ZeroLevel, 7);
