@@ -1,3 +1,4 @@
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -10,7 +11,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <cmath>
 
 #include "core/app/Annotations.h"
 #include "core/controls/EntryFields.h"
@@ -38,6 +41,19 @@ constexpr int kLineEditMargin = 2;
 // The least room for the comment line and for the traces, pixels.
 constexpr int kMinCommentWidth = 100;
 constexpr int kMinDisplayHeight = 120;
+
+// The height, pixels, of `lines` one-line paragraphs as `box` lays them out.
+int LinesHeight(QPlainTextEdit& box, int lines) {
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QStringLiteral("X");
+    box.setPlainText(text.join(QLatin1Char('\n')));
+    QTextDocument* document = box.document();
+    qreal height = 0;
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+        height += document->documentLayout()->blockBoundingRect(block).height();
+    return static_cast<int>(std::ceil(height));
+}
 
 template <typename T>
 T* Named(T* widget, const char* name) {
@@ -132,11 +148,12 @@ void TForm1::CreateControls() {
     CursorMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CursorMemo->setFocusPolicy(Qt::NoFocus);
 
-    // The status panel shows all of its lines, one per drug and per changed ion, unscrolled.
+    // The status panel shows all of its lines, one per drug and per changed ion, unscrolled:
+    // the box scrolls once the lines and the document's margins reach its last pixel.
     meStatus = Named(new QPlainTextEdit(), "meStatus");
-    const int statusHeight = kStatusPanelLines * meStatus->fontMetrics().lineSpacing() +
+    const int statusHeight = LinesHeight(*meStatus, kStatusPanelLines) +
                              2 * static_cast<int>(meStatus->document()->documentMargin()) +
-                             2 * meStatus->frameWidth();
+                             2 * meStatus->frameWidth() + 2;
     DrugsGrp = Named(new QGroupBox(QStringLiteral(" Drugs / Ions "), client), "DrugsGrp");
     DrugsGrp->setGeometry(8, 264 + kRowBelow, 137, std::max(137, 18 + statusHeight + 6));
     meStatus->setParent(DrugsGrp);

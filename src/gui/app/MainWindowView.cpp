@@ -40,7 +40,8 @@ void TForm1::UpdateRecordButton() {
     const bool series = m_controller != nullptr && m_controller->progress().SeriesRunning();
     const bool enabled = series ? !m_controller->stopping() : m_recordButtonEnabled;
     bRecord->setText(series ? QStringLiteral("Stop") : QStringLiteral("Do Sweep"));
-    if (!enabled && bRecord->hasFocus()) {
+    // The window's focus widget, whether or not the window is active.
+    if (!enabled && focusWidget() == bRecord) {
         // Disabling the focused button would move the focus on to the sweep count and
         // select its text.
         centralWidget()->setFocus(Qt::OtherFocusReason);
@@ -49,7 +50,7 @@ void TForm1::UpdateRecordButton() {
     bRecord->setEnabled(enabled);
     if (enabled && m_recordFocusParked) {
         m_recordFocusParked = false;
-        if (centralWidget()->hasFocus())
+        if (focusWidget() == centralWidget())
             bRecord->setFocus(Qt::OtherFocusReason);
     }
 }
