@@ -7,16 +7,21 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 #include "core/display/TraceGeometry.h"
+#include "gui/app/MainWindow.h"
+#include "gui/controls/TValidatedEdit.h"
 #include "gui/display/TraceDisplay.h"
 
 namespace talvane::bench {
@@ -225,6 +230,68 @@ void BM_PolylineFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSuperimposed);
 }
 BENCHMARK(BM_PolylineFloor)->Arg(1024)->Arg(16128)->Unit(benchmark::kMillisecond);
+
+// Sweeps of one click of "Do Sweep" with "Fast": 200 sweeps of 10.24 ms, nerve stimulus.
+constexpr int kFastSweeps = 200;
+
+// The series through the sweep controller on the 1700 x 800 display, "Display Auto Erase"
+// on: each sweep computed in one tick, stored in the work file, then drawn with the lines and
+// the readout, one tick each. At the live pace the same series takes 200 x 26 ticks of 20 ms
+// (start, 21 ticks of 50 samples, store, show, readout, the idle tick that starts the next),
+// 104 s.
+void BM_FastSeries(benchmark::State& state) {
+    std::unique_ptr<DisplaySession>& slot = Sessions()[-1];
+    if (!slot)
+        slot = std::make_unique<DisplaySession>();
+    DisplaySession& session = *slot;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.controller.NewExperiment();
+        do {
+            session.controller.Tick();
+        } while (!session.controller.idle());
+        state.ResumeTiming();
+        Require(session.controller.RequestSweeps(kFastSweeps, SweepPace::Fast), "Do Sweep",
+                session.prompter);
+        do {
+            session.controller.Tick();
+        } while (!session.controller.idle());
+    }
+    Require(session.experiment.FileHeader.NumRecords == kFastSweeps &&
+                session.prompter.warnings.empty(),
+            "the fast series", session.prompter);
+    state.SetItemsProcessed(state.iterations() * kFastSweeps);
+}
+BENCHMARK(BM_FastSeries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same series in the main window at its default size, as a student starts it: the sweep
+// count typed, "Fast" checked, "Do Sweep" clicked; the window's own timer runs the sweeps
+// while the event loop paints the window between its ticks.
+void BM_FastSeriesInTheWindow(benchmark::State& state) {
+    BenchPrompter prompter;
+    TForm1 window(&prompter);
+    window.show();
+    window.rbNerveStim->setChecked(true);
+    window.edSweepCount->setText(QStringLiteral("200"));
+    window.ckFast->setChecked(true);
+    auto runUntilIdle = [&window] {
+        do {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } while (!window.controller().idle());
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.New1Click();
+        runUntilIdle();
+        state.ResumeTiming();
+        window.bRecord->click();
+        runUntilIdle();
+    }
+    Require(window.experiment().FileHeader.NumRecords == kFastSweeps && prompter.warnings.empty(),
+            "the fast series in the window", prompter);
+    state.SetItemsProcessed(state.iterations() * kFastSweeps);
+}
+BENCHMARK(BM_FastSeriesInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace talvane::bench
