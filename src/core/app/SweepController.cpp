@@ -274,8 +274,9 @@ bool SweepController::ComputeChunk() {
     ChunkResult chunk =
         ComputeSweepChunk(e.Model, e.Random, m_inputs, output, e.decimalSeparator());
     if (chunk.SetupNumSamples > 0) {
-        if (header.NumRecords > 0 && chunk.SetupNumSamples != header.NumSamples) {
-            // Records of another length cannot join the work file.
+        if (chunk.SetupNumSamples != header.NumSamples) {
+            // Records of another length cannot join the work file, whose length the click
+            // (or the first sweep of a series) fixed.
             AbandonSweep(
                 "The sweep was stopped: the simulation time was changed after \"Do "
                 "Sweep\" was pressed. No record was stored.");

@@ -52,8 +52,6 @@ class SweepController {
     void StopSweeps();
     // How far the sweeps of the last click have come.
     const SweepProgress& progress() const { return m_progress; }
-    // The sweeps of a click are under way (until the idle tick after the last one).
-    bool sweepsAsked() const { return m_run.Sweeps > 0; }
     // StopSweeps was asked while sweeps are under way.
     bool stopping() const { return m_run.Sweeps > 0 && m_run.StopAsked; }
     // Fast sweeps are under way: the timer should tick without its pacing.

@@ -12,10 +12,6 @@
 namespace talvane {
 namespace {
 
-using testing::FakePrompter;
-using testing::FakeSweepInputs;
-using testing::RecordingSweepView;
-
 TEST(AnnotationsTest, ANoteShowsWithoutItsPaddingAndIsStoredAsTyped) {
     struct Case {
         std::string Stored, Shown;
@@ -54,18 +50,11 @@ class AnnotationsSessionTest : public testing::SweepSession {
 
     // An experiment file of one record whose comment line is `comment` and whose note is blank.
     std::string SavedExperiment(const std::string& name, const std::string& comment) {
-        FakePrompter otherPrompter;
-        Experiment other(otherPrompter, '.');
-        RecordingSweepView otherView;
-        FakeSweepInputs otherInputs;
-        SweepController otherController(other, otherView, otherView, otherInputs);
-        otherController.StartUp();
-        other.FileHeader.IdentLine = comment;
-        otherController.RequestSweep();
-        for (int ticks = 0; ticks < 1000 && !otherController.idle(); ++ticks)
-            otherController.Tick();
+        testing::HeadlessSession other;
+        other.experiment.FileHeader.IdentLine = comment;
+        other.Sweep();
         const std::string path = dir.file(name);
-        EXPECT_TRUE(SaveExperimentAs(other, path));
+        EXPECT_TRUE(SaveExperimentAs(other.experiment, path));
         return path;
     }
 

@@ -11,10 +11,6 @@
 namespace talvane {
 namespace {
 
-using testing::FakePrompter;
-using testing::FakeSweepInputs;
-using testing::RecordingSweepView;
-
 class SweepSeriesTest : public testing::SweepSession {};
 
 using Stage = SweepProgress::Stage;
@@ -37,20 +33,10 @@ TEST_F(SweepSeriesTest, ASeriesOfSweepsStoresWhatSweepsByHandStore) {
                                                  Ended(Stage::Completed, 3, 3)};
     EXPECT_EQ(view.progress, progress);
 
-    FakePrompter otherPrompter;
-    Experiment byHand(otherPrompter, '.');
-    RecordingSweepView otherView;
-    FakeSweepInputs otherInputs;
-    SweepController hand(byHand, otherView, otherView, otherInputs);
-    hand.StartUp();
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0)
-            hand.RequestSweep();
-        do
-            hand.Tick();
-        while (!hand.idle());
-    }
-    EXPECT_EQ(testing::ReadBytes(byHand.FileHeader.FileName),
+    testing::HeadlessSession byHand;
+    for (int i = 0; i < 3; ++i)
+        byHand.Sweep();
+    EXPECT_EQ(testing::ReadBytes(byHand.experiment.FileHeader.FileName),
               testing::ReadBytes(experiment.FileHeader.FileName));
 }
 
@@ -110,6 +96,33 @@ TEST_F(SweepSeriesTest, ASeriesEndsAtASweepThatFailsSayingHowManyWereStored) {
 
 // Fast sweeps compute the chunks the live pace computes, without the ticks between them: the
 // work file holds the same bytes, and the fibre goes on from the same state.
+// The sweeps of a series keep the length the first one started with: a duration typed
+// meanwhile ends the series, and no record of another length joins the work file.
+TEST_F(SweepSeriesTest, ADurationChangedDuringASeriesEndsIt) {
+    for (const int recordsBefore : {0, 1}) {
+        SCOPED_TRACE(recordsBefore);
+        prompter.answers = {true};
+        ASSERT_TRUE(experiment.ConfirmDiscardUnsaved());
+        controller.NewExperiment();
+        TickUntilIdle();
+        if (recordsBefore > 0)
+            Sweep();
+        prompter.warnings.clear();
+        ASSERT_TRUE(controller.RequestSweeps(3));
+        for (int i = 0; i < 5; ++i)
+            controller.Tick();
+        controller.RequestFullRedraw();  // sweep 1 ends unstored
+        inputs.DisplayDuration = 0.02f;  // typed before it is run again
+        TickUntilIdle();
+        EXPECT_EQ(experiment.FileHeader.NumRecords, recordsBefore);
+        EXPECT_EQ(experiment.FileHeader.NumSamples, 1024);
+        ASSERT_EQ(prompter.warnings.size(), 1u);
+        EXPECT_NE(prompter.warnings[0].find("simulation time was changed"), std::string::npos);
+        EXPECT_EQ(view.progress.back(), Ended(Stage::Failed, 0, 3));
+        inputs.DisplayDuration = 0.012f;
+    }
+}
+
 TEST_F(SweepSeriesTest, FastSweepsStoreTheBytesOfSweepsAtTheLivePace) {
     struct Case {
         const char* Name;
@@ -123,28 +136,23 @@ TEST_F(SweepSeriesTest, FastSweepsStoreTheBytesOfSweepsAtTheLivePace) {
         std::vector<std::vector<uint8_t>> files;
         std::vector<int> ticks;
         for (const SweepPace pace : {SweepPace::Live, SweepPace::Fast}) {
-            FakePrompter p;
-            Experiment e(p, '.');
-            RecordingSweepView v;
-            FakeSweepInputs in;
-            in.DisplayDuration = c.Duration;
-            in.Mode = c.Mode;
-            SweepController s(e, v, v, in);
-            s.StartUp();
+            testing::HeadlessSession run;
+            run.inputs.DisplayDuration = c.Duration;
+            run.inputs.Mode = c.Mode;
             // A series, then one more sweep at the same pace.
-            ASSERT_TRUE(s.RequestSweeps(c.Sweeps - 1, pace));
+            ASSERT_TRUE(run.controller.RequestSweeps(c.Sweeps - 1, pace));
             int n = 0;
-            for (; n < 10000 && !s.idle(); ++n)
-                s.Tick();
-            ASSERT_TRUE(s.RequestSweep(pace));
-            for (; n < 20000 && !s.idle(); ++n) {
-                EXPECT_EQ(s.unpaced(), pace == SweepPace::Fast);
-                s.Tick();
+            for (; n < 10000 && !run.controller.idle(); ++n)
+                run.controller.Tick();
+            ASSERT_TRUE(run.controller.RequestSweep(pace));
+            for (; n < 20000 && !run.controller.idle(); ++n) {
+                EXPECT_EQ(run.controller.unpaced(), pace == SweepPace::Fast);
+                run.controller.Tick();
             }
-            EXPECT_EQ(e.FileHeader.NumRecords, c.Sweeps);
-            EXPECT_TRUE(p.warnings.empty());
-            EXPECT_EQ(v.liveSegments > 0, pace == SweepPace::Live);
-            files.push_back(testing::ReadBytes(e.FileHeader.FileName));
+            EXPECT_EQ(run.experiment.FileHeader.NumRecords, c.Sweeps);
+            EXPECT_TRUE(run.prompter.warnings.empty());
+            EXPECT_EQ(run.view.liveSegments > 0, pace == SweepPace::Live);
+            files.push_back(testing::ReadBytes(run.experiment.FileHeader.FileName));
             ticks.push_back(n);
         }
         EXPECT_EQ(files[0], files[1]);

@@ -12,9 +12,8 @@ namespace talvane::testing {
 
 // The window at start-up, without a display: a new experiment, the defaults taken, full
 // ranges, the first redisplay done.
-class SweepSession : public ::testing::Test {
-  protected:
-    SweepSession() : experiment(prompter, '.'), controller(experiment, view, view, inputs) {
+struct HeadlessSession {
+    HeadlessSession() : experiment(prompter, '.'), controller(experiment, view, view, inputs) {
         controller.StartUp();
         TickUntilIdle();
     }
@@ -41,5 +40,8 @@ class SweepSession : public ::testing::Test {
     FakeSweepInputs inputs;
     SweepController controller;
 };
+
+// A test on such a session.
+class SweepSession : public ::testing::Test, protected HeadlessSession {};
 
 }  // namespace talvane::testing

@@ -21,26 +21,14 @@
 #include "gui/display/TraceDisplay.h"
 #include "support/FakePrompter.h"
 #include "support/TestFiles.h"
+#include "support/WindowTicks.h"
 
 using namespace talvane;
+using testing::Sweep;
+using testing::TickUntilIdle;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-
-    // Ticks until the state machine is idle; returns the number of ticks.
-    static int TickUntilIdle(TForm1& window) {
-        int ticks = 0;
-        do {
-            window.Timer1Timer();
-            ++ticks;
-        } while (!window.controller().idle() && ticks < 2000);
-        return ticks;
-    }
-
-    static void Sweep(TForm1& window) {
-        window.bRecord->click();
-        TickUntilIdle(window);
-    }
 
     static void TypeEnter(QWidget* widget) { QTest::keyClick(widget, Qt::Key_Return); }
 
