@@ -153,6 +153,10 @@ void SweepController::NewExperiment() {
     m_inputs.setDisplayDuration(duration);
     m_controls.ExperimentReset(created);
     m_controls.ShowIdentLine(m_experiment.FileHeader.IdentLine);
+    // No record yet: no scroll position and no record number of the experiment before.
+    m_scroll = RecordScroll{.Enabled = false};
+    m_controls.ShowRecordScroll(m_scroll);
+    m_controls.ShowRecordNumber(0, 0);
     m_state = SweepState::ShowRecords;
 }
 

@@ -58,7 +58,8 @@ class SweepController {
     bool unpaced() const { return m_run.Sweeps > 0 && m_run.Pace == SweepPace::Fast; }
 
     // The new-experiment reset, then a redisplay at the next tick. Sweeps under way end; the
-    // experiment's comment line is kept for the new one.
+    // experiment's comment line is kept for the new one; the scroll bar and the record field
+    // show no record.
     void NewExperiment();
     // Makes `text` the experiment's comment line, in the file header and in the window.
     void SetIdentLine(const std::string& text);

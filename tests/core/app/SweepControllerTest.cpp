@@ -389,7 +389,7 @@ TEST_F(SweepControllerTest, ReadoutCursorOutsideTheRangeMovesToItsMiddle) {
     EXPECT_EQ(view.readout[0], "T=  4.00 ms");
 }
 
-// After a new experiment the record field reads 0 of 0.
+// After a new experiment the record field reads 0 of 0 and the scroll bar is idle.
 TEST_F(SweepControllerTest, ANewExperimentShowsNoRecordNumber) {
     Sweep();
     Sweep();
@@ -397,10 +397,20 @@ TEST_F(SweepControllerTest, ANewExperimentShowsNoRecordNumber) {
     prompter.answers = {true};
     ASSERT_TRUE(experiment.ConfirmDiscardUnsaved());
     controller.NewExperiment();
-    TickUntilIdle();
     EXPECT_EQ(view.shownRecord, 0);
     EXPECT_EQ(view.shownCount, 0);
+    EXPECT_EQ(view.scroll.Max, 1);
     EXPECT_FALSE(view.scroll.Enabled);
+    TickUntilIdle();
+    EXPECT_EQ(view.shownRecord, 0);
+
+    // A new sweep length starts a new experiment and its sweep at once.
+    Sweep();
+    inputs.DisplayDuration = 0.02f;
+    prompter.answers = {true};
+    ASSERT_TRUE(controller.RequestSweep());
+    EXPECT_EQ(view.shownRecord, 0);
+    EXPECT_EQ(view.shownCount, 0);
 }
 
 }  // namespace
