@@ -90,10 +90,6 @@ TForm1::~TForm1() {
 
 void TForm1::Timer1Timer() {
     m_controller->Tick();
-    // Fast sweeps take their ticks as soon as the window has handled its events.
-    const int interval = m_controller->unpaced() ? 0 : kTickInterval;
-    if (Timer1 != nullptr && Timer1->interval() != interval)
-        Timer1->setInterval(interval);
 }
 
 void TForm1::bRecordClick() {

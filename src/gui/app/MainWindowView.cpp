@@ -56,6 +56,11 @@ void TForm1::UpdateRecordButton() {
 }
 
 void TForm1::ShowSweepProgress(const SweepProgress& progress) {
+    // Fast sweeps take their ticks as soon as the window has handled its events; the pace
+    // returns before a message about a failed sweep is shown.
+    const int interval = m_controller->unpaced() ? 0 : kTickInterval;
+    if (Timer1 != nullptr && Timer1->interval() != interval)
+        Timer1->setInterval(interval);
     UpdateRecordButton();
     const std::string text = SweepStatusText(progress, m_experiment->decimalSeparator());
     if (text.empty())
