@@ -53,6 +53,7 @@ expect_text("${DATADIR}/mime/packages/${APP_ID}.xml" "type=\"application/x-talva
 if(GUI)
     expect_file("${BINDIR}/talvane")
     expect_file("${DATADIR}/talvane/talvane-help.html")
+    expect_file("${DATADIR}/talvane/talvane-teachers-guide.html")
     expect_file("${DATADIR}/applications/${APP_ID}.desktop")
     expect_text("${DATADIR}/applications/${APP_ID}.desktop" "Exec=talvane\n")
     expect_text("${DATADIR}/applications/${APP_ID}.desktop" "Icon=${APP_ID}\n")

@@ -19,8 +19,10 @@ namespace talvane {
 
 namespace {
 
-QString SourcePath(const QString& folder) {
-    return QDir(folder).filePath(QString::fromLatin1(kHelpFileName));
+const QString kWindowTitle = QStringLiteral("The Talvane Help");
+
+QString SourcePath(const QString& folder, const char* fileName) {
+    return QDir(folder).filePath(QString::fromLatin1(fileName));
 }
 
 // The message shown in place of a document that cannot be read.
@@ -38,7 +40,8 @@ QString MissingDocumentHtml(const QString& helpFilePath) {
                "<html><body><h2>The Talvane Help is not available</h2><p>%1</p>"
                "<p>The help document \"%2\" belongs in the program's folder; installing "
                "the program again puts it back.</p></body></html>")
-        .arg(problem, QString::fromLatin1(kHelpFileName));
+        .arg(problem, helpFilePath.isEmpty() ? QString::fromLatin1(kHelpFileName)
+                                             : QFileInfo(helpFilePath).fileName().toHtmlEscaped());
 }
 
 bool IsReadableFile(const QString& path) {
@@ -61,25 +64,27 @@ HelpWindow* FindHelpWindow(QWidget* parent) {
 
 }  // namespace
 
-QString HelpSourceFolder(const QString& programFolder) {
-    if (QFileInfo(SourcePath(programFolder)).isFile())
+QString HelpSourceFolder(const QString& programFolder, const char* fileName) {
+    if (QFileInfo(SourcePath(programFolder, fileName)).isFile())
         return programFolder;
     QString installed =
         QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(TALVANE_HELP_FROM_BINDIR)));
-    if (QFileInfo(SourcePath(installed)).isFile())
+    if (QFileInfo(SourcePath(installed, fileName)).isFile())
         return installed;
     return programFolder;
 }
 
-HelpFileCopy::HelpFileCopy()
-    : HelpFileCopy(HelpSourceFolder(QCoreApplication::applicationDirPath())) {}
+HelpFileCopy::HelpFileCopy() : HelpFileCopy(kHelpFileName) {}
 
-HelpFileCopy::HelpFileCopy(const QString& sourceFolder)
+HelpFileCopy::HelpFileCopy(const char* fileName)
+    : HelpFileCopy(HelpSourceFolder(QCoreApplication::applicationDirPath(), fileName), fileName) {}
+
+HelpFileCopy::HelpFileCopy(const QString& sourceFolder, const char* fileName)
     : m_directory(QDir(QDir::tempPath()).filePath(QStringLiteral("talvane-help-XXXXXX"))),
-      m_path(SourcePath(sourceFolder)) {
+      m_path(SourcePath(sourceFolder, fileName)) {
     if (!m_directory.isValid() || !QFileInfo(m_path).isFile())
         return;
-    QString target = m_directory.filePath(QString::fromLatin1(kHelpFileName));
+    QString target = m_directory.filePath(QString::fromLatin1(fileName));
     if (QFile::copy(m_path, target)) {
         m_path = target;
         m_copied = true;
@@ -92,7 +97,7 @@ QString HelpFileCopy::directory() const {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("The Talvane Help"));
+    setWindowTitle(kWindowTitle);
 
     HelpBrowser = new QTextBrowser(this);
     HelpBrowser->setObjectName(QStringLiteral("HelpBrowser"));
@@ -118,6 +123,8 @@ void HelpWindow::ShowDocument(const QString& helpFilePath) {
         HelpBrowser->clearHistory();
         HelpBrowser->setHtml(MissingDocumentHtml(helpFilePath));
     }
+    const QString title = m_shown ? HelpBrowser->documentTitle() : QString();
+    setWindowTitle(title.isEmpty() ? kWindowTitle : title);
 }
 
 void ShowHelp(QWidget* parent, const QString& helpFilePath) {

@@ -8,25 +8,30 @@ class QTextBrowser;
 
 namespace talvane {
 
-// Name of the help document, shipped beside the executable in a build, installed among the
-// program's data files (see HelpSourceFolder).
+// Names of the documents the help window shows, shipped beside the executable in a build,
+// installed among the program's data files (see HelpSourceFolder): the students' help and the
+// teacher's guide.
 inline constexpr char kHelpFileName[] = "talvane-help.html";
+inline constexpr char kTeachersGuideFileName[] = "talvane-teachers-guide.html";
 
-// The folder the help document is read from, for a program whose executable is in
+// The folder the document `fileName` is read from, for a program whose executable is in
 // `programFolder`: that folder when the document is there; otherwise the installed data folder
 // (`share/talvane` beside the executable's `bin`) when the document is there; otherwise
 // `programFolder`, so that a missing document is named where a build puts it.
-QString HelpSourceFolder(const QString& programFolder);
+QString HelpSourceFolder(const QString& programFolder, const char* fileName = kHelpFileName);
 
-// The copy of the help document made at start-up. The copy lives in a directory created for
+// The copy of a help document made at start-up. The copy lives in a directory created for
 // this run only (mode 0700, unique name in the temporary folder), which is removed with
 // everything in it when the object is destroyed. Nothing is reported when the copy fails.
 class HelpFileCopy {
   public:
     // Copies kHelpFileName from HelpSourceFolder of the program's executable's folder.
     HelpFileCopy();
-    // Copies kHelpFileName from `sourceFolder`.
-    explicit HelpFileCopy(const QString& sourceFolder);
+    // Copies `fileName` (kHelpFileName, kTeachersGuideFileName) from HelpSourceFolder of the
+    // program's executable's folder.
+    explicit HelpFileCopy(const char* fileName);
+    // Copies `fileName` from `sourceFolder`.
+    explicit HelpFileCopy(const QString& sourceFolder, const char* fileName = kHelpFileName);
 
     HelpFileCopy(const HelpFileCopy&) = delete;
     HelpFileCopy& operator=(const HelpFileCopy&) = delete;
@@ -45,8 +50,9 @@ class HelpFileCopy {
     bool m_copied = false;
 };
 
-// The program's help window: a non-modal window that shows the help document. Only one
-// exists per parent; ShowHelp creates it or brings it to the front.
+// The program's help window: a non-modal window that shows a help document, titled with the
+// document's title ("The Talvane Help" when it has none). Only one exists per parent;
+// ShowHelp creates it or brings it to the front.
 class HelpWindow : public QWidget {
     Q_OBJECT
 
@@ -68,7 +74,7 @@ class HelpWindow : public QWidget {
     bool m_shown = false;
 };
 
-// Shows the help document in the help window belonging to `parent` (a top-level help window
+// Shows a help document in the help window belonging to `parent` (a top-level help window
 // when `parent` is null), creating the window on first use, and returns at once.
 void ShowHelp(QWidget* parent, const QString& helpFilePath);
 

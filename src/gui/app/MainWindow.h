@@ -73,6 +73,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void mnExportRecordsClick();
     void mnExportPictureClick();
     void About1Click();
+    void mnTeachersGuideClick();
     // The drug dialog for one drug of the Drugs menu (index in menu order).
     void DrugClick(int drug);
     // The display's repaint: a full redraw at the next tick and a new status panel.
@@ -134,6 +135,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     std::unique_ptr<SweepController> m_controller;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<HelpFileCopy> m_helpFile;
+    std::unique_ptr<HelpFileCopy> m_teachersGuideFile;
     bool m_recordButtonEnabled = true;  // as the sweep state machine last set it
     bool m_recordFocusParked = false;   // the button's focus is held by the window meanwhile
     MeasurementWindow* m_measurements = nullptr;
@@ -204,6 +206,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     QAction* mnMeasurements = nullptr;
     QAction* Contents1 = nullptr;
     QAction* About1 = nullptr;
+    QAction* mnTeachersGuide = nullptr;
 };
 
 }  // namespace talvane

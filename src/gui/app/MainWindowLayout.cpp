@@ -274,6 +274,8 @@ void TForm1::CreateMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     Contents1 = help->addAction(QStringLiteral("&Contents"), this, &TForm1::Contents1Click);
     About1 = help->addAction(QStringLiteral("&About..."), this, &TForm1::About1Click);
+    mnTeachersGuide =
+        help->addAction(QStringLiteral("&Teacher's Guide"), this, &TForm1::mnTeachersGuideClick);
 
     const std::pair<QAction*, const char*> names[] = {{New1, "New1"},
                                                       {mnLoadExperiment, "mnLoadExperiment"},
@@ -295,7 +297,8 @@ void TForm1::CreateMenus() {
                                                       {About1, "About1"},
                                                       {mnExportRecords, "mnExportRecords"},
                                                       {mnExportPicture, "mnExportPicture"},
-                                                      {mnMeasurements, "mnMeasurements"}};
+                                                      {mnMeasurements, "mnMeasurements"},
+                                                      {mnTeachersGuide, "mnTeachersGuide"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 }

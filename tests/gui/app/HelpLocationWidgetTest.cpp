@@ -21,8 +21,9 @@ struct InstalledTree {
     }
 };
 
-void PutDocument(const QString& folder, const QByteArray& text) {
-    QFile file(QDir(folder).filePath(QString::fromLatin1(kHelpFileName)));
+void PutDocument(const QString& folder, const QByteArray& text,
+                 const char* fileName = kHelpFileName) {
+    QFile file(QDir(folder).filePath(QString::fromLatin1(fileName)));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(text), text.size());
 }
@@ -36,6 +37,7 @@ class HelpLocationWidgetTest : public QObject {
     void sourceFolderPrefersTheProgramsFolder_data();
     void sourceFolderPrefersTheProgramsFolder();
     void installedDocumentIsCopied();
+    void eachDocumentIsLookedUpByItsOwnName();
 };
 
 void HelpLocationWidgetTest::sourceFolderPrefersTheProgramsFolder_data() {
@@ -71,6 +73,23 @@ void HelpLocationWidgetTest::installedDocumentIsCopied() {
     QFile file(copy.path());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("<html><body>installed</body></html>"));
+}
+
+void HelpLocationWidgetTest::eachDocumentIsLookedUpByItsOwnName() {
+    // A build tree whose help is beside the program, with the guide only among the installed
+    // data files: each document is found where it is.
+    InstalledTree tree;
+    PutDocument(tree.bin, "help beside");
+    PutDocument(tree.data, "guide installed", kTeachersGuideFileName);
+    QCOMPARE(QFileInfo(HelpSourceFolder(tree.bin)).canonicalFilePath(),
+             QFileInfo(tree.bin).canonicalFilePath());
+    QCOMPARE(QFileInfo(HelpSourceFolder(tree.bin, kTeachersGuideFileName)).canonicalFilePath(),
+             QFileInfo(tree.data).canonicalFilePath());
+    HelpFileCopy guide(HelpSourceFolder(tree.bin, kTeachersGuideFileName), kTeachersGuideFileName);
+    QVERIFY(guide.copied());
+    QFile file(guide.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("guide installed"));
 }
 
 }  // namespace talvane
