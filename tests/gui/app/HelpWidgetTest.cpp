@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -18,15 +19,21 @@
 #include <memory>
 
 #include "gui/app/HelpWindow.h"
+#include "gui/app/MainWindow.h"
 #include "gui/app/TAboutDlg.h"
+#include "support/FakePrompter.h"
 
 namespace talvane {
 namespace {
 
-// The help document as shipped, from the source tree.
-QString ShippedHelpPath() {
+// A help document as shipped, from the source tree.
+QString ShippedPath(const char* fileName) {
     return QDir(QStringLiteral(TALVANE_SOURCE_DIR))
-        .filePath(QStringLiteral("docs/help/talvane-help.html"));
+        .filePath(QStringLiteral("docs/help/") + QString::fromLatin1(fileName));
+}
+
+QString ShippedHelpPath() {
+    return ShippedPath(kHelpFileName);
 }
 
 void WriteText(const QString& path, const QByteArray& text) {
@@ -40,6 +47,16 @@ QByteArray ReadText(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// The text of `html` from the anchor named `name` to the next heading of the same or a higher
+// level (an <h2> or <h3>), or to the end.
+QString Section(const QString& html, const QString& name) {
+    qsizetype start = html.indexOf(QStringLiteral("name=\"%1\"").arg(name));
+    if (start < 0)
+        return {};
+    qsizetype end = html.indexOf(QRegularExpression(QStringLiteral("<h[23]>")), start);
+    return html.mid(start, end < 0 ? -1 : end - start);
 }
 
 const QByteArray kSmallDocument =
@@ -103,7 +120,13 @@ class HelpWidgetTest : public QObject {
     void shippedDocumentLoadsWithItsTitle();
     void shippedDocumentLinksMoveWithinTheDocument();
     void shippedDocumentNamesEveryControlAndCommand();
+    void shippedDocumentLinksResolveAndNeedNothingOutside_data();
     void shippedDocumentLinksResolveAndNeedNothingOutside();
+    void guidedExperimentsAskForAPredictionAndKeepTheNumbersBack();
+    void guideAnswersEveryGuidedExperimentWithItsValues();
+    void guideIsShownInTheSameWindowUnderItsOwnTitle();
+    void aDocumentIsCopiedUnderItsOwnName();
+    void helpMenuEndsWithTheTeachersGuide();
 
     void aboutBoxTextsAndLook();
     void aboutBoxTextsAreNotClipped();
@@ -334,6 +357,13 @@ void HelpWidgetTest::shippedDocumentNamesEveryControlAndCommand() {
                                   "Print Record",
                                   "Contents",
                                   "About...",
+                                  "Export Records as CSV...",
+                                  "Export Picture...",
+                                  "Show Model Values",
+                                  "Analysis",
+                                  "Measurements...",
+                                  "Teacher's Guide",
+                                  "Stop",
                                   "2.56 ms",
                                   "161.28 ms",
                                   "Un-saved records will be lost! Proceed?",
@@ -343,8 +373,15 @@ void HelpWidgetTest::shippedDocumentNamesEveryControlAndCommand() {
     }
 }
 
+void HelpWidgetTest::shippedDocumentLinksResolveAndNeedNothingOutside_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("help") << ShippedHelpPath();
+    QTest::newRow("teacher's guide") << ShippedPath(kTeachersGuideFileName);
+}
+
 void HelpWidgetTest::shippedDocumentLinksResolveAndNeedNothingOutside() {
-    QString html = QString::fromUtf8(ReadText(ShippedHelpPath()));
+    QFETCH(QString, path);
+    QString html = QString::fromUtf8(ReadText(path));
     QVERIFY(!html.isEmpty());
 
     QSet<QString> anchors;
@@ -364,6 +401,127 @@ void HelpWidgetTest::shippedDocumentLinksResolveAndNeedNothingOutside() {
     for (const char* outside : {"src=", "<link", "url(", "@import", "<script", "http:", "https:"}) {
         QVERIFY2(!html.contains(QLatin1String(outside), Qt::CaseInsensitive), outside);
     }
+}
+
+void HelpWidgetTest::guidedExperimentsAskForAPredictionAndKeepTheNumbersBack() {
+    const QString html = QString::fromUtf8(ReadText(ShippedHelpPath()));
+    // A measured quantity with its unit: what an "Observe" must leave to the student.
+    const QRegularExpression measured(QStringLiteral("\\d\\s*(mV|ms|nA|M&Omega;)"));
+    const QStringList experiments = {"exp-rest", "exp-muscle", "exp-mepp", "exp-epp", "exp-camg",
+                                     "exp-tub",  "exp-neo",    "exp-ttx",  "exp-dap", "exp-sux"};
+    for (const QString& name : experiments) {
+        const QString section = Section(html, name).simplified();
+        QVERIFY2(!section.isEmpty(), qPrintable(name));
+        qsizetype predict = section.indexOf(
+            QStringLiteral("<b>Predict.</b> Before you press <span class=\"ui\">Do Sweep</span>"));
+        QVERIFY2(predict >= 0, qPrintable(name));
+        QVERIFY2(section.mid(predict, section.indexOf(QStringLiteral("</p>"), predict) - predict)
+                     .contains(QStringLiteral("predict")),
+                 qPrintable(name));
+        QVERIFY2(section.contains(QStringLiteral("<table")), qPrintable(name));
+        qsizetype observe = section.indexOf(QStringLiteral("<b>Observe.</b>"));
+        QVERIFY2(observe >= 0, qPrintable(name));
+        const QString paragraph =
+            section.mid(observe, section.indexOf(QStringLiteral("</p>"), observe) - observe);
+        QRegularExpressionMatch number = measured.match(paragraph);
+        QVERIFY2(!number.hasMatch(), qPrintable(name + ": " + number.captured()));
+    }
+}
+
+void HelpWidgetTest::guideAnswersEveryGuidedExperimentWithItsValues() {
+    const QString help = QString::fromUtf8(ReadText(ShippedHelpPath()));
+    const QString guide = QString::fromUtf8(ReadText(ShippedPath(kTeachersGuideFileName)));
+    QVERIFY(!guide.isEmpty());
+    // Every guided experiment of the help has its answers in the guide.
+    QRegularExpression experiment(QStringLiteral("name=\"exp-([a-z]+)\""));
+    int experiments = 0;
+    for (const QRegularExpressionMatch& match : experiment.globalMatch(help)) {
+        const QString answers = QStringLiteral("ans-") + match.captured(1);
+        QVERIFY2(!Section(guide, answers).isEmpty(), qPrintable(answers));
+        ++experiments;
+    }
+    QCOMPARE(experiments, 10);
+    // The expected values, written by scripts/teachers-guide-values.py: a table for each.
+    const QString begin = QStringLiteral("<!-- BEGIN EXPECTED VALUES");
+    const QString end = QStringLiteral("<!-- END EXPECTED VALUES -->");
+    qsizetype from = guide.indexOf(begin);
+    qsizetype to = guide.indexOf(end);
+    QVERIFY(from >= 0 && to > from);
+    const QString values = guide.mid(from, to - from);
+    for (int n = 1; n <= experiments; ++n) {
+        QRegularExpression caption(QStringLiteral("<p><b>%1[a-z]?\\. [^<]").arg(n));
+        QVERIFY2(values.contains(caption), qPrintable(QString::number(n)));
+    }
+    for (const char* section : {"values", "answers", "simplifies", "unknowns", "exercises"})
+        QVERIFY2(!Section(guide, QString::fromLatin1(section)).isEmpty(), section);
+}
+
+void HelpWidgetTest::guideIsShownInTheSameWindowUnderItsOwnTitle() {
+    QWidget mainWindow;
+    ShowHelp(&mainWindow, ShippedHelpPath());
+    HelpWindow* window = HelpWindowsOf(mainWindow).front();
+
+    ShowHelp(&mainWindow, ShippedPath(kTeachersGuideFileName));
+    QCOMPARE(HelpWindowsOf(mainWindow).size(), 1);
+    QVERIFY(window->documentShown());
+    QCOMPARE(window->HelpBrowser->documentTitle(), QStringLiteral("The Talvane Teacher's Guide"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("The Talvane Teacher's Guide"));
+    QVERIFY(
+        window->HelpBrowser->toPlainText().contains(QStringLiteral("Answers to the questions")));
+
+    ShowHelp(&mainWindow, ShippedHelpPath());
+    QCOMPARE(window->windowTitle(), QStringLiteral("The Talvane Help"));
+
+    // A missing guide is named by its own file name.
+    QTemporaryDir folder;
+    ShowHelp(&mainWindow, folder.filePath(QString::fromLatin1(kTeachersGuideFileName)));
+    QVERIFY(!window->documentShown());
+    QCOMPARE(window->windowTitle(), QStringLiteral("The Talvane Help"));
+    QVERIFY(window->HelpBrowser->toPlainText().contains(
+        QStringLiteral("\"%1\" belongs").arg(QString::fromLatin1(kTeachersGuideFileName))));
+}
+
+void HelpWidgetTest::aDocumentIsCopiedUnderItsOwnName() {
+    QTemporaryDir source;
+    WriteText(source.filePath(QString::fromLatin1(kHelpFileName)), kSmallDocument);
+    const QByteArray guide = "<html><head><title>Guide</title></head><body>m</body></html>";
+    WriteText(source.filePath(QString::fromLatin1(kTeachersGuideFileName)), guide);
+
+    HelpFileCopy help(source.path());
+    HelpFileCopy copy(source.path(), kTeachersGuideFileName);
+    QVERIFY(help.copied() && copy.copied());
+    QCOMPARE(QFileInfo(copy.path()).fileName(), QString::fromLatin1(kTeachersGuideFileName));
+    QCOMPARE(ReadText(copy.path()), guide);
+    QCOMPARE(ReadText(help.path()), kSmallDocument);
+    QVERIFY(copy.directory() != help.directory());
+}
+
+void HelpWidgetTest::helpMenuEndsWithTheTeachersGuide() {
+    testing::FakePrompter prompter;
+    TForm1 window(&prompter);
+    window.timer()->stop();
+    QMenu* help = nullptr;
+    for (QAction* action : window.menuBar()->actions()) {
+        if (action->text() == QStringLiteral("&Help"))
+            help = action->menu();
+    }
+    QVERIFY(help != nullptr);
+    QStringList items;
+    for (QAction* action : help->actions())
+        items << action->text();
+    QCOMPARE(items, (QStringList{"&Contents", "&About...", "&Teacher's Guide"}));
+    QCOMPARE(window.mnTeachersGuide->objectName(), QStringLiteral("mnTeachersGuide"));
+
+    window.mnTeachersGuide->trigger();
+    QList<HelpWindow*> windows = HelpWindowsOf(window);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(QFileInfo(windows.front()->documentPath()).fileName(),
+             QString::fromLatin1(kTeachersGuideFileName));
+    window.Contents1->trigger();
+    QCOMPARE(HelpWindowsOf(window).size(), 1);
+    QCOMPARE(QFileInfo(windows.front()->documentPath()).fileName(),
+             QString::fromLatin1(kHelpFileName));
+    prompter.answers = {true};
 }
 
 void HelpWidgetTest::aboutBoxTextsAndLook() {
