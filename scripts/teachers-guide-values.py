@@ -334,9 +334,11 @@ def quantal_row(cli, ca, mg, sweeps, duration_ms=None, dap=0.0):
     drugs = [f"dap={dap:g}"] if dap else []
     path = cli.run(sweeps, stimulus="nerve", duration_ms=duration_ms, drugs=drugs,
                    ions=[f"Ca={ca:g}", f"Mg={mg:g}"])
-    s = cli.measure(path)["summary"]
+    measured = cli.measure(path)
+    s = measured["summary"]
     analysed = s["analysed"]
-    return [f"{ca:g}", f"{mg:g}", f"{sweeps}", f"{s['action_potentials']}", f"{analysed}",
+    aps = sum(r["action_potential"] for r in measured["records"])
+    return [f"{ca:g}", f"{mg:g}", f"{sweeps}", f"{aps}", f"{analysed}",
             f"{s['failures']}" if analysed else "&ndash;",
             optional(s["mean_epp_mV"]), optional(s["mean_miniature_mV"]),
             optional(s["m_failures"]), optional(s["m_cv"]), optional(s["m_direct"]),
@@ -367,11 +369,15 @@ def tubocurarine(cli):
     for micromolar in (0.5, 0.9, 1, 2, 3, 5):
         path = cli.run(20, stimulus="nerve", drugs=[f"tub={micromolar * 1e-6:g}"])
         records = cli.measure(path)["records"]
-        aps = [r for r in records if r["action_potential"]]
+        times, traces = cli.export(path)
+        stim = stimulus_time(times)
+        # An action potential can peak after the window the Measurements window looks in.
+        aps = [(max(t), times[t.index(max(t))] - stim)
+               for t, r in zip(traces, records) if r["action_potential"]]
         epps = [r["amplitude_mV"] for r in records if not r["action_potential"]]
         rows.append([f"{micromolar:g}", f"{len(aps)} of 20",
-                     spread([r["peak_mV"] for r in aps]) if aps else "&ndash;",
-                     spread([r["time_to_peak_ms"] for r in aps], 2) if aps else "&ndash;",
+                     spread([peak for peak, _ in aps]) if aps else "&ndash;",
+                     spread([at for _, at in aps], 2) if aps else "&ndash;",
                      spread(epps) if epps else "&ndash;"])
     return table("6. Tubocurarine (Stimulate Nerve, 20 sweeps each)",
                  ["Tubocurarine (&micro;M)", "Action potentials", "AP peak (mV)",
