@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "core/numbers/NumberFormat.h"
@@ -453,6 +454,7 @@ class JsonReader {
                         " levels");
         ++m_at;
         value = JsonValue::Object();
+        std::unordered_set<std::string> names;  // a long object is checked in linear time
         SkipSpace();
         if (Peek() == '}') {
             ++m_at;
@@ -467,7 +469,7 @@ class JsonReader {
             std::string key;
             if (!ReadString(key))
                 return false;
-            if (value.find(key) != nullptr) {
+            if (!names.insert(key).second) {
                 m_at = nameAt;
                 return Fail("the member name \"" + key + "\" appears twice");
             }
