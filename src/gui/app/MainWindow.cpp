@@ -182,6 +182,8 @@ void TForm1::OpenExperimentFile(const QString& path) {
     if (LoadExperimentFile(*m_experiment, *m_controller, *this, absolute.toStdString())) {
         setWindowTitle(QString::fromLatin1(kProgramCaption) + absolute);
         m_experiment->CursorDragMode = 3;
+        // A file opened from the file manager counts as the last one loaded.
+        RememberFolderOf(FileFolder::Experiments, absolute);
     }
     AfterModalDialog();
 }
