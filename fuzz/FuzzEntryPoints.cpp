@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <span>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "core/app/ConditionsFile.h"
 #include "core/app/Experiment.h"
 #include "core/app/ExperimentFile.h"
 #include "core/app/NullSweepView.h"
@@ -25,6 +27,7 @@
 #include "core/app/SweepController.h"
 #include "core/app/WorkFile.h"
 #include "core/datafile/DataFile.h"
+#include "core/datafile/Json.h"
 #include "core/display/TraceGeometry.h"
 #include "core/display/TracePoints.h"
 #include "core/model/SweepInputs.h"
@@ -302,7 +305,147 @@ void RunCommand(const InputFile& file, std::string_view command) {
     }
 }
 
+// The window after start-up, without a screen: questions answered No, warnings kept.
+struct HeadlessWindow {
+    HeadlessWindow()
+        : experiment(prompter, '.'), view(experiment), controller(experiment, view, view, inputs) {
+        controller.StartUp();
+    }
+
+    ScriptedPrompter prompter;
+    Experiment experiment;
+    OffscreenView view;
+    FixedInputs inputs;
+    SweepController controller;
+};
+
+// The experiment that conditions inputs are read against, written once per process into a
+// private folder of the temporary folder, which goes with it.
+class ConditionsFixture {
+  public:
+    ConditionsFixture() {
+        constexpr std::string_view entry = "FuzzConditionsFile";
+        std::string folder = TemporaryFolder() + "/talvane-fuzz-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr)
+            Broken(entry, "no private folder could be made in " + TemporaryFolder());
+        m_folder = folder;
+        experiment = m_folder + "/seed.qel";
+        conditions = ConditionsPathFor(experiment);
+        std::vector<std::string> args = {"run", "--out", experiment};
+        for (const char* arg : kConditionsSeedRun)
+            args.emplace_back(arg);
+        std::ostringstream out, err;
+        Require(talvane::cli::RunCli(args, out, err) == 0, entry,
+                "the experiment could not be written: " + err.str());
+        TFileHeader header;
+        header.FileHandle = open(experiment.c_str(), O_RDONLY | O_CLOEXEC);
+        ChannelTable channels{};
+        Require(LoadFileHeader(header, channels, '.').Status == HeaderReadStatus::Ok, entry,
+                "the experiment's header cannot be read");
+        const std::optional<RecordsIdentity> identity = IdentifyRecords(header, header.NumRecords);
+        close(header.FileHandle);
+        Require(identity.has_value() && identity->Count == 2, entry,
+                "the experiment's records cannot be read");
+        records = *identity;
+    }
+    ~ConditionsFixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    ConditionsFixture(const ConditionsFixture&) = delete;
+    ConditionsFixture& operator=(const ConditionsFixture&) = delete;
+
+    std::string experiment;
+    std::string conditions;
+    RecordsIdentity records;
+
+  private:
+    std::string m_folder;
+};
+
+const ConditionsFixture& TheConditionsFixture() {
+    static const ConditionsFixture fixture;
+    return fixture;
+}
+
+bool SameConditions(const RecordConditionsList& a, const RecordConditionsList& b, int count) {
+    for (int n = 1; n <= count; ++n) {
+        if (a.Get(n) != b.Get(n))
+            return false;
+    }
+    return a.size() <= count && b.size() <= count;
+}
+
+// A verdict on a conditions text that describes `count` records.
+void CheckVerdict(const ConditionsFileResult& result, int count, std::string_view entry) {
+    Require(result.Outcome != ConditionsOutcome::Missing, entry, "a text read as missing");
+    if (result.Outcome == ConditionsOutcome::Ignored) {
+        Require(!result.Problem.empty() && result.Conditions.size() == 0, entry,
+                "ignored without a reason, or with conditions kept");
+        return;
+    }
+    Require(result.Problem.empty() && result.Conditions.size() <= count, entry,
+            "taken with a problem, or with conditions beyond the records");
+    for (int n = 1; n <= count; ++n) {
+        const std::optional<RecordConditions>& c = result.Conditions.Get(n);
+        Require(!c || AcceptableConditions(*c), entry, "took conditions the program cannot record");
+    }
+}
+
 }  // namespace
+
+void FuzzConditionsFile(const uint8_t* data, size_t size) {
+    constexpr std::string_view entry = "FuzzConditionsFile";
+    const ConditionsFixture& fixture = TheConditionsFixture();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    // What the JSON reader accepts, written again, reads back the same.
+    const JsonParseResult parsed = ParseJson(text);
+    Require(parsed.Value.has_value() == parsed.Problem.empty(), entry,
+            "a JSON verdict without a reason, or a reason without a refusal");
+    if (parsed.Value) {
+        const JsonParseResult again = ParseJson(WriteJson(*parsed.Value));
+        Require(again.Value.has_value() && *again.Value == *parsed.Value, entry,
+                "JSON written again reads back otherwise");
+    }
+
+    const int count = fixture.records.Count;
+    const ConditionsFileResult read = ReadConditionsText(text, fixture.records);
+    CheckVerdict(read, count, entry);
+    if (read.Outcome == ConditionsOutcome::Loaded) {
+        const ConditionsFileResult again = ReadConditionsText(
+            ConditionsFileText(read.Conditions, fixture.records), fixture.records);
+        Require(again.Outcome == ConditionsOutcome::Loaded &&
+                    SameConditions(again.Conditions, read.Conditions, count),
+                entry, "conditions written again read back otherwise");
+    }
+    RecordsIdentity other = fixture.records;
+    other.Crc32 ^= 1;
+    Require(ReadConditionsText(text, other).Outcome == ConditionsOutcome::Ignored, entry,
+            "conditions taken for records they do not name");
+
+    // Load Experiment, with the input beside the experiment file.
+    const int fd = open(fixture.conditions.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Require(fd >= 0 && WriteAll(fd, data, size), entry, "the input could not be written");
+    close(fd);
+    HeadlessWindow window;
+    ScriptedPrompter& prompter = window.prompter;
+    Experiment& experiment = window.experiment;
+    Require(LoadExperimentFile(experiment, window.controller, window.inputs, fixture.experiment) &&
+                experiment.FileHeader.NumRecords == count,
+            entry, "the experiment did not load");
+    if (read.Outcome == ConditionsOutcome::Loaded) {
+        Require(prompter.warnings.empty() &&
+                    SameConditions(experiment.Conditions, read.Conditions, count),
+                entry, "Load took other conditions than the file's, or warned");
+    } else {
+        Require(prompter.warnings.size() == 1 &&
+                    prompter.warnings[0].rfind(
+                        "The conditions in " + fixture.conditions + " were ignored: ", 0) == 0 &&
+                    experiment.Conditions.size() == 0,
+                entry, "Load ignored the conditions without exactly one message, or kept some");
+    }
+}
 
 void FuzzDataFile(const uint8_t* data, size_t size) {
     InputFile file(data, size);
@@ -321,12 +464,11 @@ void FuzzInspect(const uint8_t* data, size_t size) {
 void FuzzLoadExperiment(const uint8_t* data, size_t size) {
     constexpr std::string_view entry = "FuzzLoadExperiment";
     InputFile file(data, size);
-    ScriptedPrompter prompter;
-    Experiment experiment(prompter, '.');
-    OffscreenView view(experiment);
-    FixedInputs inputs;
-    SweepController controller(experiment, view, view, inputs);
-    controller.StartUp();
+    HeadlessWindow window;
+    ScriptedPrompter& prompter = window.prompter;
+    Experiment& experiment = window.experiment;
+    FixedInputs& inputs = window.inputs;
+    SweepController& controller = window.controller;
     Require(prompter.warnings.empty(), entry, "the work file could not be made");
 
     const bool loaded = LoadExperimentFile(experiment, controller, inputs, file.path());

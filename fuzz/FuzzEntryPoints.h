@@ -23,6 +23,18 @@ void FuzzInspect(const uint8_t* data, size_t size);
 // read of each of them back from the work file.
 void FuzzLoadExperiment(const uint8_t* data, size_t size);
 
+// The bytes as the conditions file beside an experiment file of two nerve-evoked records
+// (made once per process, as fuzz/make_corpus.py makes the valid seeds): the JSON reader and
+// writer, ReadConditionsText against those records and against others, and Load Experiment of
+// the file with the input beside it, whose conditions must be taken exactly when they match.
+void FuzzConditionsFile(const uint8_t* data, size_t size);
+
+// The talvane-cli run arguments (after "run --out FILE") of the experiment that
+// FuzzConditionsFile reads conditions against; make_corpus.py uses the same.
+inline constexpr const char* kConditionsSeedRun[] = {"--duration", "2.56",  "--sweeps", "2",
+                                                     "--stimulus", "nerve", "--ion",    "Ca=0.5",
+                                                     "--ion",      "Mg=5",  "--drug",   "tub=5e-7"};
+
 // Records read per header by FuzzDataFile and FuzzLoadExperiment, besides the last one.
 inline constexpr int kMaxRecordsRead = 64;
 

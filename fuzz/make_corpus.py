@@ -92,6 +92,55 @@ def data_file(nc=1, per_channel=256, records=1, fn=lambda i: (i * 37) % 4096 - 2
     return body
 
 
+CONDITIONS_SEED_RUN = ["--duration", "2.56", "--sweeps", "2", "--stimulus", "nerve",
+                       "--ion", "Ca=0.5", "--ion", "Mg=5", "--drug", "tub=5e-7"]
+
+
+def conditions_seeds(valid):
+    """Conditions files: the valid one, variants the reader takes, and broken ones."""
+    def edit(old, new, count=1):
+        assert old in valid, old
+        return valid.replace(old, new, count)
+
+    lines = valid.split(b"\n")
+    second = next(i for i, line in enumerate(lines) if b'"record": 2' in line)
+    unknown_second = b"\n".join(lines[:second] + [b"    null"] + lines[second + 1:])
+    crc = valid.index(b'"records_crc32": "') + len(b'"records_crc32": "')
+    return {
+        "conditions-valid.json": valid,
+        "conditions-valid-unknown-record.json": unknown_second,
+        "conditions-valid-compact.json": b"".join(valid.split()),
+        "conditions-empty.json": b"",
+        "conditions-cut-short.json": valid[: len(valid) // 2],
+        "conditions-byte-order-mark.json": b"\xef\xbb\xbf" + valid,
+        "conditions-trailing-comma.json": edit(b"\n  ]", b",\n  ]"),
+        "conditions-other-format.json": edit(b"talvane-conditions", b"talvane-settings"),
+        "conditions-version-2.json": edit(b'"version": 1', b'"version": 2'),
+        "conditions-version-float.json": edit(b'"version": 1', b'"version": 1.0'),
+        "conditions-unknown-member.json": edit(b'"version"', b'"comment": "x", "version"'),
+        "conditions-duplicate-member.json": edit(b'"version": 1', b'"version": 1, "version": 1'),
+        "conditions-count-3.json": edit(b'"record_count": 2', b'"record_count": 3'),
+        "conditions-crc-zero.json": valid[:crc] + b"00000000" + valid[crc + 8:],
+        "conditions-crc-upper-case.json": valid[:crc] + b"ABCDEF12" + valid[crc + 8:],
+        "conditions-samples-512.json": edit(b'"samples_per_record": 256',
+                                            b'"samples_per_record": 512'),
+        "conditions-calcium-negative.json": edit(b'"Ca_mM": 0.5', b'"Ca_mM": -0.5'),
+        "conditions-drug-2-molar.json": edit(b'"tubocurarine_M": 5e-07', b'"tubocurarine_M": 2'),
+        "conditions-number-huge.json": edit(b'"K_mM": 5', b'"K_mM": 1e999'),
+        "conditions-number-nan.json": edit(b'"K_mM": 5', b'"K_mM": NaN'),
+        "conditions-number-string.json": edit(b'"K_mM": 5', b'"K_mM": "5"'),
+        "conditions-record-order.json": edit(b'"record": 2', b'"record": 1'),
+        "conditions-stimulus-unknown.json": edit(b'"nerve"', b'"brain"'),
+        "conditions-stimulus-surrogate.json": edit(b'"nerve"', b'"\\ud800"'),
+        "conditions-stimulus-not-utf8.json": edit(b'"nerve"', b'"n\xc3rve"'),
+        "conditions-control-character.json": edit(b'"nerve"', b'"ne\trve"'),
+        "conditions-entry-number.json": unknown_second.replace(b"    null", b"    7"),
+        "conditions-records-object.json": edit(b'"records": [', b'"records": {"a": [') + b"}",
+        "conditions-top-list.json": b"[" + valid + b"]",
+        "conditions-deep-nesting.json": b"[" * 5000 + b"]" * 5000,
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_corpus.py PATH/TO/talvane-cli")
@@ -115,6 +164,14 @@ def main():
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             with open(path, "rb") as f:
                 files[name] = f.read()
+        # The conditions file of the experiment that talvane_conditions_fuzzer reads
+        # conditions against (kConditionsSeedRun in FuzzEntryPoints.h: keep them the same).
+        seed = os.path.join(tmp, "seed.qel")
+        subprocess.run([cli, "run", "--out", seed, *CONDITIONS_SEED_RUN], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(tmp, "seed.conditions.json"), "rb") as f:
+            conditions = f.read()
+    files.update(conditions_seeds(conditions))
     valid = files["valid-1-record.qel"]
     valid3 = files["valid-3-records-nerve-drugs.qel"]
 

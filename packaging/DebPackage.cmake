@@ -1,6 +1,6 @@
 # The Debian package, made by `cpack -G DEB` in the build folder: talvane_<version>_<arch>.deb
 # holding what `cmake --install` installs, under /usr.
-set(TALVANE_PACKAGE_MAINTAINER "The Talvane developers <talvane@example.org>"
+set(TALVANE_PACKAGE_MAINTAINER "The Talvane developers <noreply@talvane.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_GENERATOR DEB)

@@ -1,7 +1,8 @@
 # Installs the build in BUILD_DIR into a fresh STAGING folder, then runs the installed
 # command-line tool on a new experiment and checks the installed desktop files.
-#   cmake -DBUILD_DIR=... -DSTAGING=... -DBINDIR=bin -DDATADIR=share -DAPP_ID=...
-#         -DGUI=ON|OFF [-DUPDATE_MIME_DATABASE=path] -P InstallTest.cmake
+#   cmake -DBUILD_DIR=... -DSTAGING=... -DBINDIR=bin -DDATADIR=share -DMANDIR=share/man
+#         -DDOCDIR=share/doc/talvane -DSOURCE_DIR=... -DAPP_ID=... -DGUI=ON|OFF
+#         [-DUPDATE_MIME_DATABASE=path] -P InstallTest.cmake
 
 function(run_checked what)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -40,11 +41,43 @@ file(READ "${experiment}" head LIMIT 4 HEX)
 if(NOT head STREQUAL "5645523d")
     message(FATAL_ERROR "x.qel begins with the bytes ${head}, not \"VER=\" (5645523d)")
 endif()
+if(NOT EXISTS "${STAGING}/x.conditions.json")
+    message(FATAL_ERROR "talvane-cli run wrote no conditions file beside x.qel:\n${output}")
+endif()
 run_checked("talvane-cli info" "${cli}" info "${experiment}")
-foreach(line "Version: 7" "Records: 2")
+foreach(line "Version: 7" "Records: 2" "Conditions: from ${STAGING}/x.conditions.json"
+        "     2  nerve")
     string(FIND "${output}" "${line}" found)
     if(found EQUAL -1)
         message(FATAL_ERROR "talvane-cli info does not print \"${line}\":\n${output}")
+    endif()
+endforeach()
+
+run_checked("talvane-cli --version" "${cli}" --version)
+file(READ "${SOURCE_DIR}/packaging/debian/changelog" changelog LIMIT 200)
+string(REGEX MATCH "^talvane \\(([^)]+)\\)" changelog_line "${changelog}")
+set(version "${CMAKE_MATCH_1}")
+if(NOT output STREQUAL "talvane-cli ${version}\n")
+    message(FATAL_ERROR "talvane-cli --version prints \"${output}\", the changelog's latest "
+                        "version is ${version}")
+endif()
+
+# The licence, the changelog and the manual pages, where a Debian package keeps them.
+expect_file("${DOCDIR}/copyright")
+expect_text("${DOCDIR}/copyright" "License: Expat\n")
+expect_text("${DOCDIR}/copyright" "Copyright: 2026 The Talvane developers\n")
+expect_file("${DOCDIR}/changelog.gz")
+expect_file("${MANDIR}/man1/talvane-cli.1.gz")
+# Every option the usage names is in the manual page.
+run_checked("talvane-cli --help" "${cli}" --help)
+file(READ "${SOURCE_DIR}/docs/man/talvane-cli.1" page)
+string(REGEX MATCHALL "--[a-z]+" options "${output}")
+list(REMOVE_DUPLICATES options)
+foreach(option ${options})
+    string(REPLACE "-" "\\-" roff "${option}")
+    string(FIND "${page}" "${roff}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "docs/man/talvane-cli.1 does not name ${option}")
     endif()
 endforeach()
 
@@ -55,7 +88,15 @@ if(GUI)
     expect_file("${DATADIR}/talvane/talvane-help.html")
     expect_file("${DATADIR}/talvane/talvane-teachers-guide.html")
     expect_file("${DATADIR}/applications/${APP_ID}.desktop")
-    expect_text("${DATADIR}/applications/${APP_ID}.desktop" "Exec=talvane\n")
+    expect_text("${DATADIR}/applications/${APP_ID}.desktop" "Exec=talvane %f\n")
+    expect_file("${MANDIR}/man1/talvane.1.gz")
+    expect_text("${DATADIR}/metainfo/${APP_ID}.metainfo.xml"
+                "<project_license>MIT</project_license>")
+    run_checked("talvane --version" "${STAGING}/${BINDIR}/talvane" --version)
+    if(NOT output STREQUAL "talvane ${version}\n")
+        message(FATAL_ERROR "talvane --version prints \"${output}\", not the changelog's "
+                            "version ${version}")
+    endif()
     expect_text("${DATADIR}/applications/${APP_ID}.desktop" "Icon=${APP_ID}\n")
     expect_text("${DATADIR}/applications/${APP_ID}.desktop"
                 "MimeType=application/x-talvane-experiment;\n")

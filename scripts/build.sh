@@ -46,7 +46,8 @@ sanitizer_env=(
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
 
-fuzz_targets=(talvane_datafile_fuzzer talvane_inspect_fuzzer talvane_load_experiment_fuzzer)
+fuzz_targets=(talvane_datafile_fuzzer talvane_inspect_fuzzer talvane_load_experiment_fuzzer
+              talvane_conditions_fuzzer)
 
 # Builds the fuzz targets with clang and runs each for a while on its own copy of fuzz/corpus
 # (libFuzzer adds what it finds to the folder it is given, never to the repository). Fails
@@ -58,12 +59,14 @@ fuzz_briefly() {  # seconds per target
     cmake --build "$dir" -j "$jobs" --target "${fuzz_targets[@]}"
     work=$(mktemp -d)
     for target in "${fuzz_targets[@]}"; do
+        dict=$root/fuzz/header.dict
+        if [ "$target" = talvane_conditions_fuzzer ]; then dict=$root/fuzz/conditions.dict; fi
         mkdir -p "$work/$target/corpus" "$work/$target/tmp"
         cp "$root"/fuzz/corpus/* "$work/$target/corpus/"
         echo "Fuzzing $target for $1 s"
         if (cd "$work/$target" && env "${sanitizer_env[@]}" TMPDIR="$work/$target/tmp" \
             "$dir/fuzz/$target" -max_total_time="$1" -max_len=8192 -timeout=20 \
-            -rss_limit_mb=2048 -dict="$root/fuzz/header.dict" -print_final_stats=1 \
+            -rss_limit_mb=2048 -dict="$dict" -print_final_stats=1 \
             -artifact_prefix="$work/$target/" corpus >"$work/$target/log" 2>&1); then
             grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$work/$target/log"
         else

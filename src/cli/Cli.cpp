@@ -13,9 +13,10 @@ constexpr const char* kUsage =
     "                  [--stimulus none|nerve|muscle] [--amplitude NA] [--pulse MS]\n"
     "                  [--drug NAME=MOLAR]... [--ion NAME=MM]... [--comment TEXT] [--note TEXT]\n"
     "  talvane-cli info FILE\n"
-    "  talvane-cli export FILE [--records LIST] [--out CSV]\n"
+    "  talvane-cli export FILE [--records LIST] [--out CSV|-]\n"
     "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS] [--out CSV]\n"
     "                      [--json]\n"
+    "  talvane-cli --version\n"
     "drugs: tubocurarine (tub), tetrodotoxin (ttx), conotoxin (ctx), neostigmine (neo),\n"
     "       diaminopyridine (dap), suxamethonium (sux); ions: Na, K, Cl, Ca, Mg (external, mM)\n";
 
@@ -63,6 +64,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         const std::string& command = args[0];
         if (command == "--help" || command == "-h" || command == "help") {
             out << kUsage;
+            return 0;
+        }
+        if (command == "--version") {
+            out << "talvane-cli " << TALVANE_VERSION << '\n';
             return 0;
         }
         ArgumentList rest(std::vector<std::string>(args.begin() + 1, args.end()));

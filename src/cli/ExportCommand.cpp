@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,6 +19,17 @@ int TimeDecimals(double intervalMs) {
         return 6;
     int decimals = static_cast<int>(std::ceil(-std::log10(intervalMs) - 1e-6));
     return decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
+}
+
+// "_mV" for the column names of a channel in mV: the units' letters and digits, nothing when
+// they have none ("??", the units of a file that names none).
+std::string UnitsSuffix(const std::string& units) {
+    std::string suffix;
+    for (unsigned char c : units) {
+        if (std::isalnum(c) != 0 && c < 128)
+            suffix += static_cast<char>(c);
+    }
+    return suffix.empty() ? suffix : "_" + suffix;
 }
 
 }  // namespace
@@ -82,6 +94,7 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
         for (int c = 0; c < h.NumChannels; ++c) {
             csv += FormatNumbers(h.NumChannels == 1 ? ",record_%d" : ",record_%d_channel_%d",
                                  {n, c}, '.');
+            csv += UnitsSuffix(file.Channel[c].ChannelUnits);
         }
     }
     csv += '\n';
@@ -90,18 +103,21 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
         csv += FormatPlainFixed(i * intervalMs, decimals);
         for (const std::vector<double>& column : columns) {
             csv += ',';
-            csv += FormatPlainReal(column[i]);
+            // The samples are single-precision values in the program: written as such.
+            csv += FormatPlainFloat(static_cast<float>(column[i]), '.');
         }
         csv += '\n';
     }
 
-    if (outPath.empty()) {
+    if (outPath.empty() || outPath == "-") {
         out << csv;
+        if (!out.flush())
+            throw FileError("cannot write to the standard output");
         return 0;
     }
     ReplacingFile target(outPath);
     if (!target.WriteAll(csv) || !target.Commit())
-        throw FileError("cannot write " + outPath);
+        throw FileError("cannot write " + outPath + ": " + target.error());
     return 0;
 }
 

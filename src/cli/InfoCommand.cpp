@@ -1,10 +1,15 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/Cli.h"
 #include "cli/RecordFile.h"
+#include "core/app/ConditionsFile.h"
+#include "core/model/Drugs.h"
+#include "core/model/Ions.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane::cli {
@@ -22,6 +27,54 @@ std::string Padded(std::string text, size_t width) {
     if (text.size() < width)
         text.append(width - text.size(), ' ');
     return text;
+}
+
+std::string RightAligned(std::string text, size_t width) {
+    if (text.size() < width)
+        text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+// The conditions file's verdict, then, when it describes the records, a line per record.
+void WriteConditions(std::ostream& out, const std::string& path, const RecordFile& file) {
+    const ConditionsFileResult conditions =
+        LoadConditionsFor(path, file.Header, file.CompleteRecords);
+    switch (conditions.Outcome) {
+        case ConditionsOutcome::Missing:
+            out << "Conditions: not recorded (there is no " << Printable(conditions.Path) << ")\n";
+            return;
+        case ConditionsOutcome::Ignored:
+            out << "Conditions: " << Printable(conditions.Message()) << '\n';
+            return;
+        case ConditionsOutcome::Loaded:
+            break;
+    }
+    out << "Conditions: from " << Printable(conditions.Path) << '\n'
+        << "Record  Stimulus  Amplitude (nA)  Duration (ms)";
+    for (const IonInfo& ion : Ions())
+        out << RightAligned(std::string(ion.Name) + " (mM)", 9);
+    out << "  Drugs (M)\n";
+    for (int n = 1; n <= file.CompleteRecords; ++n) {
+        out << Integer("%6d", n) << "  ";
+        const std::optional<RecordConditions>& c = conditions.Conditions.Get(n);
+        if (!c) {
+            out << "not recorded\n";
+            continue;
+        }
+        out << Padded(std::string(StimulusName(c->Stimulus)), 8)
+            << RightAligned(FormatPlainFloat(c->StimAmplitude, '.'), 16)
+            << RightAligned(FormatPlainFloat(c->StimDuration, '.'), 15);
+        for (const IonInfo& ion : Ions())
+            out << RightAligned(FormatPlainFloat((*c).*RecordConditions::OutField(ion), '.'), 9);
+        std::string drugs;
+        for (size_t i = 0; i < Drugs().size(); ++i) {
+            if (c->DrugConc[i] != 0.0f) {
+                drugs += "  " + std::string(Drugs()[i].Name) + " " +
+                         FormatPlainFloat(c->DrugConc[i], '.');
+            }
+        }
+        out << (drugs.empty() ? "  none" : drugs) << '\n';
+    }
 }
 
 }  // namespace
@@ -84,6 +137,7 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
         }
         out << '\n';
     }
+    WriteConditions(out, path, file);
     if (file.CompleteRecords < h.NumRecords) {
         err << "talvane-cli: " << path << ": "
             << FormatNumbers(

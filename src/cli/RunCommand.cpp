@@ -1,9 +1,11 @@
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "core/app/ConditionsFile.h"
 #include "core/app/Experiment.h"
 #include "core/app/ExperimentFile.h"
 #include "core/app/NullSweepView.h"
@@ -54,6 +56,11 @@ RunOptions ParseRunOptions(ArgumentList& args) {
             throw UsageError("run: unexpected argument \"" + item.Text + "\"");
         if (name == "--out") {
             options.Out = args.valueOf(item);
+            if (options.Out == "-") {
+                throw UsageError(
+                    "run: --out needs a file name: the experiment's conditions are written "
+                    "beside it");
+            }
             haveOut = !options.Out.empty();
         } else if (name == "--sweeps") {
             options.Sweeps = ParseInteger(args.valueOf(item), "--sweeps");
@@ -262,6 +269,7 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     }
     RunUntilIdle(controller);
 
+    const int warningsBefore = prompter.warnings();
     if (!SaveExperimentAs(experiment, options.Out)) {
         throw FileError("cannot write " + options.Out);
     }
@@ -269,7 +277,14 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     out << FormatNumbers(header.NumRecords == 1 ? "talvane-cli: %d record of %d samples"
                                                 : "talvane-cli: %d records of %d samples",
                          {header.NumRecords, header.NumSamples}, kSeparator)
-        << " written to " << options.Out << '\n';
+        << " written to " << options.Out;
+    const std::string conditions = ConditionsPathFor(options.Out);
+    std::error_code error;
+    if (prompter.warnings() == warningsBefore &&
+        std::filesystem::is_regular_file(conditions, error)) {
+        out << ", their conditions to " << conditions;
+    }
+    out << '\n';
     return 0;
 }
 

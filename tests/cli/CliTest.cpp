@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,10 +87,11 @@ TEST_F(CliTest, NerveStimulusGivesAnActionPotentialAndNoStimulusDoesNot) {
     CliOutcome nerveInfo = Cli({"info", nerve});
     CliOutcome restInfo = Cli({"info", rest});
     ASSERT_EQ(nerveInfo.ExitCode, 0);
-    // The record line ends with the minimum and maximum in mV.
+    // The record's line ends with the minimum and maximum in mV.
     auto maximum = [](const std::string& info) {
-        std::string last = info.substr(info.rfind('\n', info.size() - 2) + 1);
-        return std::stod(last.substr(last.rfind(' ')));
+        const size_t start = info.find("     1  ACCEPTED");
+        std::string line = info.substr(start, info.find('\n', start) - start);
+        return std::stod(line.substr(line.rfind(' ')));
     };
     EXPECT_GT(maximum(nerveInfo.Out), 0.0);   // overshoot above 0 mV
     EXPECT_LT(maximum(restInfo.Out), -75.0);  // near the K+ reversal potential
@@ -115,11 +119,92 @@ TEST_F(CliTest, ExportWritesTimeAndOneColumnPerRecord) {
     auto bytes = ReadBytes(csv);
     std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(CountLines(text), 1 + 1024);
-    EXPECT_EQ(text.rfind("time_ms,record_3,record_1\n0.00,", 0), 0u);
+    EXPECT_EQ(text.rfind("time_ms,record_3_mV,record_1_mV\n0.00,", 0), 0u);
     EXPECT_NE(text.find("\n10.23,"), std::string::npos);
 
     CliOutcome toStdout = Cli({"export", file});
-    EXPECT_EQ(toStdout.Out.rfind("time_ms,record_1,record_2,record_3\n", 0), 0u);
+    EXPECT_EQ(toStdout.Out.rfind("time_ms,record_1_mV,record_2_mV,record_3_mV\n", 0), 0u);
+    CliOutcome dash = Cli({"export", file, "--out", "-"});
+    EXPECT_EQ(dash.ExitCode, 0) << dash.Err;
+    EXPECT_EQ(dash.Out, toStdout.Out);
+    EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+TEST_F(CliTest, ExportWritesEachSampleAsTheShortestTextOfItsValue) {
+    std::string file = dir.file("one.qel");
+    ASSERT_EQ(Cli({"run", "--out", file}).ExitCode, 0);
+    std::istringstream lines(Cli({"export", file}).Out);
+    std::string line;
+    std::getline(lines, line);
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        const std::string value = line.substr(line.find(',') + 1);
+        // Samples are whole ADC levels of 0.0732421875 mV: the text names the level's value
+        // as a float, with no digit a float does not hold.
+        const double level = std::round(std::strtod(value.c_str(), nullptr) / 0.0732421875);
+        EXPECT_EQ(std::strtof(value.c_str(), nullptr), static_cast<float>(level * 0.0732421875))
+            << line;
+        EXPECT_LE(value.size(), 10u) << line;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1024);
+}
+
+TEST_F(CliTest, ExportWritesThroughALinkAndReportsADeviceThatIsFull) {
+    std::string file = dir.file("one.qel");
+    ASSERT_EQ(Cli({"run", "--out", file}).ExitCode, 0);
+    std::filesystem::create_symlink("real.csv", dir.file("link.csv"));
+    CliOutcome linked = Cli({"export", file, "--out", dir.file("link.csv")});
+    EXPECT_EQ(linked.ExitCode, 0) << linked.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.csv")));
+    EXPECT_EQ(ReadBytes(dir.file("real.csv")).size(), Cli({"export", file}).Out.size());
+
+    CliOutcome full = Cli({"export", file, "--out", "/dev/full"});
+    EXPECT_EQ(full.ExitCode, 1);
+    EXPECT_EQ(full.Err, "talvane-cli: cannot write /dev/full: No space left on device\n");
+}
+
+TEST_F(CliTest, VersionNamesTheProgramAndItsVersion) {
+    CliOutcome version = Cli({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_TRUE(std::regex_match(version.Out, std::regex("talvane-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.Out;
+}
+
+TEST_F(CliTest, RunWritesTheConditionsAndInfoListsThem) {
+    std::string file = dir.file("bath.qel");
+    CliOutcome run =
+        Cli({"run", "--out", file, "--sweeps", "2", "--stimulus", "muscle", "--amplitude", "5",
+             "--pulse", "0.5", "--ion", "K=10", "--drug", "ttx=1e-7", "--duration", "2.56"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string conditions = dir.file("bath.conditions.json");
+    EXPECT_NE(run.Out.find(", their conditions to " + conditions + "\n"), std::string::npos)
+        << run.Out;
+    CliOutcome info = Cli({"info", file});
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_NE(info.Out.find("Conditions: from " + conditions + "\n"), std::string::npos)
+        << info.Out;
+    EXPECT_NE(info.Out.find("     2  muscle                 5            0.5      145       10"
+                            "      110        2        1  tetrodotoxin 1e-07\n"),
+              std::string::npos)
+        << info.Out;
+
+    // A conditions file that no longer matches is named as ignored, and why.
+    auto bytes = ReadBytes(file);
+    bytes[600] ^= 1;
+    WriteBytes(file, bytes);
+    info = Cli({"info", file});
+    EXPECT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_NE(info.Out.find("Conditions: The conditions in " + conditions +
+                            " were ignored: they describe other records"),
+              std::string::npos)
+        << info.Out;
+
+    std::filesystem::remove(conditions);
+    info = Cli({"info", file});
+    EXPECT_NE(info.Out.find("Conditions: not recorded (there is no " + conditions + ")\n"),
+              std::string::npos)
+        << info.Out;
 }
 
 struct BadUsage {
@@ -164,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"run", "--out", "OUT", "--ion", "K=0"}, "must be above 0 mM"},
         BadUsage{{"run", "--out", "OUT", "--ion", "Mg=-1"}, "must not be negative"},
         BadUsage{{"run", "--out", "OUT", "--note", "caf\xc3\xa9"}, "printable ASCII"},
+        BadUsage{{"run", "--out", "-"}, "--out needs a file name"},
         BadUsage{{"info"}, "FILE is needed"}, BadUsage{{"export", "a", "b"}, "one FILE only"},
         BadUsage{{"measure"}, "FILE is needed"},
         BadUsage{{"measure", "a", "--threshold", "-1"}, "not below 0 mV"},

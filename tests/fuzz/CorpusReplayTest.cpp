@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "core/app/ConditionsFile.h"
 #include "fuzz/FuzzEntryPoints.h"
 #include "support/TestFiles.h"
 
@@ -51,6 +52,7 @@ TEST_P(CorpusReplayTest, EveryReaderHandlesTheFile) {
     fuzz::FuzzDataFile(bytes.data(), bytes.size());
     fuzz::FuzzInspect(bytes.data(), bytes.size());
     fuzz::FuzzLoadExperiment(bytes.data(), bytes.size());
+    fuzz::FuzzConditionsFile(bytes.data(), bytes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusReplayTest, ::testing::ValuesIn(CorpusFiles()), TestName);
@@ -116,6 +118,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "talvane-cli: {path}: cannot be read: channel 0 has the sample offset 5; it must "
                  "lie between 0 and 0"}),
     [](const ::testing::TestParamInfo<SeedCase>& info) { return Identifier(info.param.File); });
+
+// The conditions seeds are read against the fuzz target's experiment: those named valid are
+// taken, every other one is ignored. A model change that alters the records makes the valid
+// ones fail here: fuzz/make_corpus.py writes them again.
+TEST(ConditionsSeeds, OnlyTheValidOnesAreTaken) {
+    testing::TempDir dir;
+    std::vector<std::string> args = {"run", "--out", dir.file("seed.qel")};
+    for (const char* arg : fuzz::kConditionsSeedRun)
+        args.emplace_back(arg);
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunCli(args, out, err), 0) << err.str();
+    int seeds = 0;
+    for (const std::string& name : CorpusFiles()) {
+        if (!name.starts_with("conditions-"))
+            continue;
+        ++seeds;
+        const std::vector<uint8_t> bytes = testing::ReadBytes(kCorpus + "/" + name);
+        testing::WriteBytes(dir.file("seed.conditions.json"), bytes);
+        const ConditionsFileResult read = LoadConditionsFor(dir.file("seed.qel"));
+        const bool valid = name.starts_with("conditions-valid");
+        EXPECT_EQ(read.Outcome, valid ? ConditionsOutcome::Loaded : ConditionsOutcome::Ignored)
+            << name << ": " << read.Problem;
+    }
+    EXPECT_GT(seeds, 0) << "no conditions seed in " << kCorpus;
+}
 
 }  // namespace
 }  // namespace talvane

@@ -26,9 +26,9 @@ constexpr ConditionQuantity kConditionColumns[] = {
 
 constexpr std::string_view kStimulusLabel = "Stimulus";
 
-// A CSV cell: quoted when it holds a separator, a quote or a line end.
+// A CSV cell: quoted when it holds a separator ("," or ";"), a quote or a line end.
 std::string Cell(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+    if (text.find_first_of(",;\"\r\n") == std::string_view::npos)
         return std::string(text);
     std::string quoted = "\"";
     for (char c : text) {
@@ -40,10 +40,10 @@ std::string Cell(std::string_view text) {
     return quoted;
 }
 
-void AppendLine(std::string& out, const std::vector<std::string>& cells) {
+void AppendLine(std::string& out, const std::vector<std::string>& cells, char separator = ',') {
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0)
-            out += ',';
+            out += separator;
         out += cells[i];
     }
     out += '\n';
@@ -172,15 +172,21 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
 }
 
 std::string RecordsCsv(std::span<const RecordValues> records,
-                       const RecordConditionsList& conditions, bool withConditions) {
+                       const RecordConditionsList& conditions, bool withConditions,
+                       char decimalSeparator) {
+    // A decimal comma takes the cell separator's place: the cells are then separated by ";".
+    const char separator = decimalSeparator == ',' ? ';' : ',';
+    const auto number = [decimalSeparator](float value) {
+        return FormatPlainFloat(value, decimalSeparator);
+    };
     std::string out;
     std::vector<std::string> cells{"Time (ms)"};
     size_t length = 0;
     for (const RecordValues& r : records) {
-        cells.push_back(FormatNumbers("Record %d", {r.RecordNum}, '.'));
+        cells.push_back(FormatNumbers("Record %d (mV)", {r.RecordNum}, '.'));
         length = std::max(length, r.Millivolts.size());
     }
-    AppendLine(out, cells);
+    AppendLine(out, cells, separator);
 
     if (withConditions) {
         cells.assign(1, Cell(kStimulusLabel));
@@ -188,25 +194,28 @@ std::string RecordsCsv(std::span<const RecordValues> records,
             const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
             cells.push_back(Cell(c ? StimulusName(c->Stimulus) : kConditionsNotRecorded));
         }
-        AppendLine(out, cells);
+        AppendLine(out, cells, separator);
         for (ConditionQuantity q : kConditionColumns) {
             cells.assign(1, Cell(ConditionLabel(q)));
             for (const RecordValues& r : records) {
                 const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
-                cells.push_back(c ? FloatText(ConditionValue(*c, q)) : std::string());
+                cells.push_back(c ? number(ConditionValue(*c, q)) : std::string());
             }
-            AppendLine(out, cells);
+            AppendLine(out, cells, separator);
         }
     }
 
     const double dtMs = records.empty() ? 0.0 : 1000.0 * records.front().SampleInterval;
     for (size_t i = 0; i < length; ++i) {
-        cells.assign(1, FormatPlainFixed(static_cast<double>(i) * dtMs, 3));
+        std::string time = FormatPlainFixed(static_cast<double>(i) * dtMs, 3);
+        std::replace(time.begin(), time.end(), '.', decimalSeparator);
+        cells.assign(1, time);
+        // The samples are single-precision values in the program: written as such.
         for (const RecordValues& r : records) {
-            cells.push_back(i < r.Millivolts.size() ? FormatPlainReal(r.Millivolts[i])
+            cells.push_back(i < r.Millivolts.size() ? number(static_cast<float>(r.Millivolts[i]))
                                                     : std::string());
         }
-        AppendLine(out, cells);
+        AppendLine(out, cells, separator);
     }
     return out;
 }

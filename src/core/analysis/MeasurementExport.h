@@ -26,15 +26,18 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows);
 // prediction ("Bin from (mV),Bin to (mV),Count,Poisson prediction") after an empty line.
 std::string StatisticsCsv(const SessionSummary& summary, bool withModelValues);
 
-// The records as columns: a header line "Time (ms),Record 1,Record 3,..." then, when
-// `withConditions`, one labelled line per condition ("Stimulus", "Stimulus amplitude (nA)",
-// ..., "Na+ out (mM)", ..., "Tubocurarine (M)", ...) with each record's value
+// The records as columns: a header line "Time (ms),Record 1 (mV),Record 3 (mV),..." then,
+// when `withConditions`, one labelled line per condition ("Stimulus", "Stimulus amplitude
+// (nA)", ..., "Na+ out (mM)", ..., "Tubocurarine (M)", ...) with each record's value
 // (kConditionsNotRecorded in the Stimulus line where unknown), then one line per sample:
 // the time in ms from the start of the record (3 decimals) and each record's value in mV.
+// Values are the shortest texts of the program's single-precision values (FormatPlainFloat).
 // Records of unequal length leave the cells past their end empty; the times are those of
-// the first record's interval.
+// the first record's interval. Numbers are written with `decimalSeparator`; with a decimal
+// comma the cells are separated by ";" instead of ",".
 std::string RecordsCsv(std::span<const RecordValues> records,
-                       const RecordConditionsList& conditions, bool withConditions);
+                       const RecordConditionsList& conditions, bool withConditions,
+                       char decimalSeparator = '.');
 
 // One JSON object: "records", one object per row ("record", "analysed", "failure",
 // "action_potential", the measurements in mV and ms, "miniatures", and "conditions": the

@@ -29,7 +29,4 @@ struct MeasurementRow {
 // The text written where a record's conditions are unknown.
 inline constexpr std::string_view kConditionsNotRecorded = "conditions not recorded";
 
-// "none", "nerve" or "muscle".
-std::string_view StimulusName(StimulusMode mode);
-
 }  // namespace talvane

@@ -24,18 +24,6 @@ std::vector<double> LogSpaced(double from, double to, int points) {
 
 }  // namespace
 
-std::string_view StimulusName(StimulusMode mode) {
-    switch (mode) {
-        case StimulusMode::Nerve:
-            return "nerve";
-        case StimulusMode::Muscle:
-            return "muscle";
-        case StimulusMode::None:
-            break;
-    }
-    return "none";
-}
-
 std::string_view QuantityLabel(MeasuredQuantity quantity) {
     switch (quantity) {
         case MeasuredQuantity::RestingPotential:

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "core/app/Annotations.h"
+#include "core/app/ConditionsFile.h"
 #include "core/datafile/DataFile.h"
 #include "core/datafile/ReplacingFile.h"
 #include "core/model/SweepLength.h"
@@ -63,6 +66,14 @@ std::string RecordLengthProblem(const TFileHeader& header, float dt) {
            FormatInteger(kSweepQuantum);
 }
 
+// The file name followed by " Write - Failed ", and why.
+std::string WriteFailedText(const std::string& path, const ReplacingFile& file, int error) {
+    std::string why = file.error();
+    if (why.empty() && error != 0)
+        why = std::strerror(error);
+    return path + " Write - Failed " + (why.empty() ? "" : "(" + why + ")");
+}
+
 std::string CannotLoadText(const std::string& path, const std::string& problem) {
     return path + " cannot be loaded: " + problem + ".";
 }
@@ -87,23 +98,46 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
     copy.FileHandle = file.handle();
 
     bool ok = copy.FileHandle >= 0;
+    int writeError = 0;
     for (int n = 1; ok && n <= experiment.FileHeader.NumRecords; ++n) {
         const std::optional<Record> record = experiment.ReadRecord(n);
-        ok = record && SaveRecord(copy, record->Header, n, record->Samples);
+        ok = record.has_value();
+        if (ok && !SaveRecord(copy, record->Header, n, record->Samples)) {
+            writeError = errno;
+            ok = false;
+        }
     }
     if (!ok) {
-        prompter.Warn(path + " Write - Failed ");
+        prompter.Warn(WriteFailedText(path, file, writeError));
         return false;
     }
     if (!SaveFileHeaderReporting(copy, experiment.Channel, experiment.decimalSeparator(),
                                  prompter)) {
         return false;
     }
+
+    // The conditions go beside the file, made ready before either is put in place; a FIFO or
+    // device that the experiment streams into has nothing beside it.
+    std::optional<ReplacingFile> conditions;
+    bool conditionsReady = false;
+    if (!file.writesIntoStream()) {
+        conditions.emplace(ConditionsPathFor(path));
+        const std::optional<RecordsIdentity> records =
+            IdentifyRecords(copy, experiment.FileHeader.NumRecords);
+        conditionsReady =
+            records && conditions->WriteAll(ConditionsFileText(experiment.Conditions, *records));
+    }
     if (!file.Commit()) {
-        prompter.Warn(path + " Write - Failed ");
+        prompter.Warn(WriteFailedText(path, file, 0));
         return false;
     }
     experiment.FileHeader.Unsaved = false;
+    if (conditions && !(conditionsReady && conditions->Commit())) {
+        prompter.Warn("The records were saved, but their conditions could not be written to " +
+                      ConditionsPathFor(path) +
+                      (conditions->error().empty() ? "" : " (" + conditions->error() + ")") +
+                      ": loaded again, they will show no conditions.");
+    }
     return true;
 }
 
@@ -193,6 +227,15 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
     // the window shows.
     if (read.Status != HeaderReadStatus::ReadFailed && SaysSomething(loaded.IdentLine))
         controller.SetIdentLine(loaded.IdentLine);
+
+    // The records' conditions, when a conditions file beside the file describes them.
+    if (read.Status == HeaderReadStatus::Ok || read.Status == HeaderReadStatus::Corrected) {
+        ConditionsFileResult conditions = LoadConditionsFor(path, loaded, copied);
+        if (conditions.Outcome == ConditionsOutcome::Loaded)
+            experiment.Conditions = std::move(conditions.Conditions);
+        else if (conditions.Outcome == ConditionsOutcome::Ignored)
+            prompter.Warn(conditions.Message());
+    }
 
     controller.ZoomOut();
     experiment.FileHeader.Unsaved = false;

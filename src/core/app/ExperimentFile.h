@@ -9,10 +9,13 @@
 namespace talvane {
 
 // Copies every record of the work file, with its record header, into the experiment file
-// `path`, then writes the header block. The copy goes to a new file beside the target that
-// replaces it only when every write succeeded, so a failed save never destroys an existing
-// file; the first failure stops the copy and is reported. On success FileHeader.Unsaved is
-// cleared; on failure it is left as it was.
+// `path`, then writes the header block, through ReplacingFile: a failed save never destroys
+// an existing file, a symbolic link is written through, a FIFO or device streamed into. The
+// first failure stops the copy and is reported once ("PATH Write - Failed (why)"). Beside the
+// file, the conditions file (ConditionsPathFor) receives the conditions of its records; it is
+// made ready with the experiment file and put in place after it, and a failure to write it
+// is reported without failing the save. Returns whether the experiment file was written;
+// then FileHeader.Unsaved is cleared, else left as it was.
 bool SaveExperimentAs(Experiment& experiment, const std::string& path);
 
 // Replaces the experiment by the records of the experiment file `path` (after the window has
@@ -28,7 +31,9 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path);
 // completes the command with an empty experiment (" File Header Read - Failed "); a record
 // count derived from the file's length, records cut short by the end of the file and a
 // failed write to the work file are reported, and the experiment then holds the records
-// actually copied.
+// actually copied. When the conditions file beside `path` describes the records copied, the
+// records get its conditions; a conditions file that does not (or cannot be read) is ignored
+// with a message saying why.
 bool LoadExperimentFile(Experiment& experiment, SweepController& controller, SweepInputs& inputs,
                         const std::string& path);
 

@@ -19,6 +19,38 @@ RecordConditions RecordConditions::Capture(const TModel& model, StimulusMode sti
     return c;
 }
 
+float RecordConditions::*RecordConditions::OutField(const IonInfo& ion) {
+    if (ion.Out == &TModel::NaOut)
+        return &RecordConditions::NaOut;
+    if (ion.Out == &TModel::KOut)
+        return &RecordConditions::KOut;
+    if (ion.Out == &TModel::ClOut)
+        return &RecordConditions::ClOut;
+    if (ion.Out == &TModel::CaOut)
+        return &RecordConditions::CaOut;
+    return &RecordConditions::MgOut;
+}
+
+std::string_view StimulusName(StimulusMode mode) {
+    switch (mode) {
+        case StimulusMode::Nerve:
+            return "nerve";
+        case StimulusMode::Muscle:
+            return "muscle";
+        case StimulusMode::None:
+            break;
+    }
+    return "none";
+}
+
+std::optional<StimulusMode> StimulusFromName(std::string_view name) {
+    for (StimulusMode mode : {StimulusMode::None, StimulusMode::Nerve, StimulusMode::Muscle}) {
+        if (name == StimulusName(mode))
+            return mode;
+    }
+    return std::nullopt;
+}
+
 void RecordConditionsList::Set(int recordNum, const RecordConditions& conditions) {
     if (recordNum < 1)
         return;

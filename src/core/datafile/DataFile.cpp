@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/datafile/Crc32.h"
 #include "core/datafile/HeaderCodec.h"
 #include "core/numbers/NarrowToFloat.h"
 #include "core/numbers/NumberFormat.h"
@@ -447,6 +448,25 @@ bool LoadRecord(TFileHeader& header, TRecordHeader& recordHeader, int n, std::sp
     header.DataSize = static_cast<int32_t>(2 * record->Samples.size());
     header.RecordSize = header.DataSize + static_cast<int32_t>(kBlockSize);
     return true;
+}
+
+std::optional<uint32_t> RecordsCrc32(const TFileHeader& header, int count) {
+    const std::optional<RecordLayout> layout = LayoutOf(header, std::numeric_limits<size_t>::max());
+    if (!layout || count < 0 || header.FileHandle < 0)
+        return std::nullopt;
+    const int64_t total = int64_t{count} * layout->RecordSize;
+    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(total, 1 << 20)));
+    uint32_t crc = 0;
+    for (int64_t done = 0; done < total;) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(total - done, chunk.size()));
+        if (ReadUpTo(header.FileHandle, chunk.data(), want, kBlockSize + done) !=
+            static_cast<int64_t>(want)) {
+            return std::nullopt;
+        }
+        crc = Crc32(std::span<const uint8_t>(chunk.data(), want), crc);
+        done += static_cast<int64_t>(want);
+    }
+    return crc;
 }
 
 int64_t FileLength(const TFileHeader& header) {

@@ -76,6 +76,10 @@ void CalibrateChannels(const TRecordHeader& recordHeader, std::span<TChannel> ch
 bool LoadRecord(TFileHeader& header, TRecordHeader& recordHeader, int n, std::span<int16_t> samples,
                 std::span<TChannel> channels);
 
+// The CRC-32 (Crc32) of the bytes of records 1..count, record headers and samples, as they
+// lie in the open file. Empty when count is negative or those bytes are not all in the file.
+std::optional<uint32_t> RecordsCrc32(const TFileHeader& header, int count);
+
 // Length of the open file in bytes, or -1.
 int64_t FileLength(const TFileHeader& header);
 

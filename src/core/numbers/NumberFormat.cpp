@@ -271,6 +271,49 @@ std::string FormatPlainReal(double value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatPlainFloat(float value, char decimalSeparator) {
+    if (!std::isfinite(value))
+        return NonFiniteText(value);
+    char buffer[64];
+    const float magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-5f && magnitude < 1e15f)) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        std::string text(buffer, result.ptr);
+        std::replace(text.begin(), text.end(), '.', decimalSeparator);
+        return text;
+    }
+    // The shortest digits come in scientific form, [-]d[.ddd]e(+|-)dd; they are then placed
+    // around the decimal point (fixed notation would write a large float's exact digits).
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t ePos = text.find('e');
+    std::string digits;
+    for (char c : text.substr(0, ePos)) {
+        if (c >= '0' && c <= '9')
+            digits.push_back(c);
+    }
+    int exponent = 0;
+    std::from_chars(text.data() + ePos + (text[ePos + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    const int whole = exponent + 1;  // digits before the decimal point
+    std::string out = value < 0 ? "-" : "";
+    if (whole <= 0) {
+        out += '0';
+        out += decimalSeparator;
+        out.append(static_cast<std::size_t>(-whole), '0');
+        out += digits;
+    } else if (static_cast<std::size_t>(whole) >= digits.size()) {
+        out += digits;
+        out.append(static_cast<std::size_t>(whole) - digits.size(), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(whole));
+        out += decimalSeparator;
+        out += digits.substr(static_cast<std::size_t>(whole));
+    }
+    return out;
+}
+
 std::string FormatPlainFixed(double value, int decimals) {
     return FixedText(value, decimals);
 }

@@ -52,6 +52,12 @@ std::string FormatInteger(long long value);
 // with "." as the decimal point and no exponent for ordinary magnitudes.
 std::string FormatPlainReal(double value);
 
+// A single-precision value for machine-read text (CSV, JSON): the shortest text that reads
+// back as the same float (0.13f is "0.13", not the widened 0.12999999523162842), fixed for
+// 1e-5 <= |v| < 1e15, else scientific ("5e-07"), with `decimalSeparator` as the decimal
+// separator. NaN and infinities are "NAN", "INF", "-INF"; a negative zero is "-0".
+std::string FormatPlainFloat(float value, char decimalSeparator);
+
 // A real with a fixed number of decimals, "." as the decimal point (CSV time columns).
 std::string FormatPlainFixed(double value, int decimals);
 

@@ -155,11 +155,14 @@ bool WriteRecordsCsv(const QString& path, const Experiment& experiment,
         }
         records.push_back(std::move(*values));
     }
-    const std::string text = RecordsCsv(records, experiment.Conditions, choice.WithConditions);
+    const std::string text = RecordsCsv(records, experiment.Conditions, choice.WithConditions,
+                                        experiment.decimalSeparator());
     ReplacingFile file(path.toStdString());
     const bool written = file.handle() >= 0 && file.WriteAll(text) && file.Commit();
-    if (!written)
-        prompter.Warn("The records could not be written to " + path.toStdString());
+    if (!written) {
+        prompter.Warn("The records could not be written to " + path.toStdString() + " (" +
+                      file.error() + ")");
+    }
     return written;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -173,20 +174,28 @@ void TForm1::mnLoadExperimentClick() {
     if (!m_experiment->ConfirmDiscardUnsaved())
         return;
     QString path = AskLoadExperimentPath(this);
-    if (!path.isEmpty() &&
-        LoadExperimentFile(*m_experiment, *m_controller, *this, path.toStdString())) {
-        setWindowTitle(QString::fromLatin1(kProgramCaption) + path);
+    if (path.isEmpty())
+        AfterModalDialog();
+    else
+        OpenExperimentFile(path);
+}
+
+void TForm1::OpenExperimentFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (LoadExperimentFile(*m_experiment, *m_controller, *this, absolute.toStdString())) {
+        setWindowTitle(QString::fromLatin1(kProgramCaption) + absolute);
         m_experiment->CursorDrag.Mode = CursorDragMode::Nothing;
+        // A file opened from the file manager counts as the last one loaded.
+        RememberFolderOf(FileFolder::Experiments, absolute);
     }
     AfterModalDialog();
 }
 
 void TForm1::mnSaveExperimentClick() {
     QString path = AskSaveExperimentPath(this);
-    if (!path.isEmpty()) {
+    // The caption names the file only once it holds the experiment.
+    if (!path.isEmpty() && SaveExperimentAs(*m_experiment, path.toStdString()))
         setWindowTitle(QString::fromLatin1(kProgramCaption) + path);
-        SaveExperimentAs(*m_experiment, path.toStdString());
-    }
     AfterModalDialog();
 }
 

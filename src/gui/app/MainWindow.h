@@ -68,6 +68,9 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void PrintSetup1Click();
     void mnLoadExperimentClick();
     void mnSaveExperimentClick();
+    // Load Experiment of a file named outside the window (the command line, a file manager):
+    // as if it had been chosen in the Load dialog, relative names taken from the working folder.
+    void OpenExperimentFile(const QString& path);
     void Contents1Click();
     void mnMeasurementsClick();
     void mnExportRecordsClick();

@@ -81,7 +81,8 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
     SetTextColour(Label1, Qt::black);
     Place(Label1, 40, 72, 265, 41, Panel1->width());
 
-    Copyright = new QLabel(QStringLiteral("Copyright (c) 2026 The Talvane developers"), Panel1);
+    Copyright = new QLabel(QStringLiteral("Copyright (c) 2026 The Talvane developers. MIT License"),
+                           Panel1);
     Copyright->setObjectName(QStringLiteral("Copyright"));
     Copyright->setFont(PixelFont("Arial", 11, true));
     SetTextColour(Copyright, Qt::black);

@@ -1,11 +1,49 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QString>
+#include <QTimer>
+#include <cstdio>
+#include <string_view>
 
 #include "gui/app/MainWindow.h"
 
-int main(int, char** argv) {
-    // The program reads no command line: Qt sees the program's name only.
+namespace {
+
+constexpr const char* kUsage =
+    "usage: talvane [FILE.qel]\n"
+    "       talvane --version | --help\n"
+    "Opens the window; with FILE.qel, loads that experiment as Load Experiment does.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The command line: an experiment to open (as a file manager passes it), or --version or
+    // --help. Qt sees the program's name only.
+    QString experimentFile;
+    int next = 1;
+    if (next < argc && std::string_view(argv[next]) == "--version") {
+        std::printf("talvane %s\n", TALVANE_VERSION);
+        return 0;
+    }
+    if (next < argc &&
+        (std::string_view(argv[next]) == "--help" || std::string_view(argv[next]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (next < argc && std::string_view(argv[next]) == "--")
+        ++next;
+    else if (next < argc && argv[next][0] == '-') {
+        std::fprintf(stderr, "talvane: unknown option %s\n%s", argv[next], kUsage);
+        return 2;
+    }
+    if (next < argc)
+        experimentFile = QString::fromLocal8Bit(argv[next++]);
+    if (next < argc) {
+        std::fprintf(stderr, "talvane: one experiment file at a time\n%s", kUsage);
+        return 2;
+    }
+
     int argumentCount = 1;
     char* arguments[] = {argv[0], nullptr};
     QApplication application(argumentCount, arguments);
@@ -16,5 +54,10 @@ int main(int, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.talvane.Talvane")));
     talvane::TForm1 window;
     window.show();
+    if (!experimentFile.isEmpty()) {
+        // Once the window is on the screen, so that its messages have a window to stand on.
+        QTimer::singleShot(
+            0, &window, [&window, experimentFile] { window.OpenExperimentFile(experimentFile); });
+    }
     return application.exec();
 }

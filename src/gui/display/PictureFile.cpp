@@ -1,5 +1,7 @@
 #include "gui/display/PictureFile.h"
 
+#include <string_view>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
@@ -7,8 +9,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
+
+#include "core/datafile/ReplacingFile.h"
 
 namespace talvane {
 
@@ -19,15 +22,9 @@ namespace {
 constexpr int kPictureDpi = 96;
 
 bool SaveBytes(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    ReplacingFile file(path.toStdString());
+    return file.WriteAll(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) &&
+           file.Commit();
 }
 
 }  // namespace

@@ -545,7 +545,15 @@ TEST_F(ExperimentFileTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheTarget) {
             GTEST_SKIP() << "cannot make a folder read-only here";
         EXPECT_FALSE(SaveExperimentAs(experiment, target));
     }
-    EXPECT_EQ(prompter.warnings, std::vector<std::string>{target + " Write - Failed "});
+    // One message: the fixed text, then why.
+    ASSERT_EQ(prompter.warnings.size(), 1u);
+    EXPECT_EQ(prompter.warnings[0].rfind(target +
+                                             " Write - Failed (no new file can be made in the "
+                                             "folder " +
+                                             folder + ": ",
+                                         0),
+              0u)
+        << prompter.warnings[0];
     EXPECT_EQ(ReadBytes(target), old);
     EXPECT_TRUE(experiment.FileHeader.Unsaved);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -207,6 +210,52 @@ TEST(FormatPlainReal, WritesTheShortestRoundTrip) {
     for (double v : {0.1, double(0.15f), 1.0 / 3, -75.0732421875, 1e-5, 9.87654321e14, 1e300,
                      4.9e-324, DBL_MAX}) {
         EXPECT_EQ(ExtractFirstNumber(FormatPlainReal(v), '.'), v) << FormatPlainReal(v);
+    }
+}
+
+TEST(FormatPlainFloat, WritesTheShortestTextOfTheFloat) {
+    // The widened values CSV files used to carry, and the program's typical values.
+    EXPECT_EQ(FormatPlainFloat(1.59f, '.'), "1.59");
+    EXPECT_EQ(FormatPlainFloat(0.13f, '.'), "0.13");
+    EXPECT_EQ(FormatPlainFloat(-84.1552734375f, '.'), "-84.15527");
+    EXPECT_EQ(FormatPlainFloat(0.0732421875f, '.'), "0.07324219");
+    EXPECT_EQ(FormatPlainFloat(150.0f, '.'), "150");
+    EXPECT_EQ(FormatPlainFloat(1e-5f, '.'), "0.00001");
+    EXPECT_EQ(FormatPlainFloat(5e-7f, '.'), "5e-07");
+    EXPECT_EQ(FormatPlainFloat(1e15f, '.'), "1e+15");
+    EXPECT_EQ(FormatPlainFloat(-0.0f, '.'), "-0");
+    EXPECT_EQ(FormatPlainFloat(2.5f, ','), "2,5");
+    EXPECT_EQ(FormatPlainFloat(std::numeric_limits<float>::quiet_NaN(), '.'), "NAN");
+    EXPECT_EQ(FormatPlainFloat(-std::numeric_limits<float>::infinity(), '.'), "-INF");
+}
+
+TEST(FormatPlainFloat, ReadsBackAsTheSameFloatWithNoDigitToSpare) {
+    // Against printf: the fewest significant digits with which "%.*g" reads back the same.
+    uint32_t bits = 0x3f800000u;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v))
+            continue;
+        const std::string text = FormatPlainFloat(v, '.');
+        ASSERT_EQ(std::strtof(text.c_str(), nullptr), v) << text;
+        int fewest = 1;
+        char reference[64];
+        for (;; ++fewest) {
+            std::snprintf(reference, sizeof reference, "%.*g", fewest, static_cast<double>(v));
+            if (std::strtof(reference, nullptr) == v)
+                break;
+        }
+        // The significant digits: those of the mantissa without leading and trailing zeros.
+        std::string digits;
+        for (char c : text.substr(0, text.find('e'))) {
+            if ((c >= '1' && c <= '9') || (c == '0' && !digits.empty()))
+                digits += c;
+        }
+        while (digits.size() > 1 && digits.back() == '0')
+            digits.pop_back();
+        EXPECT_LE(static_cast<int>(digits.size()), fewest) << text << " against " << reference;
     }
 }
 

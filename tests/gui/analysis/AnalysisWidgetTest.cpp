@@ -415,7 +415,7 @@ void AnalysisWidgetTest::exportRecordsRange() {
     std::vector<RecordValues> records = {*ReadRecordValues(e, 2), *ReadRecordValues(e, 3)};
     const QByteArray written = ReadFile(m_folder + QStringLiteral("/records.csv"));
     QCOMPARE(written.toStdString(), RecordsCsv(records, e.Conditions, true));
-    QVERIFY(written.startsWith("Time (ms),Record 2,Record 3\nStimulus,nerve,nerve\n"));
+    QVERIFY(written.startsWith("Time (ms),Record 2 (mV),Record 3 (mV)\nStimulus,nerve,nerve\n"));
     QVERIFY(m_run->prompter.warnings.empty());
 }
 
@@ -474,9 +474,9 @@ void AnalysisWidgetTest::exportRecordsUnreadable() {
     choice.Records = {1};
     const QString nowhere = m_folder + QStringLiteral("/missing/records.csv");
     QVERIFY(!WriteRecordsCsv(nowhere, m_run->experiment, choice, m_run->prompter));
-    QCOMPARE(
-        m_run->prompter.warnings,
-        std::vector<std::string>{"The records could not be written to " + nowhere.toStdString()});
+    QCOMPARE(m_run->prompter.warnings.size(), size_t{1});
+    QVERIFY(m_run->prompter.warnings[0].starts_with("The records could not be written to " +
+                                                    nowhere.toStdString() + " ("));
 }
 
 }  // namespace talvane

@@ -558,7 +558,8 @@ void HelpWidgetTest::aboutBoxTextsAndLook() {
     QVERIFY(about.Label1->wordWrap());
     QVERIFY(about.Label1->alignment() & Qt::AlignHCenter);
 
-    QCOMPARE(about.Copyright->text(), QStringLiteral("Copyright (c) 2026 The Talvane developers"));
+    QCOMPARE(about.Copyright->text(),
+             QStringLiteral("Copyright (c) 2026 The Talvane developers. MIT License"));
     QCOMPARE(about.Copyright->font().pixelSize(), 11);
     QVERIFY(about.Copyright->font().bold());
 

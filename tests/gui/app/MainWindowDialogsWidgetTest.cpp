@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
@@ -9,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/app/ExperimentFile.h"
 #include "gui/app/MainWindow.h"
 #include "gui/controls/TValidatedEdit.h"
 #include "gui/model/TSetDrugFrm.h"
@@ -117,6 +120,67 @@ class MainWindowDialogsTest : public QObject {
         QCOMPARE(std::vector<uint8_t>(work.begin() + 512, work.end()),
                  std::vector<uint8_t>(saved.begin() + 512, saved.end()));
         QVERIFY(prompter.warnings.empty());
+        // The records' conditions came back with them, from the file beside the experiment.
+        for (int n = 1; n <= 3; ++n) {
+            QVERIFY(window.experiment().Conditions.Get(n));
+            QCOMPARE(window.experiment().Conditions.Get(n)->Stimulus, StimulusMode::Nerve);
+        }
+    }
+
+    void aFailedSaveLeavesTheCaptionAndSaysSoOnce() {
+        testing::TempDir dir;
+        // A name whose folder does not exist, reached through a link the dialog accepts.
+        const QString path = QString::fromStdString(dir.file("run.qel"));
+        QVERIFY(QFile::link(QString::fromStdString(dir.file("missing/run.qel")), path));
+        testing::FakePrompter prompter;
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        window.show();
+        TickUntilIdle(window);
+        Sweep(window);
+        const QString caption = window.windowTitle();
+
+        WhenModal<QFileDialog>([path](QFileDialog* dialog) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        window.mnSaveExperimentClick();
+        QCOMPARE(window.windowTitle(), caption);
+        QCOMPARE(prompter.warnings.size(), size_t{1});
+        QVERIFY(
+            QString::fromStdString(prompter.warnings[0]).startsWith(path + " Write - Failed ("));
+        QVERIFY(window.experiment().FileHeader.Unsaved);
+    }
+
+    void aFileNamedOnTheCommandLineIsLoadedAtStartUp() {
+        testing::TempDir dir;
+        testing::FakePrompter prompter;
+        {
+            TForm1 window(&prompter);
+            window.timer()->stop();
+            window.show();
+            TickUntilIdle(window);
+            Sweep(window);
+            Sweep(window);
+            QVERIFY(SaveExperimentAs(window.experiment(), dir.file("two.qel")));
+        }
+        const QString working = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.path()));
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        window.show();
+        window.OpenExperimentFile(QStringLiteral("two.qel"));
+        TickUntilIdle(window);
+        QCOMPARE(window.experiment().FileHeader.NumRecords, 2);
+        QCOMPARE(window.windowTitle(), QStringLiteral("The Talvane V2.1.9 (8/10/14) : ") +
+                                           QString::fromStdString(dir.file("two.qel")));
+        QVERIFY(prompter.warnings.empty());
+
+        // As Load does, a file that is not there is named as such and changes nothing.
+        window.OpenExperimentFile(QStringLiteral("three.qel"));
+        QDir::setCurrent(working);
+        QCOMPARE(prompter.warnings, std::vector<std::string>{" File does not exist "});
+        QCOMPARE(window.experiment().FileHeader.NumRecords, 2);
     }
 
     void printingWithoutAPrinterWritesAPdf() {

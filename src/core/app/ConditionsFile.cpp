@@ -1,0 +1,427 @@
+#include "core/app/ConditionsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "core/datafile/DataFile.h"
+#include "core/model/Drugs.h"
+#include "core/model/Ions.h"
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane {
+
+namespace {
+
+// Stimulus amplitude and duration fields accept values within this magnitude.
+constexpr float kMaxStimulusField = 1e29f;
+
+constexpr std::string_view kStimulusKey = "stimulus";
+constexpr std::string_view kAmplitudeKey = "stimulus_amplitude_nA";
+constexpr std::string_view kDurationKey = "stimulus_duration_ms";
+
+std::string IonKey(const IonInfo& ion) {
+    return std::string(ion.Name) + "_mM";
+}
+
+std::string DrugKey(const DrugInfo& drug) {
+    return std::string(drug.Name) + "_M";
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string HexText(uint32_t value) {
+    char text[9];
+    const auto end = std::to_chars(text, text + 8, value, 16).ptr;
+    return std::string(8 - (end - text), '0') + std::string(text, end);
+}
+
+// Exactly 8 lower-case hexadecimal digits.
+std::optional<uint32_t> ParseHex(const std::string& text) {
+    if (text.size() != 8)
+        return std::nullopt;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return std::nullopt;
+    }
+    uint32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    return value;
+}
+
+std::string CountText(long long count, std::string_view singular, std::string_view plural) {
+    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+// A float member of a conditions object, or empty with a problem naming it.
+std::optional<float> FloatMember(const JsonValue& object, std::string_view key,
+                                 std::string& problem) {
+    const JsonValue* value = object.find(key);
+    if (value == nullptr) {
+        problem = Quoted(key) + " is missing";
+        return std::nullopt;
+    }
+    std::optional<float> number = value->asFloat();
+    if (!number)
+        problem = Quoted(key) + " is not a finite number";
+    return number;
+}
+
+// Reads the whole conditions file; empty, with `problem`, when it cannot be, and with
+// `missing` set when it does not exist.
+std::optional<std::string> ReadConditionsFile(const std::string& path, bool& missing,
+                                              std::string& problem) {
+    missing = false;
+    // Not blocking: a FIFO put in its place cannot hang the program.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        problem = std::string("it cannot be opened: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::optional<std::string> text;
+    if (fstat(fd, &status) != 0) {
+        problem = std::string("it cannot be read: ") + std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        problem = "it is not a regular file";
+    } else if (status.st_size > kMaxConditionsFileBytes) {
+        problem = "it is larger than " + std::to_string(kMaxConditionsFileBytes >> 20) + " MiB";
+    } else {
+        std::string bytes(static_cast<size_t>(status.st_size), '\0');
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n =
+                pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        if (got == bytes.size())
+            text = std::move(bytes);
+        else
+            problem = "it cannot be read whole";
+    }
+    close(fd);
+    return text;
+}
+
+ConditionsFileResult Ignored(std::string path, std::string problem) {
+    ConditionsFileResult result;
+    result.Outcome = ConditionsOutcome::Ignored;
+    result.Path = std::move(path);
+    result.Problem = std::move(problem);
+    return result;
+}
+
+}  // namespace
+
+std::string ConditionsPathFor(const std::string& experimentPath) {
+    std::filesystem::path path(experimentPath);
+    if (path.has_filename() && path.filename() != "." && path.filename() != "..")
+        return path.replace_extension(".conditions.json").string();
+    return experimentPath + ".conditions.json";
+}
+
+std::optional<RecordsIdentity> IdentifyRecords(const TFileHeader& header, int count) {
+    const std::optional<uint32_t> crc = RecordsCrc32(header, count);
+    if (!crc)
+        return std::nullopt;
+    return RecordsIdentity{count, header.NumSamples * header.NumChannels, *crc};
+}
+
+bool AcceptableConditions(const RecordConditions& c, std::string* problem) {
+    const auto refuse = [problem](std::string why) {
+        if (problem != nullptr)
+            *problem = std::move(why);
+        return false;
+    };
+    for (const IonInfo& ion : Ions()) {
+        const float value = c.*RecordConditions::OutField(ion);
+        if (!IsUsableConcentration(ion, value)) {
+            return refuse(Quoted(IonKey(ion)) + " is " + FormatPlainFloat(value, '.') +
+                          ", not a concentration the model can use");
+        }
+    }
+    for (size_t i = 0; i < Drugs().size(); ++i) {
+        const float value = c.DrugConc[i];
+        if (!(value >= 0.0f && value <= kMaxDrugConc)) {
+            return refuse(Quoted(DrugKey(Drugs()[i])) + " is " + FormatPlainFloat(value, '.') +
+                          ", not a concentration from 0 to 1 M");
+        }
+    }
+    for (const auto& [key, value] :
+         {std::pair{kAmplitudeKey, c.StimAmplitude}, std::pair{kDurationKey, c.StimDuration}}) {
+        if (!(std::fabs(value) <= kMaxStimulusField)) {
+            return refuse(Quoted(key) + " is " + FormatPlainFloat(value, '.') +
+                          ", beyond what the stimulus field takes");
+        }
+    }
+    if (StimulusFromName(StimulusName(c.Stimulus)) != c.Stimulus)
+        return refuse("the stimulus is not none, nerve or muscle");
+    return true;
+}
+
+JsonValue ConditionsToJson(const RecordConditions& c) {
+    if (!AcceptableConditions(c))
+        return JsonValue();
+    JsonValue object = JsonValue::Object();
+    object.set(std::string(kStimulusKey), JsonValue::String(std::string(StimulusName(c.Stimulus))));
+    object.set(std::string(kAmplitudeKey), JsonValue::Float(c.StimAmplitude));
+    object.set(std::string(kDurationKey), JsonValue::Float(c.StimDuration));
+    for (const IonInfo& ion : Ions())
+        object.set(IonKey(ion), JsonValue::Float(c.*RecordConditions::OutField(ion)));
+    for (size_t i = 0; i < Drugs().size(); ++i)
+        object.set(DrugKey(Drugs()[i]), JsonValue::Float(c.DrugConc[i]));
+    return object;
+}
+
+std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std::string& problem) {
+    if (object.kind() != JsonValue::Kind::Object) {
+        problem = "an entry is neither an object nor null";
+        return std::nullopt;
+    }
+    RecordConditions c;
+    size_t expected = 3 + Ions().size() + Drugs().size();
+    if (object.find("record") != nullptr)
+        ++expected;
+
+    const JsonValue* stimulus = object.find(kStimulusKey);
+    const std::string* name = stimulus != nullptr ? stimulus->asString() : nullptr;
+    const std::optional<StimulusMode> mode =
+        name != nullptr ? StimulusFromName(*name) : std::nullopt;
+    if (mode) {
+        c.Stimulus = *mode;
+    } else {
+        problem = Quoted(kStimulusKey) + (stimulus == nullptr ? " is missing"
+                                                              : " is not \"none\", \"nerve\" or "
+                                                                "\"muscle\"");
+        return std::nullopt;
+    }
+    std::optional<float> value;
+    if (!(value = FloatMember(object, kAmplitudeKey, problem)))
+        return std::nullopt;
+    c.StimAmplitude = *value;
+    if (!(value = FloatMember(object, kDurationKey, problem)))
+        return std::nullopt;
+    c.StimDuration = *value;
+    for (const IonInfo& ion : Ions()) {
+        if (!(value = FloatMember(object, IonKey(ion), problem)))
+            return std::nullopt;
+        c.*RecordConditions::OutField(ion) = *value;
+    }
+    for (size_t i = 0; i < Drugs().size(); ++i) {
+        if (!(value = FloatMember(object, DrugKey(Drugs()[i]), problem)))
+            return std::nullopt;
+        c.DrugConc[i] = *value;
+    }
+    if (object.keys().size() != expected) {
+        for (const std::string& key : object.keys()) {
+            bool wanted = key == "record" || key == kStimulusKey || key == kAmplitudeKey ||
+                          key == kDurationKey;
+            for (const IonInfo& ion : Ions())
+                wanted = wanted || key == IonKey(ion);
+            for (const DrugInfo& drug : Drugs())
+                wanted = wanted || key == DrugKey(drug);
+            if (!wanted) {
+                problem = "an entry has the unknown member " + Quoted(key);
+                return std::nullopt;
+            }
+        }
+    }
+    if (!AcceptableConditions(c, &problem))
+        return std::nullopt;
+    return c;
+}
+
+std::string ConditionsFileText(const RecordConditionsList& conditions,
+                               const RecordsIdentity& records) {
+    JsonValue file = JsonValue::Object();
+    file.set("format", JsonValue::String(std::string(kConditionsFormat)));
+    file.set("version", JsonValue::Integer(kConditionsVersion));
+    file.set("record_count", JsonValue::Integer(records.Count));
+    file.set("samples_per_record", JsonValue::Integer(records.SamplesPerRecord));
+    file.set("records_crc32", JsonValue::String(HexText(records.Crc32)));
+    JsonValue& list = file.set("records", JsonValue::Array());
+    for (int n = 1; n <= records.Count; ++n) {
+        const std::optional<RecordConditions>& c = conditions.Get(n);
+        JsonValue entry = c ? ConditionsToJson(*c) : JsonValue();
+        if (!entry.isNull()) {
+            // "record" first, for the reader's eye.
+            JsonValue numbered = JsonValue::Object();
+            numbered.set("record", JsonValue::Integer(n));
+            for (size_t i = 0; i < entry.keys().size(); ++i)
+                numbered.set(entry.keys()[i], entry.items()[i]);
+            entry = std::move(numbered);
+        }
+        list.push(std::move(entry));
+    }
+    return WriteJson(file);
+}
+
+std::string ConditionsFileResult::Message() const {
+    if (Outcome != ConditionsOutcome::Ignored)
+        return {};
+    return "The conditions in " + Path + " were ignored: " + Problem + ".";
+}
+
+ConditionsFileResult ReadConditionsText(std::string_view text, const RecordsIdentity& records) {
+    ConditionsFileResult result;
+    const auto ignore = [&result](std::string problem) {
+        result.Outcome = ConditionsOutcome::Ignored;
+        result.Problem = std::move(problem);
+        result.Conditions.Clear();
+        return result;
+    };
+    JsonParseResult parsed = ParseJson(text);
+    if (!parsed.Value)
+        return ignore("it is not valid JSON (" + parsed.Problem + ")");
+    const JsonValue& file = *parsed.Value;
+    const JsonValue* format = file.find("format");
+    if (format == nullptr || format->asString() == nullptr ||
+        *format->asString() != kConditionsFormat) {
+        return ignore("it is not a conditions file of The Talvane (its \"format\" is not " +
+                      Quoted(kConditionsFormat) + ")");
+    }
+    const JsonValue* version = file.find("version");
+    const std::optional<long long> versionNumber =
+        version != nullptr ? version->asInteger() : std::nullopt;
+    if (versionNumber != kConditionsVersion) {
+        return ignore("its \"version\" is not " + std::to_string(kConditionsVersion) +
+                      ", the one this program reads");
+    }
+    if (file.keys().size() != 6) {
+        for (const std::string& key : file.keys()) {
+            if (key != "format" && key != "version" && key != "record_count" &&
+                key != "samples_per_record" && key != "records_crc32" && key != "records") {
+                return ignore("it has the unknown member " + Quoted(key));
+            }
+        }
+    }
+
+    const JsonValue* count = file.find("record_count");
+    const JsonValue* samples = file.find("samples_per_record");
+    const JsonValue* crc = file.find("records_crc32");
+    const JsonValue* list = file.find("records");
+    // -1 where a member is missing or not a count.
+    const long long countValue = count ? count->asInteger().value_or(-1) : -1;
+    const long long samplesValue = samples ? samples->asInteger().value_or(-1) : -1;
+    const std::optional<uint32_t> crcText =
+        crc && crc->asString() ? ParseHex(*crc->asString()) : std::nullopt;
+    if (countValue < 0)
+        return ignore("its \"record_count\" is missing or not a count");
+    if (samplesValue < 0)
+        return ignore("its \"samples_per_record\" is missing or not a count");
+    if (!crcText)
+        return ignore("its \"records_crc32\" is missing or not 8 hexadecimal digits");
+    const uint32_t crcValue = *crcText;
+    if (list == nullptr || list->kind() != JsonValue::Kind::Array)
+        return ignore("its \"records\" is missing or not a list");
+    if (static_cast<long long>(list->items().size()) != countValue) {
+        return ignore("its \"records\" lists " +
+                      CountText(static_cast<long long>(list->items().size()), "record", "records") +
+                      " but its \"record_count\" is " + std::to_string(countValue));
+    }
+
+    // Every entry is checked before the identity, so that a damaged file is called damaged.
+    RecordConditionsList conditions;
+    for (size_t i = 0; i < list->items().size(); ++i) {
+        const JsonValue& entry = list->items()[i];
+        if (entry.isNull())
+            continue;
+        const long long n = static_cast<long long>(i) + 1;
+        const JsonValue* record = entry.find("record");
+        if (record == nullptr || record->asInteger() != n) {
+            return ignore("entry " + std::to_string(n) + " of \"records\" is not record " +
+                          std::to_string(n));
+        }
+        std::string problem;
+        std::optional<RecordConditions> c = ConditionsFromJson(entry, problem);
+        if (!c)
+            return ignore("record " + std::to_string(n) + ": " + problem);
+        conditions.Set(static_cast<int>(n), *c);
+    }
+
+    if (countValue != records.Count) {
+        return ignore("they describe " + CountText(countValue, "record", "records") +
+                      ", the experiment holds " + std::to_string(records.Count));
+    }
+    if (samplesValue != records.SamplesPerRecord) {
+        return ignore("they describe records of " + std::to_string(samplesValue) +
+                      " samples, the experiment's have " +
+                      std::to_string(records.SamplesPerRecord));
+    }
+    if (crcValue != records.Crc32) {
+        return ignore(
+            "they describe other records than the experiment's (the records' checksum is " +
+            HexText(records.Crc32) + ", not " + HexText(crcValue) + ")");
+    }
+    result.Outcome = ConditionsOutcome::Loaded;
+    result.Conditions = std::move(conditions);
+    return result;
+}
+
+ConditionsFileResult LoadConditionsFor(const std::string& experimentPath,
+                                       const TFileHeader& experiment, int count) {
+    const std::string path = ConditionsPathFor(experimentPath);
+    bool missing = false;
+    std::string problem;
+    const std::optional<std::string> text = ReadConditionsFile(path, missing, problem);
+    if (!text) {
+        if (missing) {
+            ConditionsFileResult result;
+            result.Path = path;
+            return result;
+        }
+        return Ignored(path, problem);
+    }
+    const std::optional<RecordsIdentity> records = IdentifyRecords(experiment, count);
+    if (!records)
+        return Ignored(path, "the records of " + experimentPath + " cannot be read whole");
+    ConditionsFileResult result = ReadConditionsText(*text, *records);
+    result.Path = path;
+    return result;
+}
+
+ConditionsFileResult LoadConditionsFor(const std::string& experimentPath) {
+    const std::string path = ConditionsPathFor(experimentPath);
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+        ConditionsFileResult result;
+        result.Path = path;
+        return result;
+    }
+    TFileHeader header;
+    header.FileName = experimentPath;
+    header.FileHandle = open(experimentPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    ChannelTable channels{};
+    const HeaderReadResult read =
+        header.FileHandle >= 0 ? LoadFileHeader(header, channels, '.') : HeaderReadResult{};
+    ConditionsFileResult result;
+    if (read.Status != HeaderReadStatus::Ok && read.Status != HeaderReadStatus::Corrected) {
+        result = Ignored(path, "the experiment file " + experimentPath + " cannot be read");
+    } else {
+        const int64_t length = FileLength(header);
+        const int64_t whole =
+            header.RecordSize > 0 ? (length - header.HeaderSize) / header.RecordSize : 0;
+        const int count = static_cast<int>(std::clamp<int64_t>(whole, 0, header.NumRecords));
+        result = LoadConditionsFor(experimentPath, header, count);
+    }
+    if (header.FileHandle >= 0)
+        close(header.FileHandle);
+    return result;
+}
+
+}  // namespace talvane
