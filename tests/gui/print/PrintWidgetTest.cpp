@@ -1,32 +1,25 @@
 #include <climits>
-#include <functional>
 #include <vector>
 
-#include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
-#include <QPushButton>
 #include <QTextItem>
 #include <QtTest>
 
 #include "core/app/Experiment.h"
-#include "core/datafile/DataFile.h"
 #include "core/print/PageLayout.h"
 #include "gui/print/PrintedPage.h"
-#include "gui/print/TPrintDlg.h"
 #include "support/FakePrompter.h"
+#include "support/PrintedExperiment.h"
 #include "support/TestFiles.h"
 
 using namespace talvane;
+using talvane::testing::PrintedExperiment;
 
 namespace {
 
@@ -128,37 +121,6 @@ class RecordingDevice : public QPaintDevice {
     int m_dpi;
 };
 
-// An experiment with a work file holding records, as the window would have it.
-struct PrintedExperiment {
-    testing::FakePrompter prompter;
-    Experiment experiment{prompter, '.'};
-
-    PrintedExperiment() {
-        float duration = 0.012f;
-        experiment.NewExperiment(duration);
-        experiment.SnapshotDefaults();
-        experiment.Channel[0].UnitsPerLevel = 0.0732421875f;
-    }
-
-    // Stores a record whose sample i is level(i) and lists it for display.
-    void AddRecord(const std::function<int(int)>& level) {
-        TFileHeader& header = experiment.FileHeader;
-        for (int i = 0; i < header.NumSamples; ++i) {
-            experiment.SweepBuffer[i] = static_cast<int16_t>(level(i));
-        }
-        TRecordHeader record;
-        record.Status = "ACCEPTED";
-        record.RecType = "TEST";
-        record.SampleInterval = 1e-5f;
-        record.ChannelVoltageRange = {0.15f, 0.15f};
-        int n = header.NumRecords + 1;
-        record.Number = static_cast<float>(n);
-        QVERIFY(SaveRecord(header, record, n, experiment.SweepBuffer));
-        header.NumRecords = n;
-        experiment.DisplayedRecords.UpdateDisplayedRecords(n);
-    }
-};
-
 // 8.5 x 11 inches at 600 dpi with the printable area of the worked example: 4800 units and
 // 203 mm across.
 const PageGeometry kLetter600{4800, 6600, 203.0, 279.4, 600};
@@ -228,11 +190,7 @@ class PrintWidgetTest : public QObject {
     void pageLeavesTheChannelTableAlone();
     void pageOnAnImageHasTextOfThePageResolution();
 
-    void dialogControls();
-    void dialogEnterKeys();
     void printerGeometryOfHighResolutionPdf();
-    void printToPdf();
-    void printerThatCannotStartIsReported();
 };
 
 void PrintWidgetTest::pageHeadingAndFooter() {
@@ -492,87 +450,6 @@ void PrintWidgetTest::pageOnAnImageHasTextOfThePageResolution() {
     QVERIFY(footer.bottom() < page.PageHeight - 20);
 }
 
-void PrintWidgetTest::dialogControls() {
-    PrintedExperiment fixture;
-    QPrinter printer;
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
-    QCOMPARE(dialog.windowTitle(), QString("Print Record"));
-    QStringList groups;
-    for (auto* group : dialog.findChildren<QGroupBox*>())
-        groups << group->title();
-    groups.sort();
-    QCOMPARE(groups, (QStringList{" Lines ", " Page Margins "}));
-    QStringList labels;
-    for (auto* label : dialog.findChildren<QLabel*>())
-        labels << label->text();
-    labels.sort();
-    QCOMPARE(labels, (QStringList{"Bottom", "Left", "Right ", "Thickness", "Top "}));
-
-    const QList<QPair<QString, QString>> edits{{"edLeftMargin", "2.5 cm"},
-                                               {"edTopMargin", "2.5 cm"},
-                                               {"edRightMargin", "2.5 cm"},
-                                               {"edBottomMargin", "5.0 cm"},
-                                               {"EdLineThickness", " 2 pts"}};
-    for (const auto& [name, text] : edits) {
-        auto* edit = dialog.findChild<QLineEdit*>(name);
-        QVERIFY2(edit != nullptr, qPrintable(name));
-        QCOMPARE(edit->text(), text);
-    }
-    auto* print = dialog.findChild<QPushButton*>("bPrint");
-    auto* cancel = dialog.findChild<QPushButton*>("bCancel");
-    QVERIFY(print != nullptr && cancel != nullptr);
-    QCOMPARE(print->text(), QString("Print"));
-    QCOMPARE(cancel->text(), QString("Cancel"));
-
-    // No label or caption is cut.
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    for (auto* label : dialog.findChildren<QLabel*>()) {
-        QVERIFY(label->width() >= label->sizeHint().width());
-    }
-    for (auto* group : dialog.findChildren<QGroupBox*>()) {
-        QVERIFY(group->width() >= group->fontMetrics().horizontalAdvance(group->title()) + 16);
-    }
-    cancel->click();
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-}
-
-void PrintWidgetTest::dialogEnterKeys() {
-    PrintedExperiment fixture;
-    testing::TempDir dir;
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(dir.file("enter.pdf")));
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
-
-    auto* left = dialog.findChild<QLineEdit*>("edLeftMargin");
-    left->setText("12 cm");
-    QTest::keyClick(left, Qt::Key_Return);
-    QCOMPARE(left->text(), QString("  8.0 cm"));
-    auto* bottom = dialog.findChild<QLineEdit*>("edBottomMargin");
-    bottom->setText("abc");
-    QTest::keyClick(bottom, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(bottom->text(), QString("  2.5 cm"));
-    auto* thickness = dialog.findChild<QLineEdit*>("EdLineThickness");
-    thickness->setText("2.5");
-    QTest::keyClick(thickness, Qt::Key_Return);
-    QCOMPARE(thickness->text(), QString("1 pts"));
-    // Other keys type as usual; Enter neither prints nor closes the dialog.
-    QTest::keyClick(thickness, Qt::Key_X);
-    QCOMPARE(thickness->text(), QString("1 ptsx"));
-    QCOMPARE(dialog.result(), 0);
-    QVERIFY(!QFile::exists(printer.outputFileName()));
-
-    // Printing reads the texts as they stand, whether or not Enter was pressed.
-    auto* top = dialog.findChild<QLineEdit*>("edTopMargin");
-    top->setText("0.2");
-    PrintSettings settings = dialog.Settings();
-    QCOMPARE(settings.Left, QString("  8.0 cm"));
-    QCOMPARE(settings.Top, QString("0.2"));
-    QCOMPARE(settings.Bottom, QString("  2.5 cm"));
-    QCOMPARE(settings.Thickness, QString("1 ptsx"));
-}
-
 void PrintWidgetTest::printerGeometryOfHighResolutionPdf() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -583,53 +460,6 @@ void PrintWidgetTest::printerGeometryOfHighResolutionPdf() {
     QCOMPARE(page.PageHeight, 13699);
     QVERIFY(qAbs(page.WidthMm - page.PageWidth * 25.4 / 1200) < 0.1);
     QVERIFY(qAbs(page.HeightMm - page.PageHeight * 25.4 / 1200) < 0.1);
-}
-
-void PrintWidgetTest::printToPdf() {
-    PrintedExperiment fixture;
-    fixture.AddRecord([](int i) { return i % 200 * 5 - 500; });
-    fixture.AddRecord([](int i) { return i < 300 ? 0 : 2047 - i; });
-    testing::TempDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(dir.file("page.pdf")));
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
-    auto* print = dialog.findChild<QPushButton*>("bPrint");
-    auto* cancel = dialog.findChild<QPushButton*>("bCancel");
-
-    dialog.bPrintClick();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(fixture.prompter.warnings.empty());
-    std::vector<uint8_t> bytes = testing::ReadBytes(dir.file("page.pdf"));
-    QVERIFY(bytes.size() > 1000);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()), 5), QByteArray("%PDF-"));
-    QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(print->isEnabled());
-    QVERIFY(!cancel->isEnabled());
-
-    // Shown again, the dialog can be cancelled.
-    dialog.show();
-    QVERIFY(cancel->isEnabled());
-    dialog.hide();
-}
-
-void PrintWidgetTest::printerThatCannotStartIsReported() {
-    PrintedExperiment fixture;
-    testing::TempDir dir;
-    QString target = QString::fromStdString(dir.file("missing/page.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(target);
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
-
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    dialog.bPrintClick();
-    QCOMPARE(fixture.prompter.warnings,
-             (std::vector<std::string>{"Cannot print to \"" + target.toStdString() + "\"!"}));
-    QCOMPARE(dialog.result(), 0);
-    QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(dialog.findChild<QPushButton*>("bPrint")->isEnabled());
-    QVERIFY(!dialog.findChild<QPushButton*>("bCancel")->isEnabled());
 }
 
 QTEST_MAIN(PrintWidgetTest)
