@@ -104,6 +104,7 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
         return false;
     }
     experiment.FileHeader.Unsaved = false;
+    experiment.ExperimentFileName = path;
     return true;
 }
 
@@ -196,6 +197,7 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
 
     controller.ZoomOut();
     experiment.FileHeader.Unsaved = false;
+    experiment.ExperimentFileName = path;
     return true;
 }
 

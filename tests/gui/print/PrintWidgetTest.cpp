@@ -12,6 +12,10 @@
 #include <QtTest>
 
 #include "core/app/Experiment.h"
+#include "core/app/ExperimentFile.h"
+#include "core/app/NullSweepView.h"
+#include "core/app/SweepController.h"
+#include "core/model/FakeSweepInputs.h"
 #include "core/print/PageLayout.h"
 #include "gui/print/PrintedPage.h"
 #include "support/FakePrompter.h"
@@ -184,8 +188,10 @@ class PrintWidgetTest : public QObject {
   private slots:
 
     void pageHeadingAndFooter();
+    void pageHeadingNamesTheExperimentFile();
     void pageTracesAreClippedToThePlot();
     void pageZeroLineAndBars();
+    void pageOfAZoomedDisplayStaysInItsPlot();
     void pageWithoutRecordsUsesTheModelTimeStep();
     void pageLeavesTheChannelTableAlone();
     void pageOnAnImageHasTextOfThePageResolution();
@@ -211,7 +217,9 @@ void PrintWidgetTest::pageHeadingAndFooter() {
              qPrintable(QString::number(fm12.height())));
     const int th = fm12.height();
 
-    const auto* fileName = FindText(drawn, QString::fromStdString(e.FileHeader.FileName));
+    // Never saved or loaded: no name, and not the temporary work file's path.
+    QVERIFY(FindText(drawn, QString::fromStdString(e.FileHeader.FileName)) == nullptr);
+    const auto* fileName = FindText(drawn, "Untitled experiment");
     QVERIFY(fileName != nullptr);
     QCOMPARE(fileName->baseline, QPoint(591, 590 + fm12.ascent()));
     const auto* ident = FindText(drawn, "Group 3, fibre 2");
@@ -233,6 +241,39 @@ void PrintWidgetTest::pageHeadingAndFooter() {
     const auto* footerText = FindText(drawn, footer);
     QVERIFY(footerText != nullptr);
     QCOMPARE(footerText->baseline, QPoint(4800 / 20, 6600 - 2 * fm8.height() + fm8.ascent()));
+}
+
+// The heading names the file the experiment was last saved to or loaded from, until a new
+// experiment starts.
+void PrintWidgetTest::pageHeadingNamesTheExperimentFile() {
+    testing::FakePrompter prompter;
+    Experiment e(prompter, '.');
+    NullSweepView view;
+    testing::FakeSweepInputs inputs;
+    SweepController controller(e, view, view, inputs);
+    controller.StartUp();
+    testing::TempDir dir;
+    const QString saved = QString::fromStdString(dir.file("run 3.qel"));
+    auto heading = [&e] {
+        RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight,
+                               kLetter600.DotsPerInchX);
+        {
+            QPainter painter(&device);
+            DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+        }
+        return device.engine.texts.empty() ? QString() : device.engine.texts.front().text;
+    };
+
+    QCOMPARE(heading(), QString("Untitled experiment"));
+    QVERIFY(SaveExperimentAs(e, saved.toStdString()));
+    QCOMPARE(heading(), saved);
+    QVERIFY(!SaveExperimentAs(e, dir.file("missing/other.qel")));
+    QCOMPARE(heading(), saved);
+    controller.NewExperiment();
+    QCOMPARE(heading(), QString("Untitled experiment"));
+    QVERIFY(LoadExperimentFile(e, controller, inputs, saved.toStdString()));
+    QCOMPARE(heading(), saved);
+    QCOMPARE(prompter.warnings.size(), size_t{1});  // the failed save's
 }
 
 void PrintWidgetTest::pageTracesAreClippedToThePlot() {
@@ -334,6 +375,53 @@ void PrintWidgetTest::pageZeroLineAndBars() {
     const auto* signalLabel = FindText(drawn, "   10  mV");
     QVERIFY(signalLabel != nullptr);
     QCOMPARE(signalLabel->baseline, QPoint(q1.x() - w / 2, channel.Bottom + th + fm.ascent()));
+}
+
+// Zoomed onto 80 levels below 0 mV (5.9 mV) and 40 samples (0.4 ms): the zero line is left
+// out rather than drawn across the heading, and the bars are the longest of 1, 2, 5, 10, ...
+// that fit the plot instead of running off the page.
+void PrintWidgetTest::pageOfAZoomedDisplayStaysInItsPlot() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    e.Channel[0].yMin = -100;
+    e.Channel[0].yMax = -20;
+    e.Channel[0].xMin = 100;
+    e.Channel[0].xMax = 140;
+    fixture.AddRecord([](int i) { return -60 + i % 7; });
+    auto draw = [&e](RecordingDevice& device) {
+        QPainter painter(&device);
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+    };
+    RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    draw(device);
+    const RecordingEngine& drawn = device.engine;
+    const int th = PageMetrics(12, 600, device).height();
+    const TChannel channel = PrintedChannel(e, 590 + 2 * th);
+
+    for (const auto& line : drawn.lines) {
+        QVERIFY(line.pen.style() != Qt::DotLine);
+        QVERIFY2(line.line.y1() >= channel.Top && line.line.y2() >= channel.Top,
+                 qPrintable(QString("line at %1..%2").arg(line.line.y1()).arg(line.line.y2())));
+    }
+    // 5 mV: Trunc(5 x yScale / UnitsPerLevel) units up from the plot's bottom.
+    QVERIFY(FindText(drawn, "    5  mV") != nullptr);
+    const int w = PageMetrics(12, 600, device).horizontalAdvance("    5  mV");
+    const int bar = static_cast<int>(5 * static_cast<double>(channel.yScale) / 0.0732421875);
+    QVERIFY(bar > (channel.Bottom - channel.Top) / 2);
+    QVERIFY(FindLine(drawn, QPoint(channel.Left - w, channel.Bottom),
+                     QPoint(channel.Left - w, channel.Bottom - bar)) != nullptr);
+    // 0.2 ms: half the plot's width.
+    QVERIFY(FindText(drawn, "0.2 ms") != nullptr);
+    QVERIFY(FindText(drawn, "1.0 ms") == nullptr);
+
+    // A zero level within the range brings the line back, at its row.
+    e.Channel[0].ZeroLevel = -50;
+    RecordingDevice again(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    draw(again);
+    const int y = SampleY(channel, -50);
+    const auto* zero = FindLine(again.engine, QPoint(channel.Left, y), QPoint(channel.Right, y));
+    QVERIFY(zero != nullptr);
+    QCOMPARE(zero->pen.style(), Qt::DotLine);
 }
 
 void PrintWidgetTest::pageWithoutRecordsUsesTheModelTimeStep() {
