@@ -19,6 +19,7 @@ Experiment::~Experiment() {
 bool Experiment::NewExperiment(float& displayDuration) {
     bool created = m_workFile.Create();
     FileHeader.FileName = m_workFile.path();
+    ExperimentFileName.clear();
     FileHeader.FileHandle = m_workFile.handle();
     if (!created)
         m_prompter.Warn("Cannot open work file!");

@@ -29,6 +29,9 @@ class Experiment {
     Experiment& operator=(const Experiment&) = delete;
 
     TFileHeader FileHeader;
+    // The experiment file this experiment was last saved to or loaded from; empty for one
+    // never saved or loaded. Every reset clears it.
+    std::string ExperimentFileName;
     ChannelTable Channel;
     TModel Model;
     TModel DefaultModel;

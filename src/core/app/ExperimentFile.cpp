@@ -138,6 +138,7 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
                       (conditions->error().empty() ? "" : " (" + conditions->error() + ")") +
                       ": loaded again, they will show no conditions.");
     }
+    experiment.ExperimentFileName = path;
     return true;
 }
 
@@ -239,6 +240,7 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
 
     controller.ZoomOut();
     experiment.FileHeader.Unsaved = false;
+    experiment.ExperimentFileName = path;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/display/TraceGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -29,6 +30,16 @@ int ChannelRow(const TChannel& channel, double v) {
 
 int LevelRow(const TChannel& channel, double level) {
     return TruncToInt(channel.Bottom - (level - channel.yMin) * channel.yScale);
+}
+
+std::optional<int> PlottedLevelRow(const TChannel& channel, double level) {
+    const double low = std::min<double>(channel.yMin, channel.yMax);
+    const double high = std::max<double>(channel.yMin, channel.yMax);
+    if (!(level >= low && level <= high))
+        return std::nullopt;
+    const int top = std::min(channel.Top, channel.Bottom);
+    const int bottom = std::max(channel.Top, channel.Bottom);
+    return std::clamp(LevelRow(channel, level), top, bottom);
 }
 
 std::optional<int> BaselineRow(const TChannel& channel) {

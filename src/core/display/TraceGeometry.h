@@ -28,6 +28,10 @@ inline PixelPoint ChannelPoint(const TChannel& channel, double x, double v) {
 // yMin) x yScale).
 int LevelRow(const TChannel& channel, double level);
 
+// LevelRow when `level` lies within the plotted range yMin..yMax, held within Top..Bottom;
+// empty when the level is outside the plot, so that a line at it is left out.
+std::optional<int> PlottedLevelRow(const TChannel& channel, double level);
+
 // Row of the display's dotted line at ADC level 0 (0 mV): Bottom - trunc(-yMin x yScale), the
 // product taken in single precision. Empty when 0 lies outside yMin..yMax.
 std::optional<int> BaselineRow(const TChannel& channel);

@@ -1,7 +1,5 @@
 #include "core/print/PageLayout.h"
 
-#include <cmath>
-
 #include "core/numbers/Clamps.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/numbers/NumberParse.h"
@@ -86,29 +84,8 @@ void LayoutPrintedChannels(ChannelTable& channels, int count, const PageMargins&
     }
 }
 
-std::optional<int> TimeBarLength(const TChannel& channel, float recordInterval,
-                                 float modelInterval) {
-    double interval = recordInterval != 0 ? recordInterval : modelInterval;
-    double length = 0.001 * channel.xScale / interval;
-    if (!std::isfinite(length))
-        return std::nullopt;
-    return TruncToInt(length);
-}
-
-std::optional<int> SignalBarLength(const TChannel& channel) {
-    double length = 10 * static_cast<double>(channel.yScale) / channel.UnitsPerLevel;
-    if (!std::isfinite(length))
-        return std::nullopt;
-    return TruncToInt(length);
-}
-
-std::string TimeBarLabel(char decimalSeparator) {
-    return FormatNumbers("%.1f ms", {1.0}, decimalSeparator);
-}
-
-std::string SignalBarLabel(const TChannel& channel, char decimalSeparator) {
-    return FormatNumbers("%5.4g ", {10.0}, decimalSeparator).substr(0, 10) + " " +
-           channel.ChannelUnits;
+std::string PageHeadingName(const std::string& experimentFileName) {
+    return experimentFileName.empty() ? std::string("Untitled experiment") : experimentFileName;
 }
 
 }  // namespace talvane

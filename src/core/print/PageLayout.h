@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/datafile/DataRecords.h"
+#include "core/display/CalibrationBars.h"
 #include "core/display/TraceGeometry.h"
 
 namespace talvane {
@@ -61,19 +61,8 @@ int PrintedChannelCount(const TFileHeader& header);
 void LayoutPrintedChannels(ChannelTable& channels, int count, const PageMargins& margins,
                            int plotTop, const PageGeometry& page);
 
-// Length in printer units of a 1 ms bar on `channel`'s time scale: Trunc(0.001 x xScale /
-// interval), where the interval is `recordInterval` (s, the record read last) or, while no
-// record has been read and it is 0, `modelInterval` (s, the model's time step). Empty when
-// neither gives a finite length.
-std::optional<int> TimeBarLength(const TChannel& channel, float recordInterval,
-                                 float modelInterval);
-// Length in printer units of a bar of 10 channel units: Trunc(10 x yScale / UnitsPerLevel).
-// Empty when that is not finite.
-std::optional<int> SignalBarLength(const TChannel& channel);
-
-// "1.0 ms", the time bar's label.
-std::string TimeBarLabel(char decimalSeparator);
-// "   10  mV": the first 10 characters of "%5.4g " of 10, a blank and the channel's units.
-std::string SignalBarLabel(const TChannel& channel, char decimalSeparator);
+// The heading's first line: the experiment file's name, or "Untitled experiment" for an
+// experiment never saved or loaded (`experimentFileName` empty).
+std::string PageHeadingName(const std::string& experimentFileName);
 
 }  // namespace talvane

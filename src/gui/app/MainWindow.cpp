@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +37,7 @@
 #include "gui/display/TraceDisplay.h"
 #include "gui/model/TSetDrugFrm.h"
 #include "gui/model/TSetIonsFrm.h"
+#include "gui/print/PrintDestination.h"
 #include "gui/print/TPrintDlg.h"
 
 // The main window's life and its commands. The controls and their layout are in
@@ -145,28 +145,13 @@ void TForm1::Ions1Click() {
 }
 
 void TForm1::Print1Click() {
-    // Without a printer the page goes to a PDF file that the user names.
-    if (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->outputFileName().isEmpty()) {
-        const QString path = AskFilePath(this, {.ObjectName = QStringLiteral("PrintPdfDialog"),
-                                                .Title = QStringLiteral("Print to PDF"),
-                                                .Filters = {QStringLiteral("PDF (*.pdf)")},
-                                                .ExtensionRequired = true,
-                                                .SuggestedName = QStringLiteral("talvane.pdf"),
-                                                .Folder = FileFolder::Prints});
-        if (path.isEmpty())
-            return;
-        m_printer->setOutputFileName(path);
-        PrintDlg->exec();
-        m_printer->setOutputFileName(QString());
-    } else {
-        PrintDlg->exec();
-    }
+    // Printing to PDF, the dialog's Print asks for the file.
+    PrintDlg->exec();
     AfterModalDialog();
 }
 
 void TForm1::PrintSetup1Click() {
-    QPrintDialog dialog(m_printer.get(), this);
-    dialog.exec();
+    RunPrintSetup(*m_printer, this);
     AfterModalDialog();
 }
 

@@ -51,8 +51,7 @@ class ProgramFileDialog : public QFileDialog {
             m_listed << FilterExtensions(filter);
         setDefaultSuffix(m_listed.value(0));
         // Not Qt's last visited folder, which any dialog of this run may have set.
-        const QString folder = RememberedFolder(request.Folder);
-        setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath());
+        setDirectory(StartingFolder(request.Folder));
         if (!request.SuggestedName.isEmpty())
             selectFile(request.SuggestedName);
     }
@@ -117,6 +116,12 @@ QString AskFilePath(QWidget* parent, const FileDialogRequest& request) {
     if (!path.isEmpty())
         RememberFolderOf(request.Folder, path);
     return path;
+}
+
+QString StartingFolder(FileFolder folder) {
+    const QString remembered = RememberedFolder(folder);
+    return !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered
+                                                                  : QDir::currentPath();
 }
 
 QString RememberedFolder(FileFolder folder) {

@@ -39,6 +39,10 @@ struct FileDialogRequest {
 // chosen file's folder becomes the remembered one.
 QString AskFilePath(QWidget* parent, const FileDialogRequest& request);
 
+// The folder a dialog for this kind of file starts in: the remembered one while it exists,
+// otherwise the working folder.
+QString StartingFolder(FileFolder folder);
+
 // The remembered folder of a kind of file, or an empty string. Kept with QSettings under the
 // organisation "The Talvane" and the application "Talvane".
 QString RememberedFolder(FileFolder folder);

@@ -13,6 +13,7 @@
 #include <QPolygon>
 
 #include "core/app/Experiment.h"
+#include "core/display/CalibrationBars.h"
 #include "core/display/TraceGeometry.h"
 #include "core/display/TracePoints.h"
 #include "core/numbers/NumberFormat.h"
@@ -24,6 +25,12 @@ namespace {
 
 // Gap between the traces and the time labels, pixels, as on the window.
 constexpr int kLabelGap = 2;
+// Calibration bars: the gap beside their labels, the length of their end ticks and their
+// shortest length, pixels, and the shortest as a fraction of the plot's extent (1/40).
+constexpr int kBarGap = 4;
+constexpr int kBarTick = 3;
+constexpr int kBarMinPixels = 4;
+constexpr int kBarMinFraction = 40;
 
 QColor ToQColor(const Rgb& rgb) {
     return QColor(rgb.Red, rgb.Green, rgb.Blue);
@@ -51,42 +58,156 @@ int ChannelCount(const Experiment& experiment) {
     return std::clamp(static_cast<int>(experiment.FileHeader.NumChannels), 1, kMaxChannels);
 }
 
-QString TimeLabel(const Experiment& experiment, double sampleIndex) {
-    double interval = experiment.CurrentRecord.Header.SampleInterval;
+// The sampling interval of the picture's time axis, s: the current record's, or the file's
+// before a record was read.
+float PictureInterval(const Experiment& experiment) {
+    float interval = experiment.CurrentRecord.Header.SampleInterval;
     if (!(std::isfinite(interval) && interval > 0))
         interval = experiment.FileHeader.SampleInterval;
+    return interval;
+}
+
+QString TimeLabel(const Experiment& experiment, double sampleIndex) {
     // The display's text without the blanks that pad it to a width: the picture aligns it.
-    return QString::fromStdString(FormatNumbers("%5.4g ms", {sampleIndex * interval * 1000},
+    return QString::fromStdString(FormatNumbers("%5.4g ms",
+                                                {sampleIndex * PictureInterval(experiment) * 1000},
                                                 experiment.decimalSeparator()))
         .trimmed();
 }
 
+// A bar's shortest length on a plot `extent` pixels long, so that it reads at any size.
+int ShortestBar(int extent) {
+    return std::max(kBarMinPixels, extent / kBarMinFraction);
+}
+
+// Where everything of a picture goes.
+struct PictureLayout {
+    QRect TraceArea;  // the display's image, pixel for pixel
+    int ChannelCount = 0;
+    ChannelTable Channels;  // laid out on the trace area, in its own coordinates
+    std::array<std::optional<CalibrationBar>, kMaxChannels> SignalBars;
+    std::array<QString, kMaxChannels> SignalLabels;
+};
+
+// The trace area takes the picture's width less a margin on the left for the signal bars, and
+// its height less the strip of time labels. A picture too narrow for that margin has no
+// signal bars.
+PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experiment& experiment) {
+    PictureLayout layout;
+    const int height = size.height() - kLabelGap - QFontMetrics(TimeLabelFont(), &device).height();
+    if (size.width() <= 0 || height <= 0)
+        return layout;
+    layout.ChannelCount = ChannelCount(experiment);
+    layout.Channels = experiment.Channel;
+    // The signal scales follow the height alone: the bars are chosen before the width is known.
+    LayoutChannels(layout.Channels, layout.ChannelCount, size.width(), height);
+    const QFontMetrics barMetrics(NameFont(), &device);
+    int labelWidth = -1;
+    for (int ch = 0; ch < layout.ChannelCount; ++ch) {
+        const TChannel& channel = layout.Channels[ch];
+        const int extent = channel.Bottom - channel.Top - 1;
+        layout.SignalBars[ch] = SignalBar(channel, ShortestBar(extent), extent);
+        if (!layout.SignalBars[ch])
+            continue;
+        layout.SignalLabels[ch] =
+            QString::fromStdString(SignalBarLabel(channel, layout.SignalBars[ch]->Value,
+                                                  experiment.decimalSeparator()))
+                .simplified();
+        labelWidth = std::max(labelWidth, barMetrics.horizontalAdvance(layout.SignalLabels[ch]));
+    }
+    int margin = labelWidth < 0 ? 0 : labelWidth + 3 * kBarGap + 2 * kBarTick + 1;
+    if (margin >= size.width() / 2) {
+        margin = 0;
+        layout.SignalBars = {};
+    }
+    layout.TraceArea = QRect(margin, 0, size.width() - margin, height);
+    LayoutChannels(layout.Channels, layout.ChannelCount, layout.TraceArea.width(), height);
+    return layout;
+}
+
+// A signal bar in the left margin, its top end `bar.Length` pixels above its bottom end on the
+// frame's lowest row, with end ticks and its label to its left.
+void DrawSignalBar(QPainter& painter, const PictureLayout& layout, int ch) {
+    const CalibrationBar& bar = *layout.SignalBars[ch];
+    const TChannel& channel = layout.Channels[ch];
+    const int x = layout.TraceArea.left() - kBarGap - kBarTick - 1;
+    const int y1 = layout.TraceArea.top() + channel.Bottom - 1;
+    const int y2 = y1 - bar.Length;
+    painter.drawLine(x, y1, x, y2);
+    painter.drawLine(x - kBarTick, y1, x + kBarTick, y1);
+    painter.drawLine(x - kBarTick, y2, x + kBarTick, y2);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int right = x - kBarTick - kBarGap;
+    const QRect box(right - metrics.horizontalAdvance(layout.SignalLabels[ch]),
+                    (y1 + y2) / 2 - metrics.height() / 2,
+                    metrics.horizontalAdvance(layout.SignalLabels[ch]), metrics.height());
+    painter.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                     layout.SignalLabels[ch]);
+}
+
+// The time bar in the strip of time labels, centred between them, with end ticks and its
+// label to its right; left out when it has no room.
+void DrawTimeBar(QPainter& painter, const PictureLayout& layout, const QRect& strip,
+                 const Experiment& experiment, int leftLabelWidth, int rightLabelWidth) {
+    const QFontMetrics metrics = painter.fontMetrics();
+    const char separator = experiment.decimalSeparator();
+    const int from = layout.TraceArea.left() + leftLabelWidth + 2 * kBarGap;
+    const int to = strip.right() + 1 - rightLabelWidth - 2 * kBarGap;
+    const TChannel& channel = layout.Channels[0];
+    const int shortest = ShortestBar(layout.TraceArea.width());
+    auto fit = [&](const QString& label) {
+        return TimeBar(channel, PictureInterval(experiment), experiment.Model.dt, shortest,
+                       to - from - kBarGap - metrics.horizontalAdvance(label));
+    };
+    std::optional<CalibrationBar> bar = fit(QString::fromStdString(TimeBarLabel(1, separator)));
+    if (!bar)
+        return;
+    QString label = QString::fromStdString(TimeBarLabel(bar->Value, separator));
+    if (std::optional<CalibrationBar> refitted = fit(label); refitted && *refitted != *bar) {
+        bar = refitted;
+        label = QString::fromStdString(TimeBarLabel(bar->Value, separator));
+    }
+    const int labelWidth = metrics.horizontalAdvance(label);
+    const int width = bar->Length + kBarGap + labelWidth;
+    if (width > to - from)
+        return;
+    const int x1 = from + (to - from - width) / 2;
+    const int x2 = x1 + bar->Length;
+    const int y = strip.top() + metrics.height() / 2;
+    painter.drawLine(x1, y, x2, y);
+    painter.drawLine(x1, y - kBarTick, x1, y + kBarTick);
+    painter.drawLine(x2, y - kBarTick, x2, y + kBarTick);
+    painter.drawText(QRect(x2 + kBarGap, strip.top(), labelWidth, strip.height()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);
+}
+
 }  // namespace
 
-QRect DisplayPictureTraceArea(const QPaintDevice& device, QSize size) {
-    QFontMetrics metrics(TimeLabelFont(), &device);
-    const int height = size.height() - kLabelGap - metrics.height();
-    if (size.width() <= 0 || height <= 0)
-        return QRect();
-    return QRect(0, 0, size.width(), height);
+QRect DisplayPictureTraceArea(const QPaintDevice& device, QSize size,
+                              const Experiment& experiment) {
+    return LayOutPicture(device, size, experiment).TraceArea;
 }
 
 void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experiment) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    const QRect area = painter.device() != nullptr
-                           ? DisplayPictureTraceArea(*painter.device(), size)
-                           : QRect(QPoint(0, 0), size);
+    if (painter.device() == nullptr) {
+        painter.restore();
+        return;
+    }
+    const PictureLayout layout = LayOutPicture(*painter.device(), size, experiment);
+    const QRect area = layout.TraceArea;
     if (area.isEmpty()) {
         painter.restore();
         return;
     }
 
-    // The frames laid out on the picture.
-    const int channelCount = ChannelCount(experiment);
-    ChannelTable channels = experiment.Channel;
-    LayoutChannels(channels, channelCount, area.width(), area.height());
+    // What the display shows, drawn on the trace area as on the display's own image.
+    painter.save();
+    painter.translate(area.topLeft());
+    const int channelCount = layout.ChannelCount;
+    const ChannelTable& channels = layout.Channels;
     const TFileHeader& header = experiment.FileHeader;
     // Each channel's trace as the display draws it from every sample: a picture may go to a
     // vector file, which keeps every point.
@@ -151,17 +272,29 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
         painter.setPen(dotted);
         painter.drawLine(channel0.Left, y0, channel0.Right, y0);
     }
+    painter.restore();
 
-    // The times of the first and last sample shown, under the traces.
+    // The signal bars in the left margin.
+    painter.setFont(nameFont);
+    painter.setPen(CosmeticPen(Qt::black));
+    for (int ch = 0; ch < channelCount; ++ch) {
+        if (layout.SignalBars[ch])
+            DrawSignalBar(painter, layout, ch);
+    }
+
+    // Under the traces, the times of the first and last sample shown and the time bar.
     const QFont labelFont = TimeLabelFont();
-    painter.setFont(labelFont);
-    painter.setPen(Qt::black);
-    const QRect strip(0, area.bottom() + 1 + kLabelGap, size.width(),
+    const QFontMetrics labelMetrics(labelFont, painter.device());
+    const QString first = TimeLabel(experiment, channel0.xMin);
+    const QString last = TimeLabel(experiment, channel0.xMax);
+    const QRect strip(area.left(), area.bottom() + 1 + kLabelGap, area.width(),
                       size.height() - area.height() - kLabelGap);
-    painter.drawText(strip, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     TimeLabel(experiment, channel0.xMin));
-    painter.drawText(strip, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                     TimeLabel(experiment, channel0.xMax));
+    painter.setFont(labelFont);
+    painter.drawText(strip, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, first);
+    painter.drawText(strip, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, last);
+    painter.setFont(nameFont);
+    DrawTimeBar(painter, layout, strip, experiment, labelMetrics.horizontalAdvance(first),
+                labelMetrics.horizontalAdvance(last));
     painter.restore();
 }
 

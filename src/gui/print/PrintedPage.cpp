@@ -10,6 +10,7 @@
 #include <QPolygon>
 
 #include "core/datafile/DataFile.h"
+#include "core/display/CalibrationBars.h"
 #include "core/display/TracePoints.h"
 #include "gui/display/TracePainting.h"
 
@@ -45,11 +46,15 @@ void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(At(x, Add(y, painter.fontMetrics().ascent())), text);
 }
 
-// The dotted line at `level` across the channel's plot, wherever that row falls. The line is
-// meant to be combined with the page by AND so that it never lightens a trace; printers and
-// PDF files have no such mode, so it is drawn plain, in the current pen colour.
+// The dotted line at `level` across the channel's plot, left out when the level lies outside
+// the plotted range (it would cross the heading or the footer). The line is meant to be
+// combined with the page by AND so that it never lightens a trace; printers and PDF files
+// have no such mode, so it is drawn plain, in the current pen colour.
 void PrintZeroLine(QPainter& painter, const TChannel& channel, int level) {
-    int y = LevelRow(channel, level);
+    const std::optional<int> row = PlottedLevelRow(channel, level);
+    if (!row)
+        return;
+    const int y = *row;
     QPen saved = painter.pen();
     QPen dotted(saved.color(), 1, Qt::DotLine, Qt::FlatCap);
     painter.setPen(dotted);
@@ -93,7 +98,8 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     const int tick = th / 2;
 
     // Heading.
-    DrawTextAt(painter, margins.Left, margins.Top, QString::fromStdString(header.FileName));
+    DrawTextAt(painter, margins.Left, margins.Top,
+               QString::fromStdString(PageHeadingName(experiment.ExperimentFileName)));
     DrawTextAt(painter, margins.Left, Add(margins.Top, th),
                QString::fromStdString(header.IdentLine));
 
@@ -131,31 +137,35 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
         PrintZeroLine(painter, channels[c], channels[c].ZeroLevel);
     }
 
-    // 1 ms bar below the bottom margin, on channel 0's time scale.
+    // 1 ms bar below the bottom margin, on channel 0's time scale; a shorter one where 1 ms
+    // would be wider than the plot.
     if (channelCount > 0) {
-        std::optional<int> length = TimeBarLength(
-            channels[0], experiment.CurrentRecord.Header.SampleInterval, experiment.Model.dt);
-        if (length) {
+        const std::optional<CalibrationBar> bar =
+            TimeBar(channels[0], experiment.CurrentRecord.Header.SampleInterval,
+                    experiment.Model.dt, 1, channels[0].Right - channels[0].Left);
+        if (bar) {
             QPoint p1 = At(margins.Left, Add(Add(page.PageHeight, -margins.Bottom), th));
-            QPoint p2 = At(Add(p1.x(), *length), p1.y());
+            QPoint p2 = At(Add(p1.x(), bar->Length), p1.y());
             painter.drawLine(p1, p2);
             painter.drawLine(At(p1.x(), Add(p1.y(), tick)), At(p1.x(), Add(p1.y(), -tick)));
             painter.drawLine(At(p2.x(), Add(p2.y(), tick)), At(p2.x(), Add(p2.y(), -tick)));
             DrawTextAt(painter, p1.x(), Add(p1.y(), th),
-                       QString::fromStdString(TimeBarLabel(separator)));
+                       QString::fromStdString(TimeBarLabel(bar->Value, separator)));
         }
     }
 
-    // 10-unit bars to the left of each plot's lower-left corner.
+    // 10-unit bars to the left of each plot's lower-left corner; a shorter one where 10 units
+    // would be taller than the plot.
     for (int c = 0; c < channelCount; ++c) {
         const TChannel& channel = channels[c];
-        std::optional<int> length = SignalBarLength(channel);
-        if (!length)
+        const std::optional<CalibrationBar> bar =
+            SignalBar(channel, 1, channel.Bottom - channel.Top);
+        if (!bar)
             continue;
-        QString label = QString::fromStdString(SignalBarLabel(channel, separator));
+        QString label = QString::fromStdString(SignalBarLabel(channel, bar->Value, separator));
         int w = painter.fontMetrics().horizontalAdvance(label);
         QPoint q1 = At(Add(channel.Left, -w), channel.Bottom);
-        QPoint q2 = At(q1.x(), Add(channel.Bottom, -static_cast<double>(*length)));
+        QPoint q2 = At(q1.x(), Add(channel.Bottom, -static_cast<double>(bar->Length)));
         painter.drawLine(q1, q2);
         painter.drawLine(At(Add(q1.x(), -tick), q1.y()), At(Add(q1.x(), tick), q1.y()));
         painter.drawLine(At(Add(q2.x(), tick), q2.y()), At(Add(q2.x(), -tick), q2.y()));

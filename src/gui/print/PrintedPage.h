@@ -27,10 +27,12 @@ PageGeometry PrinterPageGeometry(const QPrinter& printer);
 QString PrintedFooterText(const QDateTime& now, const QLocale& locale = QLocale());
 
 // Draws the page of the superimposed records on a painter that is active on a device whose
-// printable area is `page`, in device units: the file name and identification line, one plot
-// per channel with the traces of the listed records, dotted zero lines, the 1 ms and 10-unit
-// calibration bars and the footer dated `now`. Text sizes follow page.DotsPerInchX whatever
-// the device's own resolution.
+// printable area is `page`, in device units: the experiment file's name ("Untitled
+// experiment" before it was saved or loaded) and the identification line, one plot per
+// channel with the traces of the listed records, dotted zero lines where the zero level lies
+// within the plot, the 1 ms and 10-unit calibration bars (shorter ones where those would not
+// fit the plot) and the footer dated `now`. Text sizes follow page.DotsPerInchX whatever the
+// device's own resolution.
 //
 // Every listed record is read from the work file; the experiment does not change.
 void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSettings& settings,

@@ -11,6 +11,7 @@
 
 #include "core/print/PageLayout.h"
 #include "gui/controls/TValidatedEdit.h"
+#include "gui/print/PrintDestination.h"
 
 namespace talvane {
 
@@ -145,6 +146,12 @@ void TPrintDlg::showEvent(QShowEvent* event) {
 }
 
 void TPrintDlg::bPrintClick() {
+    if (PrintsToFile(m_printer)) {
+        const QString path = AskPrintFilePath(this, m_printer);
+        if (path.isEmpty())
+            return;
+        m_printer.setOutputFileName(path);
+    }
     bool printed = false;
     {
         PrintingState printing(m_bPrint, m_bCancel);
@@ -154,6 +161,8 @@ void TPrintDlg::bPrintClick() {
         m_prompter.Warn(
             (QStringLiteral("Cannot print to \"") + PrintTarget() + QStringLiteral("\"!"))
                 .toStdString());
+        // The dialog stays for another try or for Cancel.
+        m_bCancel->setEnabled(true);
         return;
     }
     accept();

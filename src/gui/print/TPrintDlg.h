@@ -32,8 +32,10 @@ class TPrintDlg : public QDialog {
     void EdLineThicknessKeyPress(int& key);
 
   public slots:
-    // Prints one page on the printer, then closes the dialog with OK. When the printer cannot
-    // be started or finished the user is told and the dialog stays open.
+    // Prints one page on the printer, then closes the dialog with OK. A printer with PDF
+    // output first asks for the file (AskPrintFilePath); cancelling that prints nothing and
+    // leaves the dialog open. When the printer cannot be started or finished the user is told
+    // once and the dialog stays open with both buttons usable.
     void bPrintClick();
 
   protected:

@@ -73,5 +73,30 @@ TEST(TraceGeometryTest, BaselineOnlyWhereZeroIsShown) {
     }
 }
 
+// The printed zero line: at the channel's zero level where that lies in the plotted range,
+// otherwise left out (zoomed below 0 mV it used to cross the heading above the plot).
+TEST(TraceGeometryTest, ALevelLineOnlyWithinThePlot) {
+    struct Case {
+        float yMin, yMax;
+        int level;
+        std::optional<int> row;
+    };
+    const Case cases[] = {
+        {-2048, 2047, 0, 152},  // 305 - 2048 x 305 / 4095 = 152.46
+        {-305, 0, 0, 0},
+        {-305, 0, -305, 305},
+        {-315, -10, 0, std::nullopt},
+        {10, 315, 0, std::nullopt},
+        {10, 315, 315, 0},
+        {-200, 100, 50, 50},
+    };
+    for (const Case& c : cases) {
+        ChannelTable channels{Ranges(0, 1023, c.yMin, c.yMax), Ranges(0, 0, 0, 0)};
+        LayoutChannels(channels, 1, 473, 305);
+        EXPECT_EQ(PlottedLevelRow(channels[0], c.level), c.row)
+            << c.level << " in " << c.yMin << ".." << c.yMax;
+    }
+}
+
 }  // namespace
 }  // namespace talvane

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <optional>
 #include <string>
 
 namespace talvane {
@@ -107,25 +106,6 @@ TEST(PageLayoutTest, PlotsShareTheBandBetweenTheMargins) {
     LayoutPrintedChannels(channels, 1, margins, 820, kLetter600);
     EXPECT_EQ(channels[0].xScale, 0.0f);
     EXPECT_EQ(channels[0].Bottom, 6600 - 1181);
-}
-
-TEST(PageLayoutTest, CalibrationBars) {
-    TChannel channel;
-    channel.xScale = 3.5f;
-    channel.yScale = 0.5f;
-    channel.UnitsPerLevel = 0.0732421875f;
-    EXPECT_EQ(TimeBarLength(channel, 1e-5f, 2e-5f), std::optional<int>(350));
-    // No record read yet: the model's time step stands in.
-    EXPECT_EQ(TimeBarLength(channel, 0.0f, 2e-5f), std::optional<int>(175));
-    EXPECT_EQ(TimeBarLength(channel, 0.0f, 0.0f), std::nullopt);
-    EXPECT_EQ(SignalBarLength(channel), std::optional<int>(68));  // 5 / 0.0732 = 68.27
-    channel.UnitsPerLevel = 0;
-    EXPECT_EQ(SignalBarLength(channel), std::nullopt);
-
-    channel.ChannelUnits = "mV";
-    EXPECT_EQ(SignalBarLabel(channel, '.'), "   10  mV");
-    EXPECT_EQ(TimeBarLabel('.'), "1.0 ms");
-    EXPECT_EQ(TimeBarLabel(','), "1,0 ms");
 }
 
 }  // namespace

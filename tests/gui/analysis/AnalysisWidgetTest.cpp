@@ -177,9 +177,11 @@ void AnalysisWidgetTest::pictureMatchesTheDisplay() {
     const QSize pictureSize(473, 330);
     QImage picture(pictureSize, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    const QRect area = DisplayPictureTraceArea(picture, pictureSize);
-    QCOMPARE(area.topLeft(), QPoint(0, 0));
-    QCOMPARE(area.width(), pictureSize.width());
+    const QRect area = DisplayPictureTraceArea(picture, pictureSize, e);
+    // The signal bar's margin on the left, the time labels' strip below.
+    QCOMPARE(area.top(), 0);
+    QVERIFY2(area.left() > 20 && area.left() < 80, qPrintable(QString::number(area.left())));
+    QCOMPARE(area.right(), pictureSize.width() - 1);
     QVERIFY(area.height() > 250 && area.height() < pictureSize.height());
 
     // Records 1 and 5 superimposed, 5 current, as the display draws them.
@@ -213,7 +215,7 @@ void AnalysisWidgetTest::pictureMatchesTheDisplay() {
     int aquaPixels = 0;
     for (int y = 0; y < area.height(); ++y) {
         for (int x = 0; x < area.width(); ++x) {
-            const QRgb p = picture.pixel(x, y);
+            const QRgb p = picture.pixel(area.left() + x, y);
             if (p != shown.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
             bluePixels += p == qRgb(0, 0, 255);
@@ -233,9 +235,37 @@ void AnalysisWidgetTest::pictureMatchesTheDisplay() {
         }
         return false;
     };
-    QVERIFY(darkIn(0, 60));
+    QVERIFY(darkIn(area.left(), area.left() + 40));
+    QVERIFY(!darkIn(0, area.left()));
     QVERIFY(darkIn(pictureSize.width() - 60, pictureSize.width()));
-    QVERIFY(!darkIn(150, 320));
+
+    // The bars are the longest black lines outside the trace area: 10 mV in the margin, up
+    // from the plot's lowest row, and 1 ms in the strip, on the scales the display shows.
+    auto blackRun = [&](QPoint from, QPoint step) {
+        int run = 0;
+        for (QPoint p = from; picture.rect().contains(p) && picture.pixel(p) == qRgb(0, 0, 0);
+             p += step)
+            ++run;
+        return run;
+    };
+    const TChannel& channel = e.Channel[0];
+    const double levelsPer10mV = 10 / channel.UnitsPerLevel;
+    const int signalBar =
+        static_cast<int>(levelsPer10mV * area.height() / (channel.yMax - channel.yMin));
+    const double samplesPerMs = 1e-3 / e.CurrentRecord.Header.SampleInterval;
+    const int timeBar =
+        static_cast<int>(samplesPerMs * area.width() / (channel.xMax - channel.xMin));
+    QVERIFY(signalBar >= 8 && timeBar >= 30);
+    int longestUp = 0;
+    for (int x = 0; x < area.left(); ++x)
+        longestUp = std::max(longestUp, blackRun(QPoint(x, area.bottom()), QPoint(0, -1)));
+    QCOMPARE(longestUp, signalBar + 1);
+    int longestAcross = 0;
+    for (int y = area.bottom() + 1; y < pictureSize.height(); ++y) {
+        for (int x = area.left(); x < pictureSize.width(); ++x)
+            longestAcross = std::max(longestAcross, blackRun(QPoint(x, y), QPoint(1, 0)));
+    }
+    QCOMPARE(longestAcross, timeBar + 1);
     if (!qEnvironmentVariable("TALVANE_SCREENSHOT_DIR").isEmpty())
         picture.save(qEnvironmentVariable("TALVANE_SCREENSHOT_DIR") +
                      QStringLiteral("/picture.png"));

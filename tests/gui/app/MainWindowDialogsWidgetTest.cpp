@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QDir>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -183,6 +185,8 @@ class MainWindowDialogsTest : public QObject {
         QCOMPARE(window.experiment().FileHeader.NumRecords, 2);
     }
 
+    // Without a printer every Print asks for the PDF's name, also after Print Setup (which
+    // used to send every later print to the file it named, unasked).
     void printingWithoutAPrinterWritesAPdf() {
         testing::TempDir dir;
         const QString pdf = QString::fromStdString(dir.file("page.pdf"));
@@ -193,17 +197,26 @@ class MainWindowDialogsTest : public QObject {
         TickUntilIdle(window);
         Sweep(window);
 
-        WhenModal<QFileDialog>([pdf](QFileDialog* dialog) {
-            dialog->selectFile(pdf);
-            QMetaObject::invokeMethod(dialog, "accept");
-            WhenModal<TPrintDlg>([](TPrintDlg* print) {
-                print->findChild<QPushButton*>(QStringLiteral("bPrint"))->click();
+        const QString named = QString::fromStdString(dir.file("setup.pdf"));
+        WhenModal<QPrintDialog>([named](QPrintDialog* setup) {
+            QCOMPARE(setup->windowTitle(), QStringLiteral("Print Setup"));
+            setup->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(named);
+            setup->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        window.PrintSetup1Click();
+
+        WhenModal<TPrintDlg>([pdf](TPrintDlg* print) {
+            WhenModal<QFileDialog>([pdf](QFileDialog* dialog) {
+                dialog->selectFile(pdf);
+                QMetaObject::invokeMethod(dialog, "accept");
             });
+            print->findChild<QPushButton*>(QStringLiteral("bPrint"))->click();
         });
         window.Print1Click();
         auto bytes = testing::ReadBytes(pdf.toStdString());
         QVERIFY(bytes.size() > 1000);
         QCOMPARE(std::string(bytes.begin(), bytes.begin() + 5), std::string("%PDF-"));
+        QVERIFY(!QFile::exists(named));
     }
 };
 

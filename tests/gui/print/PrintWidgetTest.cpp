@@ -1,32 +1,29 @@
 #include <climits>
-#include <functional>
 #include <vector>
 
-#include <QApplication>
-#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
-#include <QPushButton>
 #include <QTextItem>
 #include <QtTest>
 
 #include "core/app/Experiment.h"
-#include "core/datafile/DataFile.h"
+#include "core/app/ExperimentFile.h"
+#include "core/app/NullSweepView.h"
+#include "core/app/SweepController.h"
+#include "core/model/FakeSweepInputs.h"
 #include "core/print/PageLayout.h"
 #include "gui/print/PrintedPage.h"
-#include "gui/print/TPrintDlg.h"
 #include "support/FakePrompter.h"
+#include "support/PrintedExperiment.h"
 #include "support/TestFiles.h"
 
 using namespace talvane;
+using talvane::testing::PrintedExperiment;
 
 namespace {
 
@@ -128,37 +125,6 @@ class RecordingDevice : public QPaintDevice {
     int m_dpi;
 };
 
-// An experiment with a work file holding records, as the window would have it.
-struct PrintedExperiment {
-    testing::FakePrompter prompter;
-    Experiment experiment{prompter, '.'};
-
-    PrintedExperiment() {
-        float duration = 0.012f;
-        experiment.NewExperiment(duration);
-        experiment.SnapshotDefaults();
-        experiment.Channel[0].UnitsPerLevel = 0.0732421875f;
-    }
-
-    // Stores a record whose sample i is level(i) and lists it for display.
-    void AddRecord(const std::function<int(int)>& level) {
-        TFileHeader& header = experiment.FileHeader;
-        for (int i = 0; i < header.NumSamples; ++i) {
-            experiment.SweepBuffer[i] = static_cast<int16_t>(level(i));
-        }
-        TRecordHeader record;
-        record.Status = "ACCEPTED";
-        record.RecType = "TEST";
-        record.SampleInterval = 1e-5f;
-        record.ChannelVoltageRange = {0.15f, 0.15f};
-        int n = header.NumRecords + 1;
-        record.Number = static_cast<float>(n);
-        QVERIFY(SaveRecord(header, record, n, experiment.SweepBuffer));
-        header.NumRecords = n;
-        experiment.DisplayedRecords.UpdateDisplayedRecords(n);
-    }
-};
-
 // 8.5 x 11 inches at 600 dpi with the printable area of the worked example: 4800 units and
 // 203 mm across.
 const PageGeometry kLetter600{4800, 6600, 203.0, 279.4, 600};
@@ -222,17 +188,15 @@ class PrintWidgetTest : public QObject {
   private slots:
 
     void pageHeadingAndFooter();
+    void pageHeadingNamesTheExperimentFile();
     void pageTracesAreClippedToThePlot();
     void pageZeroLineAndBars();
+    void pageOfAZoomedDisplayStaysInItsPlot();
     void pageWithoutRecordsUsesTheModelTimeStep();
     void pageLeavesTheChannelTableAlone();
     void pageOnAnImageHasTextOfThePageResolution();
 
-    void dialogControls();
-    void dialogEnterKeys();
     void printerGeometryOfHighResolutionPdf();
-    void printToPdf();
-    void printerThatCannotStartIsReported();
 };
 
 void PrintWidgetTest::pageHeadingAndFooter() {
@@ -253,7 +217,9 @@ void PrintWidgetTest::pageHeadingAndFooter() {
              qPrintable(QString::number(fm12.height())));
     const int th = fm12.height();
 
-    const auto* fileName = FindText(drawn, QString::fromStdString(e.FileHeader.FileName));
+    // Never saved or loaded: no name, and not the temporary work file's path.
+    QVERIFY(FindText(drawn, QString::fromStdString(e.FileHeader.FileName)) == nullptr);
+    const auto* fileName = FindText(drawn, "Untitled experiment");
     QVERIFY(fileName != nullptr);
     QCOMPARE(fileName->baseline, QPoint(591, 590 + fm12.ascent()));
     const auto* ident = FindText(drawn, "Group 3, fibre 2");
@@ -275,6 +241,39 @@ void PrintWidgetTest::pageHeadingAndFooter() {
     const auto* footerText = FindText(drawn, footer);
     QVERIFY(footerText != nullptr);
     QCOMPARE(footerText->baseline, QPoint(4800 / 20, 6600 - 2 * fm8.height() + fm8.ascent()));
+}
+
+// The heading names the file the experiment was last saved to or loaded from, until a new
+// experiment starts.
+void PrintWidgetTest::pageHeadingNamesTheExperimentFile() {
+    testing::FakePrompter prompter;
+    Experiment e(prompter, '.');
+    NullSweepView view;
+    testing::FakeSweepInputs inputs;
+    SweepController controller(e, view, view, inputs);
+    controller.StartUp();
+    testing::TempDir dir;
+    const QString saved = QString::fromStdString(dir.file("run 3.qel"));
+    auto heading = [&e] {
+        RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight,
+                               kLetter600.DotsPerInchX);
+        {
+            QPainter painter(&device);
+            DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+        }
+        return device.engine.texts.empty() ? QString() : device.engine.texts.front().text;
+    };
+
+    QCOMPARE(heading(), QString("Untitled experiment"));
+    QVERIFY(SaveExperimentAs(e, saved.toStdString()));
+    QCOMPARE(heading(), saved);
+    QVERIFY(!SaveExperimentAs(e, dir.file("missing/other.qel")));
+    QCOMPARE(heading(), saved);
+    controller.NewExperiment();
+    QCOMPARE(heading(), QString("Untitled experiment"));
+    QVERIFY(LoadExperimentFile(e, controller, inputs, saved.toStdString()));
+    QCOMPARE(heading(), saved);
+    QCOMPARE(prompter.warnings.size(), size_t{1});  // the failed save's
 }
 
 void PrintWidgetTest::pageTracesAreClippedToThePlot() {
@@ -376,6 +375,53 @@ void PrintWidgetTest::pageZeroLineAndBars() {
     const auto* signalLabel = FindText(drawn, "   10  mV");
     QVERIFY(signalLabel != nullptr);
     QCOMPARE(signalLabel->baseline, QPoint(q1.x() - w / 2, channel.Bottom + th + fm.ascent()));
+}
+
+// Zoomed onto 80 levels below 0 mV (5.9 mV) and 40 samples (0.4 ms): the zero line is left
+// out rather than drawn across the heading, and the bars are the longest of 1, 2, 5, 10, ...
+// that fit the plot instead of running off the page.
+void PrintWidgetTest::pageOfAZoomedDisplayStaysInItsPlot() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    e.Channel[0].yMin = -100;
+    e.Channel[0].yMax = -20;
+    e.Channel[0].xMin = 100;
+    e.Channel[0].xMax = 140;
+    fixture.AddRecord([](int i) { return -60 + i % 7; });
+    auto draw = [&e](RecordingDevice& device) {
+        QPainter painter(&device);
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+    };
+    RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    draw(device);
+    const RecordingEngine& drawn = device.engine;
+    const int th = PageMetrics(12, 600, device).height();
+    const TChannel channel = PrintedChannel(e, 590 + 2 * th);
+
+    for (const auto& line : drawn.lines) {
+        QVERIFY(line.pen.style() != Qt::DotLine);
+        QVERIFY2(line.line.y1() >= channel.Top && line.line.y2() >= channel.Top,
+                 qPrintable(QString("line at %1..%2").arg(line.line.y1()).arg(line.line.y2())));
+    }
+    // 5 mV: Trunc(5 x yScale / UnitsPerLevel) units up from the plot's bottom.
+    QVERIFY(FindText(drawn, "    5  mV") != nullptr);
+    const int w = PageMetrics(12, 600, device).horizontalAdvance("    5  mV");
+    const int bar = static_cast<int>(5 * static_cast<double>(channel.yScale) / 0.0732421875);
+    QVERIFY(bar > (channel.Bottom - channel.Top) / 2);
+    QVERIFY(FindLine(drawn, QPoint(channel.Left - w, channel.Bottom),
+                     QPoint(channel.Left - w, channel.Bottom - bar)) != nullptr);
+    // 0.2 ms: half the plot's width.
+    QVERIFY(FindText(drawn, "0.2 ms") != nullptr);
+    QVERIFY(FindText(drawn, "1.0 ms") == nullptr);
+
+    // A zero level within the range brings the line back, at its row.
+    e.Channel[0].ZeroLevel = -50;
+    RecordingDevice again(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    draw(again);
+    const int y = SampleY(channel, -50);
+    const auto* zero = FindLine(again.engine, QPoint(channel.Left, y), QPoint(channel.Right, y));
+    QVERIFY(zero != nullptr);
+    QCOMPARE(zero->pen.style(), Qt::DotLine);
 }
 
 void PrintWidgetTest::pageWithoutRecordsUsesTheModelTimeStep() {
@@ -492,87 +538,6 @@ void PrintWidgetTest::pageOnAnImageHasTextOfThePageResolution() {
     QVERIFY(footer.bottom() < page.PageHeight - 20);
 }
 
-void PrintWidgetTest::dialogControls() {
-    PrintedExperiment fixture;
-    QPrinter printer;
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
-    QCOMPARE(dialog.windowTitle(), QString("Print Record"));
-    QStringList groups;
-    for (auto* group : dialog.findChildren<QGroupBox*>())
-        groups << group->title();
-    groups.sort();
-    QCOMPARE(groups, (QStringList{" Lines ", " Page Margins "}));
-    QStringList labels;
-    for (auto* label : dialog.findChildren<QLabel*>())
-        labels << label->text();
-    labels.sort();
-    QCOMPARE(labels, (QStringList{"Bottom", "Left", "Right ", "Thickness", "Top "}));
-
-    const QList<QPair<QString, QString>> edits{{"edLeftMargin", "2.5 cm"},
-                                               {"edTopMargin", "2.5 cm"},
-                                               {"edRightMargin", "2.5 cm"},
-                                               {"edBottomMargin", "5.0 cm"},
-                                               {"EdLineThickness", " 2 pts"}};
-    for (const auto& [name, text] : edits) {
-        auto* edit = dialog.findChild<QLineEdit*>(name);
-        QVERIFY2(edit != nullptr, qPrintable(name));
-        QCOMPARE(edit->text(), text);
-    }
-    auto* print = dialog.findChild<QPushButton*>("bPrint");
-    auto* cancel = dialog.findChild<QPushButton*>("bCancel");
-    QVERIFY(print != nullptr && cancel != nullptr);
-    QCOMPARE(print->text(), QString("Print"));
-    QCOMPARE(cancel->text(), QString("Cancel"));
-
-    // No label or caption is cut.
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    for (auto* label : dialog.findChildren<QLabel*>()) {
-        QVERIFY(label->width() >= label->sizeHint().width());
-    }
-    for (auto* group : dialog.findChildren<QGroupBox*>()) {
-        QVERIFY(group->width() >= group->fontMetrics().horizontalAdvance(group->title()) + 16);
-    }
-    cancel->click();
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-}
-
-void PrintWidgetTest::dialogEnterKeys() {
-    PrintedExperiment fixture;
-    testing::TempDir dir;
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(dir.file("enter.pdf")));
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
-
-    auto* left = dialog.findChild<QLineEdit*>("edLeftMargin");
-    left->setText("12 cm");
-    QTest::keyClick(left, Qt::Key_Return);
-    QCOMPARE(left->text(), QString("  8.0 cm"));
-    auto* bottom = dialog.findChild<QLineEdit*>("edBottomMargin");
-    bottom->setText("abc");
-    QTest::keyClick(bottom, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(bottom->text(), QString("  2.5 cm"));
-    auto* thickness = dialog.findChild<QLineEdit*>("EdLineThickness");
-    thickness->setText("2.5");
-    QTest::keyClick(thickness, Qt::Key_Return);
-    QCOMPARE(thickness->text(), QString("1 pts"));
-    // Other keys type as usual; Enter neither prints nor closes the dialog.
-    QTest::keyClick(thickness, Qt::Key_X);
-    QCOMPARE(thickness->text(), QString("1 ptsx"));
-    QCOMPARE(dialog.result(), 0);
-    QVERIFY(!QFile::exists(printer.outputFileName()));
-
-    // Printing reads the texts as they stand, whether or not Enter was pressed.
-    auto* top = dialog.findChild<QLineEdit*>("edTopMargin");
-    top->setText("0.2");
-    PrintSettings settings = dialog.Settings();
-    QCOMPARE(settings.Left, QString("  8.0 cm"));
-    QCOMPARE(settings.Top, QString("0.2"));
-    QCOMPARE(settings.Bottom, QString("  2.5 cm"));
-    QCOMPARE(settings.Thickness, QString("1 ptsx"));
-}
-
 void PrintWidgetTest::printerGeometryOfHighResolutionPdf() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -583,53 +548,6 @@ void PrintWidgetTest::printerGeometryOfHighResolutionPdf() {
     QCOMPARE(page.PageHeight, 13699);
     QVERIFY(qAbs(page.WidthMm - page.PageWidth * 25.4 / 1200) < 0.1);
     QVERIFY(qAbs(page.HeightMm - page.PageHeight * 25.4 / 1200) < 0.1);
-}
-
-void PrintWidgetTest::printToPdf() {
-    PrintedExperiment fixture;
-    fixture.AddRecord([](int i) { return i % 200 * 5 - 500; });
-    fixture.AddRecord([](int i) { return i < 300 ? 0 : 2047 - i; });
-    testing::TempDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(dir.file("page.pdf")));
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
-    auto* print = dialog.findChild<QPushButton*>("bPrint");
-    auto* cancel = dialog.findChild<QPushButton*>("bCancel");
-
-    dialog.bPrintClick();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(fixture.prompter.warnings.empty());
-    std::vector<uint8_t> bytes = testing::ReadBytes(dir.file("page.pdf"));
-    QVERIFY(bytes.size() > 1000);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()), 5), QByteArray("%PDF-"));
-    QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(print->isEnabled());
-    QVERIFY(!cancel->isEnabled());
-
-    // Shown again, the dialog can be cancelled.
-    dialog.show();
-    QVERIFY(cancel->isEnabled());
-    dialog.hide();
-}
-
-void PrintWidgetTest::printerThatCannotStartIsReported() {
-    PrintedExperiment fixture;
-    testing::TempDir dir;
-    QString target = QString::fromStdString(dir.file("missing/page.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(target);
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
-
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    dialog.bPrintClick();
-    QCOMPARE(fixture.prompter.warnings,
-             (std::vector<std::string>{"Cannot print to \"" + target.toStdString() + "\"!"}));
-    QCOMPARE(dialog.result(), 0);
-    QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(dialog.findChild<QPushButton*>("bPrint")->isEnabled());
-    QVERIFY(!dialog.findChild<QPushButton*>("bCancel")->isEnabled());
 }
 
 QTEST_MAIN(PrintWidgetTest)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/datafile/DataRecords.h"
+
+namespace talvane {
+
+// The time and signal scale bars drawn beside a channel's plot, on the printed page and on
+// the display's picture. The designed bars stand for 1 ms and 10 of the channel's units; a
+// renderer fits them to its plot with TimeBar and SignalBar.
+
+inline constexpr double kTimeBarMs = 1.0;
+inline constexpr double kSignalBarUnits = 10.0;
+
+// A scale bar: the value it stands for, in ms for time or in the channel's units for signal,
+// and its length in device units.
+struct CalibrationBar {
+    double Value = 0;
+    int Length = 0;
+    friend bool operator==(const CalibrationBar&, const CalibrationBar&) = default;
+};
+
+// Length in device units of a bar of `ms` ms on the channel's time scale: Trunc(ms x 0.001 x
+// xScale / interval), where the interval is `recordInterval` (s, the record read last) or,
+// while no record has been read and it is 0, `modelInterval` (s, the model's time step).
+// Empty when neither gives a finite length.
+std::optional<int> TimeBarLength(const TChannel& channel, float recordInterval, float modelInterval,
+                                 double ms = kTimeBarMs);
+// Length in device units of a bar of `units` channel units: Trunc(units x yScale /
+// UnitsPerLevel). Empty when that is not finite.
+std::optional<int> SignalBarLength(const TChannel& channel, double units = kSignalBarUnits);
+
+// The value of a bar whose length is Trunc(value x lengthPerUnit) device units, fitted to a
+// plot: `designed` when its bar is at least minLength (and one unit) and at most maxLength
+// long. A longer bar is replaced by the longest of the series ..., 0.1, 0.2, 0.5, 1, 2, 5,
+// 10, ... that fits; a shorter one by the shortest of the series that is long enough, or the
+// longest that fits when none is. A bar never exceeds maxLength. Empty when no bar of at
+// least one unit fits, or the scale is not a positive finite number.
+std::optional<double> FitBarValue(double designed, double lengthPerUnit, int minLength,
+                                  int maxLength);
+
+// The time bar fitted to a plot: 1 ms, or the value FitBarValue picks, with its length.
+std::optional<CalibrationBar> TimeBar(const TChannel& channel, float recordInterval,
+                                      float modelInterval, int minLength, int maxLength);
+// The signal bar fitted to a plot: 10 units, or the value FitBarValue picks, with its length.
+std::optional<CalibrationBar> SignalBar(const TChannel& channel, int minLength, int maxLength);
+
+// The time bar's label: "%.1f ms" ("1.0 ms"), or "%.4g ms" below 0.1 ms ("0.05 ms").
+std::string TimeBarLabel(double ms, char decimalSeparator);
+// The signal bar's label: the first 10 characters of "%5.4g " of the value, a blank and the
+// channel's units ("   10  mV").
+std::string SignalBarLabel(const TChannel& channel, double units, char decimalSeparator);
+
+}  // namespace talvane
