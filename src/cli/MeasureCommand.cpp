@@ -6,6 +6,7 @@
 #include "cli/RecordFile.h"
 #include "core/analysis/MeasurementExport.h"
 #include "core/analysis/MeasurementSession.h"
+#include "core/app/ConditionsFile.h"
 #include "core/datafile/ReplacingFile.h"
 #include "core/model/Model.h"
 #include "core/numbers/NumberFormat.h"
@@ -94,7 +95,7 @@ std::vector<SessionRecord> ReadRecords(RecordFile& file, const std::string& path
 
 }  // namespace
 
-int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
+int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const MeasureOptions options = ParseMeasureOptions(args);
     RecordFile file(options.Path);
     const TFileHeader& h = file.Header;
@@ -104,9 +105,16 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
     if (!options.RecordList.empty())
         ranges = ParseRecordList(options.RecordList, h.NumRecords);
 
-    // The conditions of the file's records. A data file does not hold them; this is where a
-    // conditions list loaded beside it is passed in. Until then every record's are unknown.
-    const RecordConditionsList conditions;
+    // The records' conditions come from the conditions file beside the data file, as a load
+    // in the window takes them; a file that does not describe these records is ignored, saying
+    // why, and every record's conditions are then unknown.
+    ConditionsFileResult loaded =
+        LoadConditionsFor(options.Path, file.Header, file.CompleteRecords);
+    if (loaded.Outcome == ConditionsOutcome::Ignored)
+        err << "talvane-cli: " << loaded.Message() << '\n';
+    const RecordConditionsList conditions = loaded.Outcome == ConditionsOutcome::Loaded
+                                                ? std::move(loaded.Conditions)
+                                                : RecordConditionsList{};
     std::vector<SessionRecord> records = ReadRecords(file, options.Path, ranges, conditions);
 
     TModel model;

@@ -257,9 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"measure", "a", "--json=yes"}, "--json takes no value"}));
 
 // `measure` is the Measurements window's analysis on a file: the table and the statistics
-// as CSV, or the JSON object with one entry per record and the summary. A file's records
-// carry no conditions: null, and the series counts as nerve-stimulated because its records
-// respond to the stimulus.
+// as CSV, or the JSON object with one entry per record and the summary. The records'
+// conditions come from the conditions file `run` wrote beside the file; without it they are
+// null, and the series counts as nerve-stimulated because its records respond to the stimulus.
 TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
     const std::string file = dir.file("lowca.qel");
     ASSERT_EQ(Cli({"run", "--out", file, "--sweeps", "30", "--stimulus", "nerve", "--ion", "Ca=1",
@@ -271,12 +271,37 @@ TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
     EXPECT_EQ(json.Out.rfind("{\"records\":[{\"record\":1,\"analysed\":true,\"failure\":", 0), 0u);
     EXPECT_NE(json.Out.find("\"record\":25,"), std::string::npos);
     EXPECT_EQ(json.Out.find("\"record\":21,"), std::string::npos);
-    EXPECT_NE(json.Out.find("\"conditions\":null"), std::string::npos);
-    EXPECT_EQ(json.Out.find("\"conditions\":{"), std::string::npos);
+    EXPECT_EQ(json.Out.find("\"conditions\":null"), std::string::npos);
+    EXPECT_NE(json.Out.find("\"conditions\":{"), std::string::npos);
     EXPECT_NE(json.Out.find("\"summary\":{\"analysed\":21,\"failures\":"), std::string::npos);
+    const std::string withConditions = json.Out;
     for (const char* key : {"\"m_failures\":", "\"m_cv\":", "\"m_direct\":"})
         EXPECT_NE(json.Out.find(key), std::string::npos) << key;
     EXPECT_EQ(CountLines(json.Out), 1);
+
+    // Without the conditions file: unknown conditions.
+    const std::string conditions = dir.file("lowca.conditions.json");
+    const std::vector<uint8_t> conditionsBytes = ReadBytes(conditions);
+    ASSERT_TRUE(std::filesystem::remove(conditions));
+    json = Cli({"measure", file, "--json", "--records", "1-20,25"});
+    EXPECT_NE(json.Out.find("\"conditions\":null"), std::string::npos);
+    EXPECT_EQ(json.Out.find("\"conditions\":{"), std::string::npos);
+    // The same verdicts and estimates; only the summary's count of unknown conditions differs.
+    const auto estimates = [](const std::string& text) {
+        const size_t from = text.find("\"summary\":");
+        return text.substr(from, text.find("\"conditions_unknown\"") - from);
+    };
+    EXPECT_EQ(estimates(json.Out), estimates(withConditions));
+    EXPECT_NE(json.Out.find("\"conditions_unknown\":21,"), std::string::npos);
+    // A broken one is ignored, saying why.
+    WriteBytes(conditions,
+               std::vector<uint8_t>(conditionsBytes.begin(),
+                                    conditionsBytes.begin() + conditionsBytes.size() / 2));
+    json = Cli({"measure", file, "--json"});
+    EXPECT_EQ(json.ExitCode, 0);
+    EXPECT_NE(json.Out.find("\"conditions\":null"), std::string::npos);
+    EXPECT_EQ(CountLines(json.Err), 1) << json.Err;
+    std::filesystem::remove(conditions);
 
     // A threshold above every response: every record a failure, m by failures undefined.
     json = Cli({"measure", file, "--json", "--threshold", "500"});

@@ -1,7 +1,6 @@
 #include "core/analysis/MeasurementExport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -49,17 +48,6 @@ void AppendLine(std::string& out, const std::vector<std::string>& cells, char se
     out += '\n';
 }
 
-// A single-precision value as the decimal a user typed for it (0.1f is written "0.1").
-std::string FloatText(float value) {
-    double widened = value;
-    if (std::isfinite(value)) {
-        char buffer[64];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-        std::from_chars(buffer, written.ptr, widened);
-    }
-    return FormatPlainReal(widened);
-}
-
 std::string OptionalText(const std::optional<double>& value) {
     return value ? FormatPlainReal(*value) : std::string();
 }
@@ -86,12 +74,13 @@ std::string JsonConditions(const std::optional<RecordConditions>& c) {
                                                   {"Ca_mM", c->CaOut},
                                                   {"Mg_mM", c->MgOut}};
     for (const auto& [key, value] : ions)
-        out += "\"" + std::string(key) + "\":" + FloatText(value) + ",";
+        out += "\"" + std::string(key) + "\":" + FormatPlainFloat(value, '.') + ",";
     for (size_t i = 0; i < Drugs().size(); ++i)
-        out += "\"" + std::string(Drugs()[i].Name) + "_M\":" + FloatText(c->DrugConc[i]) + ",";
+        out += "\"" + std::string(Drugs()[i].Name) +
+               "_M\":" + FormatPlainFloat(c->DrugConc[i], '.') + ",";
     out += "\"stimulus\":\"" + std::string(StimulusName(c->Stimulus)) + "\",";
-    out += "\"stimulus_amplitude_nA\":" + FloatText(c->StimAmplitude) + ",";
-    out += "\"stimulus_duration_ms\":" + FloatText(c->StimDuration) + "}";
+    out += "\"stimulus_amplitude_nA\":" + FormatPlainFloat(c->StimAmplitude, '.') + ",";
+    out += "\"stimulus_duration_ms\":" + FormatPlainFloat(c->StimDuration, '.') + "}";
     return out;
 }
 
@@ -119,7 +108,7 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
         if (row.Conditions) {
             cells.push_back(Cell(StimulusName(row.Conditions->Stimulus)));
             for (ConditionQuantity c : kConditionColumns)
-                cells.push_back(FloatText(ConditionValue(*row.Conditions, c)));
+                cells.push_back(FormatPlainFloat(ConditionValue(*row.Conditions, c), '.'));
         } else {
             cells.push_back(Cell(kConditionsNotRecorded));
             cells.resize(cells.size() + std::size(kConditionColumns));
