@@ -63,6 +63,9 @@ bool Experiment::NewExperiment(float& displayDuration) {
     }
 
     SetModelDefaults(Model);
+    // No record is current: the time axis and the readout follow the new sweeps' sampling.
+    CurrentRecord.Header.SampleInterval = Model.dt;
+    CurrentRecord.Samples.clear();
     SaveFileHeader();
     FileHeader.Unsaved = false;
     DisplayedRecords.NewDisplay = true;

@@ -62,6 +62,9 @@ TEST_F(ExperimentTest, NewExperimentRestoresDefaultsAndDeletesTheOldFile) {
     experiment.Channel[0].xMin = 100;
     experiment.Channel[0].ReadoutCursor = 700;
     experiment.DisplayedRecords.UpdateDisplayedRecords(4);
+    // The record last shown came from a loaded file sampled at 20 us.
+    experiment.CurrentRecord.Header.SampleInterval = 2e-5f;
+    experiment.CurrentRecord.Samples.assign(1024, 500);
 
     experiment.NewExperiment(duration);
     EXPECT_FALSE(std::filesystem::exists(first));
@@ -71,6 +74,9 @@ TEST_F(ExperimentTest, NewExperimentRestoresDefaultsAndDeletesTheOldFile) {
     EXPECT_EQ(experiment.Channel[0].ReadoutCursor, 128);
     EXPECT_EQ(experiment.DisplayedRecords.Records[0], 0);
     EXPECT_TRUE(experiment.DisplayedRecords.NewDisplay);
+    // Nothing of that record is left to label the time axis or feed the readout.
+    EXPECT_EQ(experiment.CurrentRecord.Header.SampleInterval, experiment.Model.dt);
+    EXPECT_TRUE(experiment.CurrentRecord.Samples.empty());
 }
 
 TEST_F(ExperimentTest, EndingTheExperimentDeletesTheWorkFile) {

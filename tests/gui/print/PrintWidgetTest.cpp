@@ -427,7 +427,8 @@ void PrintWidgetTest::pageOfAZoomedDisplayStaysInItsPlot() {
 void PrintWidgetTest::pageWithoutRecordsUsesTheModelTimeStep() {
     PrintedExperiment fixture;
     Experiment& e = fixture.experiment;
-    QCOMPARE(e.CurrentRecord.Header.SampleInterval, 0.0f);
+    // No record gives an interval: the page takes the model's time step.
+    e.CurrentRecord.Header.SampleInterval = 0;
     e.Model.dt = 2e-5f;
     RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
     {
