@@ -6,6 +6,7 @@
 
 #include "cli/Cli.h"
 #include "cli/RecordFile.h"
+#include "core/analysis/RecordMeasurement.h"
 #include "core/datafile/ReplacingFile.h"
 #include "core/numbers/NumberFormat.h"
 
@@ -82,10 +83,13 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
         }
         if (columns.empty())
             intervalMs = record.SampleInterval * 1000.0;
+        // Absolute values, as the measurements: the zero level a user dragged on the display
+        // when the file was saved does not move them.
         for (int c = 0; c < h.NumChannels; ++c) {
-            std::vector<double>& column = columns.emplace_back(h.NumSamples);
-            for (int i = 0; i < h.NumSamples; ++i)
-                column[i] = file.Value(samples, i, c);
+            columns.push_back(ChannelValues(samples, h.NumSamples, h.NumChannels, file.Channel[c]));
+            if (columns.back().empty())
+                throw FileError(path + ": " +
+                                FormatNumbers("record %d cannot be exported", {n}, '.'));
         }
     }
 

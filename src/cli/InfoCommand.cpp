@@ -7,6 +7,7 @@
 
 #include "cli/Cli.h"
 #include "cli/RecordFile.h"
+#include "core/analysis/RecordMeasurement.h"
 #include "core/app/ConditionsFile.h"
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
@@ -126,14 +127,14 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
             << Padded(Printable(record.RecType), 4) << "  " << Padded(Printable(record.Ident), 16)
             << "  " << Number("%13.6g", record.SampleInterval * 1000.0);
         for (int c = 0; c < h.NumChannels; ++c) {
-            double lo = std::numeric_limits<double>::infinity();
-            double hi = -lo;
-            for (int i = 0; i < h.NumSamples; ++i) {
-                double v = file.Value(samples, i, c);
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-            }
-            out << "  " << Number("%9.2f", lo) << "  " << Number("%9.2f", hi);
+            // Absolute values, as export and measure give them.
+            const std::vector<double> values =
+                ChannelValues(samples, h.NumSamples, h.NumChannels, file.Channel[c]);
+            const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+            if (values.empty())
+                out << "  " << RightAligned("-", 9) << "  " << RightAligned("-", 9);
+            else
+                out << "  " << Number("%9.2f", *lo) << "  " << Number("%9.2f", *hi);
         }
         out << '\n';
     }

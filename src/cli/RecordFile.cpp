@@ -60,10 +60,4 @@ bool RecordFile::Read(int n, TRecordHeader& record, std::vector<int16_t>& sample
     return LoadRecord(Header, record, n, samples, Channel);
 }
 
-double RecordFile::Value(const std::vector<int16_t>& samples, int i, int c) const {
-    const TChannel& channel = Channel[c];
-    int16_t v = samples[static_cast<size_t>(i) * Header.NumChannels + channel.SampleOffset];
-    return (static_cast<double>(v) - channel.ZeroLevel) * channel.UnitsPerLevel;
-}
-
 }  // namespace talvane::cli

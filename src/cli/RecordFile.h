@@ -30,8 +30,6 @@ class RecordFile {
     void RequireWhole(const std::vector<std::pair<int, int>>& ranges) const;
     // Reads record n into `record` and `samples`; false when it is not wholly in the file.
     bool Read(int n, TRecordHeader& record, std::vector<int16_t>& samples);
-    // The value of sample i of channel c in the channel's units.
-    double Value(const std::vector<int16_t>& samples, int i, int c) const;
 };
 
 }  // namespace talvane::cli

@@ -128,6 +128,16 @@ TEST_F(CliTest, ExportWritesTimeAndOneColumnPerRecord) {
     EXPECT_EQ(dash.ExitCode, 0) << dash.Err;
     EXPECT_EQ(dash.Out, toStdout.Out);
     EXPECT_FALSE(std::filesystem::exists("-"));
+
+    // A zero level dragged before the file was saved does not move the values.
+    std::vector<uint8_t> header = ReadBytes(file);
+    const std::string key = "YZ0=0";
+    auto at = std::search(header.begin(), header.begin() + 512, key.begin(), key.end());
+    ASSERT_NE(at, header.begin() + 512);
+    at[4] = '9';
+    WriteBytes(file, header);
+    ASSERT_NE(Cli({"info", file}).Out.find("zero level 9,"), std::string::npos);
+    EXPECT_EQ(Cli({"export", file}).Out, toStdout.Out);
 }
 
 TEST_F(CliTest, ExportWritesEachSampleAsTheShortestTextOfItsValue) {
