@@ -12,13 +12,25 @@ constexpr const char* kUsage =
     "  talvane-cli run --out FILE.qel [--sweeps N] [--duration MS]\n"
     "                  [--stimulus none|nerve|muscle] [--amplitude NA] [--pulse MS]\n"
     "                  [--drug NAME=MOLAR]... [--ion NAME=MM]... [--comment TEXT] [--note TEXT]\n"
+    "                  [--exercise FILE.qex]\n"
     "  talvane-cli info FILE\n"
     "  talvane-cli export FILE [--records LIST] [--out CSV|-]\n"
     "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS] [--out CSV]\n"
     "                      [--json]\n"
+    "  talvane-cli exercise make --out FILE.qex|- [--label TEXT] [--drug NAME=MOLAR]...\n"
+    "                           [--ion NAME=MM]... [--with OTHER.qex]...\n"
+    "  talvane-cli exercise key FILE.qex\n"
     "  talvane-cli --version\n"
     "drugs: tubocurarine (tub), tetrodotoxin (ttx), conotoxin (ctx), neostigmine (neo),\n"
-    "       diaminopyridine (dap), suxamethonium (sux); ions: Na, K, Cl, Ca, Mg (external, mM)\n";
+    "       diaminopyridine (dap), suxamethonium (sux); ions: Na, K, Cl, Ca, Mg (external, mM)\n"
+    "exercises: make hides the drugs and ions given behind the label (up to 32 characters);\n"
+    "  each --with puts the labels and conditions of another exercise first, to combine them\n"
+    "  (an unknown drug in an unknown solution): their drugs add up, and an ion may be fixed\n"
+    "  by one of them only. Opened (talvane FILE.qex, File > Open Exercise..., run --exercise)\n"
+    "  it starts a new experiment that shows the labels only; the student's drugs add to the\n"
+    "  hidden ones, and the student may change the ions the exercise does not fix. key prints\n"
+    "  the labels and their conditions. The coding hides them from a casual look only: it is\n"
+    "  not a secret.\n";
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
@@ -79,6 +91,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return ExportCommand(rest, out, err);
         if (command == "measure")
             return MeasureCommand(rest, out, err);
+        if (command == "exercise")
+            return ExerciseCommand(rest, out, err);
         throw UsageError("unknown command \"" + command + "\"");
     } catch (const UsageError& e) {
         err << "talvane-cli: " << e.what() << " (talvane-cli --help shows the usage)\n";

@@ -20,6 +20,9 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
 // Measures the records of a data file as the Measurements window does: the table and the
 // quantal statistics as CSV, or one JSON object with --json.
 int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
+// "exercise make" writes a coded exercise file, "exercise key" prints one's labels and hidden
+// conditions.
+int ExerciseCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
 
 // Warnings go to the error stream, each text once; questions are answered No.
 class StreamPrompter : public Prompter {

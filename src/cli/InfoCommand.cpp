@@ -9,6 +9,7 @@
 #include "cli/RecordFile.h"
 #include "core/analysis/RecordMeasurement.h"
 #include "core/app/ConditionsFile.h"
+#include "core/app/ConditionsText.h"
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
 #include "core/numbers/NumberFormat.h"
@@ -65,16 +66,13 @@ void WriteConditions(std::ostream& out, const std::string& path, const RecordFil
         out << Padded(std::string(StimulusName(c->Stimulus)), 8)
             << RightAligned(FormatPlainFloat(c->StimAmplitude, '.'), 16)
             << RightAligned(FormatPlainFloat(c->StimDuration, '.'), 15);
-        for (const IonInfo& ion : Ions())
-            out << RightAligned(FormatPlainFloat((*c).*RecordConditions::OutField(ion), '.'), 9);
-        std::string drugs;
-        for (size_t i = 0; i < Drugs().size(); ++i) {
-            if (c->DrugConc[i] != 0.0f) {
-                drugs += "  " + std::string(Drugs()[i].Name) + " " +
-                         FormatPlainFloat(c->DrugConc[i], '.');
-            }
+        for (const IonInfo& ion : Ions()) {
+            out << RightAligned(c->IonHidden(ion)
+                                    ? std::string("hidden")
+                                    : FormatPlainFloat((*c).*RecordConditions::OutField(ion), '.'),
+                                9);
         }
-        out << (drugs.empty() ? "  none" : drugs) << '\n';
+        out << "  " << Printable(ConditionsDrugsText(*c, '.')) << '\n';
     }
 }
 

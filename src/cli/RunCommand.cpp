@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "cli/ConditionOptions.h"
 #include "core/app/ConditionsFile.h"
+#include "core/app/ExerciseFile.h"
 #include "core/app/Experiment.h"
 #include "core/app/ExperimentFile.h"
 #include "core/app/NullSweepView.h"
@@ -30,8 +32,9 @@ struct RunOptions {
     StimulusMode Stimulus = StimulusMode::None;
     std::string Amplitude = "2";  // nA
     std::string Pulse = "2";      // ms
-    std::vector<std::pair<const DrugInfo*, std::string>> Drugs;
-    std::vector<std::pair<const IonInfo*, std::string>> Ions;
+    std::vector<DrugOption> Drugs;
+    std::vector<IonOption> Ions;
+    std::optional<Exercise> OpenedExercise;  // --exercise FILE
     std::optional<std::string> Comment;
     std::optional<std::string> Note;
 };
@@ -91,29 +94,16 @@ RunOptions ParseRunOptions(ArgumentList& args) {
                 throw UsageError(name + ": beyond +-1e29");
             (name == "--amplitude" ? options.Amplitude : options.Pulse) = text;
         } else if (name == "--drug") {
-            auto [drugName, text] = SplitAssignment(args.valueOf(item), "--drug");
-            const DrugInfo* drug = FindDrug(drugName);
-            if (drug == nullptr)
-                throw UsageError("--drug: unknown drug \"" + drugName + "\"");
-            double molar = ParseNumber(text, "--drug " + drugName);
-            if (molar < 0 || molar > kMaxDrugConc) {
-                throw UsageError("--drug " + drugName + ": a concentration from 0 to 1 M");
-            }
-            options.Drugs.emplace_back(drug, text);
+            options.Drugs.push_back(ParseDrugOption(args.valueOf(item), "--drug"));
         } else if (name == "--ion") {
-            auto [ionName, text] = SplitAssignment(args.valueOf(item), "--ion");
-            const IonInfo* ion = FindIon(ionName);
-            if (ion == nullptr)
-                throw UsageError("--ion: unknown ion \"" + ionName + "\"");
-            double mM = ParseNumber(text, "--ion " + ionName);
-            if (!IsUsableConcentration(*ion, mM)) {
-                throw UsageError("--ion " + ionName +
-                                 (ion->Charge != 0
-                                      ? ": must be above 0 mM (its reversal potential is "
-                                        "undefined otherwise)"
-                                      : ": must not be negative"));
-            }
-            options.Ions.emplace_back(ion, text);
+            options.Ions.push_back(ParseIonOption(args.valueOf(item), "--ion"));
+        } else if (name == "--exercise") {
+            if (options.OpenedExercise)
+                throw UsageError("run: one --exercise only (exercise make --with combines them)");
+            ExerciseReadResult read = LoadExerciseFile(args.valueOf(item));
+            if (!read.Value)
+                throw FileError(Printable(read.Problem));
+            options.OpenedExercise = std::move(read.Value);
         } else if (name == "--comment") {
             options.Comment = CheckedText(args.valueOf(item), "--comment");
         } else if (name == "--note") {
@@ -231,20 +221,32 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     controller.NewExperiment();
     RunUntilIdle(controller);
 
-    // The drug dialog, once per drug; the ion dialog.
-    for (const auto& [drug, text] : options.Drugs) {
+    // Open Exercise, as the window's: a new experiment with the exercise applied.
+    if (options.OpenedExercise) {
+        controller.StartExercise(*options.OpenedExercise);
+        RunUntilIdle(controller);
+    }
+
+    // The drug dialog, once per drug (on top of an exercise's); the ion dialog, whose fields
+    // of the ions an exercise fixes cannot be changed.
+    for (const DrugOption& drug : options.Drugs) {
         ValidatedValue concentration(kSeparator);
         SetUpDrugConcentration(concentration);
-        concentration.SetValue(experiment.Model.*(drug->Conc));
-        concentration.ReadText(text);
-        experiment.Model.*(drug->Conc) = concentration.Value();
+        const size_t index = static_cast<size_t>(drug.Drug - Drugs().data());
+        concentration.SetValue(experiment.Exercise.StudentDrug(experiment.Model, index));
+        concentration.ReadText(drug.Text);
+        experiment.Exercise.SetStudentDrug(experiment.Model, index, concentration.Value());
     }
     if (!options.Ions.empty()) {
         experiment.Model.Temperature = 20;
         experiment.Model.RTF = static_cast<float>(RtOverF(experiment.Model.Temperature));
-        for (const auto& [ion, text] : options.Ions) {
-            experiment.Model.*(ion->Out) =
-                static_cast<float>(ParseFloatField(text, experiment.Model.*(ion->Out), kSeparator));
+        for (const IonOption& ion : options.Ions) {
+            if (experiment.Exercise.IonFixed(static_cast<size_t>(ion.Ion - Ions().data()))) {
+                throw UsageError("--ion " + std::string(ion.Ion->Name) +
+                                 ": the exercise fixes this ion");
+            }
+            experiment.Model.*(ion.Ion->Out) = static_cast<float>(
+                ParseFloatField(ion.Text, experiment.Model.*(ion.Ion->Out), kSeparator));
         }
     }
 

@@ -48,6 +48,11 @@ void AppendLine(std::string& out, const std::vector<std::string>& cells, char se
     out += '\n';
 }
 
+// A condition's value; nothing for a bath ion a coded exercise hides (NaN).
+std::string ConditionText(float value) {
+    return std::isnan(value) ? std::string() : FormatPlainFloat(value, '.');
+}
+
 std::string OptionalText(const std::optional<double>& value) {
     return value ? FormatPlainReal(*value) : std::string();
 }
@@ -74,7 +79,15 @@ std::string JsonConditions(const std::optional<RecordConditions>& c) {
                                                   {"Ca_mM", c->CaOut},
                                                   {"Mg_mM", c->MgOut}};
     for (const auto& [key, value] : ions)
-        out += "\"" + std::string(key) + "\":" + FormatPlainFloat(value, '.') + ",";
+        out += "\"" + std::string(key) +
+               "\":" + (std::isnan(value) ? std::string("null") : FormatPlainFloat(value, '.')) +
+               ",";
+    if (!c->Labels.empty()) {
+        out += "\"exercise\":[";
+        for (size_t i = 0; i < c->Labels.size(); ++i)
+            out += (i > 0 ? ",\"" : "\"") + c->Labels[i] + "\"";
+        out += "],";
+    }
     for (size_t i = 0; i < Drugs().size(); ++i)
         out += "\"" + std::string(Drugs()[i].Name) +
                "_M\":" + FormatPlainFloat(c->DrugConc[i], '.') + ",";
@@ -108,7 +121,7 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
         if (row.Conditions) {
             cells.push_back(Cell(StimulusName(row.Conditions->Stimulus)));
             for (ConditionQuantity c : kConditionColumns)
-                cells.push_back(FormatPlainFloat(ConditionValue(*row.Conditions, c), '.'));
+                cells.push_back(ConditionText(ConditionValue(*row.Conditions, c)));
         } else {
             cells.push_back(Cell(kConditionsNotRecorded));
             cells.resize(cells.size() + std::size(kConditionColumns));
@@ -188,7 +201,9 @@ std::string RecordsCsv(std::span<const RecordValues> records,
             cells.assign(1, Cell(ConditionLabel(q)));
             for (const RecordValues& r : records) {
                 const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
-                cells.push_back(c ? number(ConditionValue(*c, q)) : std::string());
+                // Nothing for an ion a coded exercise hides.
+                const float value = c ? ConditionValue(*c, q) : 0.0f;
+                cells.push_back(c && !std::isnan(value) ? number(value) : std::string());
             }
             AppendLine(out, cells, separator);
         }

@@ -19,7 +19,8 @@ constexpr int kLinePoints = 200;
 // transmitter release).
 bool SameBath(const RecordConditions& a, const RecordConditions& b) {
     return a.NaOut == b.NaOut && a.KOut == b.KOut && a.ClOut == b.ClOut && a.CaOut == b.CaOut &&
-           a.MgOut == b.MgOut && a.DrugConc == b.DrugConc && a.Stimulus == b.Stimulus;
+           a.MgOut == b.MgOut && a.DrugConc == b.DrugConc && a.Stimulus == b.Stimulus &&
+           a.Labels == b.Labels;
 }
 
 // The range a line spans beside points at x (log10 when `log`): the points' range widened
@@ -209,7 +210,7 @@ void MeasurementSession::expectRelease() {
     SessionSummary& s = m_summary;
     s.Expected.reset();
     std::optional<RecordConditions> shared;
-    bool unknown = false, differ = false, any = false;
+    bool unknown = false, differ = false, any = false, hidden = false;
     for (const MeasurementRow& row : m_rows) {
         if (!row.Analysed)
             continue;
@@ -218,6 +219,7 @@ void MeasurementSession::expectRelease() {
             unknown = true;
             break;
         }
+        hidden = hidden || !row.Conditions->Labels.empty();
         if (!shared)
             shared = row.Conditions;
         else if (!SameBath(*shared, *row.Conditions))
@@ -227,6 +229,8 @@ void MeasurementSession::expectRelease() {
         s.ExpectedText = "no records analysed";
     } else if (unknown) {
         s.ExpectedText = std::string(kConditionsNotRecorded);
+    } else if (hidden) {
+        s.ExpectedText = "hidden by the exercise";
     } else if (differ) {
         s.ExpectedText = "the records' conditions differ";
     } else if (shared->Stimulus != StimulusMode::Nerve) {

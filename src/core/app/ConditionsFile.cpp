@@ -10,9 +10,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
+#include "core/app/Exercise.h"
 #include "core/datafile/DataFile.h"
+#include "core/datafile/WholeFile.h"
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
 #include "core/numbers/NumberFormat.h"
@@ -27,6 +30,9 @@ constexpr float kMaxStimulusField = 1e29f;
 constexpr std::string_view kStimulusKey = "stimulus";
 constexpr std::string_view kAmplitudeKey = "stimulus_amplitude_nA";
 constexpr std::string_view kDurationKey = "stimulus_duration_ms";
+constexpr std::string_view kExerciseKey = "exercise";
+// The first version, without exercise labels: still written when no record has labels.
+constexpr int kPlainConditionsVersion = 1;
 
 std::string IonKey(const IonInfo& ion) {
     return std::string(ion.Name) + "_mM";
@@ -77,47 +83,6 @@ std::optional<float> FloatMember(const JsonValue& object, std::string_view key,
     return number;
 }
 
-// Reads the whole conditions file; empty, with `problem`, when it cannot be, and with
-// `missing` set when it does not exist.
-std::optional<std::string> ReadConditionsFile(const std::string& path, bool& missing,
-                                              std::string& problem) {
-    missing = false;
-    // Not blocking: a FIFO put in its place cannot hang the program.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        problem = std::string("it cannot be opened: ") + std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat status {};
-    std::optional<std::string> text;
-    if (fstat(fd, &status) != 0) {
-        problem = std::string("it cannot be read: ") + std::strerror(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        problem = "it is not a regular file";
-    } else if (status.st_size > kMaxConditionsFileBytes) {
-        problem = "it is larger than " + std::to_string(kMaxConditionsFileBytes >> 20) + " MiB";
-    } else {
-        std::string bytes(static_cast<size_t>(status.st_size), '\0');
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n =
-                pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        if (got == bytes.size())
-            text = std::move(bytes);
-        else
-            problem = "it cannot be read whole";
-    }
-    close(fd);
-    return text;
-}
-
 ConditionsFileResult Ignored(std::string path, std::string problem) {
     ConditionsFileResult result;
     result.Outcome = ConditionsOutcome::Ignored;
@@ -148,8 +113,16 @@ bool AcceptableConditions(const RecordConditions& c, std::string* problem) {
             *problem = std::move(why);
         return false;
     };
+    if (c.Labels.size() > kMaxExerciseParts)
+        return refuse("more than 8 exercise labels");
+    for (const std::string& label : c.Labels) {
+        if (auto why = LabelProblem(label))
+            return refuse(*why);
+    }
     for (const IonInfo& ion : Ions()) {
         const float value = c.*RecordConditions::OutField(ion);
+        if (!c.Labels.empty() && std::isnan(value))
+            continue;  // hidden by the exercise
         if (!IsUsableConcentration(ion, value)) {
             return refuse(Quoted(IonKey(ion)) + " is " + FormatPlainFloat(value, '.') +
                           ", not a concentration the model can use");
@@ -181,14 +154,23 @@ JsonValue ConditionsToJson(const RecordConditions& c) {
     object.set(std::string(kStimulusKey), JsonValue::String(std::string(StimulusName(c.Stimulus))));
     object.set(std::string(kAmplitudeKey), JsonValue::Float(c.StimAmplitude));
     object.set(std::string(kDurationKey), JsonValue::Float(c.StimDuration));
-    for (const IonInfo& ion : Ions())
-        object.set(IonKey(ion), JsonValue::Float(c.*RecordConditions::OutField(ion)));
+    for (const IonInfo& ion : Ions()) {
+        object.set(IonKey(ion), c.IonHidden(ion)
+                                    ? JsonValue()
+                                    : JsonValue::Float(c.*RecordConditions::OutField(ion)));
+    }
     for (size_t i = 0; i < Drugs().size(); ++i)
         object.set(DrugKey(Drugs()[i]), JsonValue::Float(c.DrugConc[i]));
+    if (!c.Labels.empty()) {
+        JsonValue& labels = object.set(std::string(kExerciseKey), JsonValue::Array());
+        for (const std::string& label : c.Labels)
+            labels.push(JsonValue::String(label));
+    }
     return object;
 }
 
-std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std::string& problem) {
+std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std::string& problem,
+                                                   int version) {
     if (object.kind() != JsonValue::Kind::Object) {
         problem = "an entry is neither an object nor null";
         return std::nullopt;
@@ -197,6 +179,22 @@ std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std:
     size_t expected = 3 + Ions().size() + Drugs().size();
     if (object.find("record") != nullptr)
         ++expected;
+    // Version 2: the labels of an exercise, and null for the ions it hides.
+    const JsonValue* exercise = version >= 2 ? object.find(kExerciseKey) : nullptr;
+    if (exercise != nullptr) {
+        ++expected;
+        if (exercise->kind() != JsonValue::Kind::Array || exercise->items().empty()) {
+            problem = Quoted(kExerciseKey) + " is not a list of labels";
+            return std::nullopt;
+        }
+        for (const JsonValue& label : exercise->items()) {
+            if (label.asString() == nullptr) {
+                problem = Quoted(kExerciseKey) + " is not a list of labels";
+                return std::nullopt;
+            }
+            c.Labels.push_back(*label.asString());
+        }
+    }
 
     const JsonValue* stimulus = object.find(kStimulusKey);
     const std::string* name = stimulus != nullptr ? stimulus->asString() : nullptr;
@@ -218,6 +216,11 @@ std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std:
         return std::nullopt;
     c.StimDuration = *value;
     for (const IonInfo& ion : Ions()) {
+        const JsonValue* member = object.find(IonKey(ion));
+        if (exercise != nullptr && member != nullptr && member->isNull()) {
+            c.*RecordConditions::OutField(ion) = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
         if (!(value = FloatMember(object, IonKey(ion), problem)))
             return std::nullopt;
         c.*RecordConditions::OutField(ion) = *value;
@@ -230,7 +233,7 @@ std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std:
     if (object.keys().size() != expected) {
         for (const std::string& key : object.keys()) {
             bool wanted = key == "record" || key == kStimulusKey || key == kAmplitudeKey ||
-                          key == kDurationKey;
+                          key == kDurationKey || (exercise != nullptr && key == kExerciseKey);
             for (const IonInfo& ion : Ions())
                 wanted = wanted || key == IonKey(ion);
             for (const DrugInfo& drug : Drugs())
@@ -250,7 +253,11 @@ std::string ConditionsFileText(const RecordConditionsList& conditions,
                                const RecordsIdentity& records) {
     JsonValue file = JsonValue::Object();
     file.set("format", JsonValue::String(std::string(kConditionsFormat)));
-    file.set("version", JsonValue::Integer(kConditionsVersion));
+    bool labelled = false;
+    for (int n = 1; n <= records.Count; ++n)
+        labelled = labelled || (conditions.Get(n) && !conditions.Get(n)->Labels.empty());
+    file.set("version",
+             JsonValue::Integer(labelled ? kConditionsVersion : kPlainConditionsVersion));
     file.set("record_count", JsonValue::Integer(records.Count));
     file.set("samples_per_record", JsonValue::Integer(records.SamplesPerRecord));
     file.set("records_crc32", JsonValue::String(HexText(records.Crc32)));
@@ -298,9 +305,9 @@ ConditionsFileResult ReadConditionsText(std::string_view text, const RecordsIden
     const JsonValue* version = file.find("version");
     const std::optional<long long> versionNumber =
         version != nullptr ? version->asInteger() : std::nullopt;
-    if (versionNumber != kConditionsVersion) {
-        return ignore("its \"version\" is not " + std::to_string(kConditionsVersion) +
-                      ", the one this program reads");
+    if (!versionNumber || *versionNumber < kPlainConditionsVersion ||
+        *versionNumber > kConditionsVersion) {
+        return ignore("its \"version\" is not 1 or 2, the ones this program reads");
     }
     if (file.keys().size() != 6) {
         for (const std::string& key : file.keys()) {
@@ -348,7 +355,8 @@ ConditionsFileResult ReadConditionsText(std::string_view text, const RecordsIden
                           std::to_string(n));
         }
         std::string problem;
-        std::optional<RecordConditions> c = ConditionsFromJson(entry, problem);
+        std::optional<RecordConditions> c =
+            ConditionsFromJson(entry, problem, static_cast<int>(*versionNumber));
         if (!c)
             return ignore("record " + std::to_string(n) + ": " + problem);
         conditions.Set(static_cast<int>(n), *c);
@@ -378,7 +386,8 @@ ConditionsFileResult LoadConditionsFor(const std::string& experimentPath,
     const std::string path = ConditionsPathFor(experimentPath);
     bool missing = false;
     std::string problem;
-    const std::optional<std::string> text = ReadConditionsFile(path, missing, problem);
+    const std::optional<std::string> text =
+        ReadWholeFile(path, kMaxConditionsFileBytes, missing, problem);
     if (!text) {
         if (missing) {
             ConditionsFileResult result;

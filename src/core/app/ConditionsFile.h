@@ -34,11 +34,15 @@ namespace talvane {
 //
 // "records" has one entry per record, in order: an object, or null where the conditions are
 // unknown. Values are the shortest decimal texts of the program's single-precision values.
+// Version 2 adds, for a record taken in a coded exercise (Exercise.h), the member
+// "exercise": ["Drug X", "Solution B"], the labels; its drug concentrations are what the
+// student added, and each ion the exercise fixes is null: the hidden values are not written.
+// A file is written as version 1 when no record has labels, and both versions are read.
 // "records_crc32" is the CRC-32 (as zlib computes it, 8 lower-case hexadecimal digits) of the
 // experiment file's bytes from offset 512 to the end of the last record.
 
 inline constexpr std::string_view kConditionsFormat = "talvane-conditions";
-inline constexpr int kConditionsVersion = 1;
+inline constexpr int kConditionsVersion = 2;  // the newest; version 1 is read as well
 // Larger files are not read: a file of 10000 records is about 3 MB.
 inline constexpr int64_t kMaxConditionsFileBytes = int64_t{16} << 20;
 
@@ -60,19 +64,22 @@ std::optional<RecordsIdentity> IdentifyRecords(const TFileHeader& header, int co
 
 // Whether each value is one the program can have recorded: ion concentrations the model can
 // use (IsUsableConcentration), drug concentrations from 0 to kMaxDrugConc, a stimulus
-// amplitude and duration within +-1e29. When not, `problem` (if given) names the value.
+// amplitude and duration within +-1e29, exercise labels as LabelProblem accepts (and, with
+// labels, NaN for a hidden ion). When not, `problem` (if given) names the value.
 bool AcceptableConditions(const RecordConditions& conditions, std::string* problem = nullptr);
 
 // One record's conditions as the JSON object of the conditions file (without "record").
 // The members, in order: "stimulus" ("none", "nerve" or "muscle"), "stimulus_amplitude_nA",
 // "stimulus_duration_ms", "Na_mM", "K_mM", "Cl_mM", "Ca_mM", "Mg_mM", then one "NAME_M" per
-// drug in the order of the Drugs menu (DrugInfo::Name). Null when the conditions are not
-// AcceptableConditions.
+// drug in the order of the Drugs menu (DrugInfo::Name), then "exercise" when there are labels.
+// Null when the conditions are not AcceptableConditions.
 JsonValue ConditionsToJson(const RecordConditions& conditions);
 
 // Reads such an object back strictly: each member once, none other (but "record", which the
-// caller checks), every value AcceptableConditions. Empty, with `problem`, otherwise.
-std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std::string& problem);
+// caller checks), every value AcceptableConditions; "exercise" (and null ions beside it) from
+// version 2 on. Empty, with `problem`, otherwise.
+std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std::string& problem,
+                                                   int version = kConditionsVersion);
 
 // The text of the conditions file for the records identified, with conditions.Get(n) for
 // records n = 1..records.Count.

@@ -66,6 +66,7 @@ bool Experiment::NewExperiment(float& displayDuration) {
     // No record is current: the time axis and the readout follow the new sweeps' sampling.
     CurrentRecord.Header.SampleInterval = Model.dt;
     CurrentRecord.Samples.clear();
+    Exercise.Reapply(Model);
     SaveFileHeader();
     FileHeader.Unsaved = false;
     DisplayedRecords.NewDisplay = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/DisplayedRecords.h"
+#include "core/app/Exercise.h"
 #include "core/app/Prompter.h"
 #include "core/app/RecordConditions.h"
 #include "core/app/WorkFile.h"
@@ -43,13 +44,17 @@ class Experiment {
     TDisplayedRecords DisplayedRecords;
     RandomDeviates Random;            // starts at seed 0 with every run, never reseeded
     RecordConditionsList Conditions;  // bath, drugs and stimulus of each record of this run
+    // The coded exercise open, if any: its hidden conditions are in Model, on top of which the
+    // student works. Every reset applies it again; New Experiment ends it.
+    OpenExercise Exercise;
 
     // The mouse on the display: the line a drag moves. Whether a button is held over the
     // display is the sweep controller's.
     CursorDragState CursorDrag;
 
     // Throws the work file away and starts an empty experiment with the default preparation.
-    // The comment line (FileHeader.IdentLine, empty at first) is kept for the new experiment.
+    // The comment line (FileHeader.IdentLine, empty at first) is kept for the new experiment,
+    // and the open exercise (if any) is applied again to the default preparation.
     // `displayDuration` (s, the "Simulation Time" field) is read for the sweep length and
     // rewritten with the duration actually recorded. False when no work file could be created
     // ("Cannot open work file!" has then been shown); the reset happens all the same.

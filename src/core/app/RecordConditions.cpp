@@ -1,5 +1,7 @@
 #include "core/app/RecordConditions.h"
 
+#include <cmath>
+
 #include "core/model/Drugs.h"
 
 namespace talvane {
@@ -29,6 +31,21 @@ float RecordConditions::*RecordConditions::OutField(const IonInfo& ion) {
     if (ion.Out == &TModel::CaOut)
         return &RecordConditions::CaOut;
     return &RecordConditions::MgOut;
+}
+
+bool RecordConditions::IonHidden(const IonInfo& ion) const {
+    return std::isnan(this->*OutField(ion));
+}
+
+bool operator==(const RecordConditions& a, const RecordConditions& b) {
+    const auto same = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    for (const IonInfo& ion : Ions()) {
+        if (!same(a.*RecordConditions::OutField(ion), b.*RecordConditions::OutField(ion)))
+            return false;
+    }
+    return a.DrugConc == b.DrugConc && a.Stimulus == b.Stimulus &&
+           a.StimAmplitude == b.StimAmplitude && a.StimDuration == b.StimDuration &&
+           a.Labels == b.Labels;
 }
 
 std::string_view StimulusName(StimulusMode mode) {

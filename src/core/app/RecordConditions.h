@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,13 +22,22 @@ struct RecordConditions {
     StimulusMode Stimulus = StimulusMode::None;
     float StimAmplitude = 0;  // nA, muscle stimulus
     float StimDuration = 0;   // ms, muscle stimulus
+    // The labels of the coded exercise the record was taken in (OpenExercise); empty for a
+    // record taken in the open. With labels, DrugConc holds what the student added on top
+    // of the exercise, and the external concentration of each ion the exercise fixes is NaN:
+    // the hidden values are not kept.
+    std::vector<std::string> Labels;
 
     // The conditions of a sweep whose set-up has just run.
     static RecordConditions Capture(const TModel& model, StimulusMode stimulus);
     // The field holding the external concentration of `ion`, one of Ions().
     static float RecordConditions::*OutField(const IonInfo& ion);
 
-    friend bool operator==(const RecordConditions&, const RecordConditions&) = default;
+    // Whether the value of `ion` is hidden by an exercise (NaN).
+    bool IonHidden(const IonInfo& ion) const;
+
+    // Equal values, two hidden (NaN) ones counting as equal.
+    friend bool operator==(const RecordConditions& a, const RecordConditions& b);
 };
 
 // "none", "nerve" or "muscle".

@@ -109,7 +109,8 @@ bool SweepController::StartSweep() {
     if (n != e.FileHeader.NumSamples) {
         if (!e.ConfirmDiscardUnsaved())
             return false;
-        NewExperiment();
+        // A new work file of the new length: an exercise open goes on in it.
+        ResetExperiment();
     }
     m_state = SweepState::StartSweep;
     m_controls.SetRecordButtonEnabled(false);
@@ -147,6 +148,17 @@ void SweepController::EndRun(SweepProgress::Stage stage) {
 }
 
 void SweepController::NewExperiment() {
+    m_experiment.Exercise.Clear();
+    ResetExperiment();
+}
+
+void SweepController::StartExercise(const Exercise& exercise) {
+    m_experiment.Exercise.Clear();
+    ResetExperiment();
+    m_experiment.Exercise.Start(m_experiment.Model, exercise);
+}
+
+void SweepController::ResetExperiment() {
     EndRun(SweepProgress::Stage::Stopped);
     float duration = m_inputs.displayDuration();
     bool created = m_experiment.NewExperiment(duration);
@@ -288,7 +300,8 @@ bool SweepController::ComputeChunk() {
         }
         header.NumSamples = chunk.SetupNumSamples;
         header.NumChannels = 1;
-        m_sweepConditions = RecordConditions::Capture(e.Model, m_inputs.stimulusMode());
+        m_sweepConditions =
+            e.Exercise.Shown(RecordConditions::Capture(e.Model, m_inputs.stimulusMode()));
     }
     if (chunk.Fault) {
         AbandonSweep(chunk.FaultMessage);

@@ -59,8 +59,11 @@ class SweepController {
 
     // The new-experiment reset, then a redisplay at the next tick. Sweeps under way end; the
     // experiment's comment line is kept for the new one; the scroll bar and the record field
-    // show no record.
+    // show no record. An open exercise ends.
     void NewExperiment();
+    // Open Exercise: the new-experiment reset, then `exercise` (free of ExerciseProblem)
+    // applied to the default preparation.
+    void StartExercise(const Exercise& exercise);
     // Makes `text` the experiment's comment line, in the file header and in the window.
     void SetIdentLine(const std::string& text);
     // "Zoom Out": full ranges and a full redraw.
@@ -101,6 +104,8 @@ class SweepController {
     int plotPosition() const { return m_plotPos; }
 
   private:
+    // The reset of NewExperiment, keeping the open exercise.
+    void ResetExperiment();
     enum class SweepState { Idle, StartSweep, RunSweep, StoreSweep, ShowRecords, UpdateReadout };
 
     // Each display request shows the records at the next tick, but for a sweep computed and

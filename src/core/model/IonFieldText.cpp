@@ -47,10 +47,13 @@ IonFieldTexts ConcentrationTexts(const TModel& model, char decimalSeparator) {
     return texts;
 }
 
-void UpdateReversalPotentials(TModel& model, IonFieldTexts& texts, char decimalSeparator) {
+void UpdateReversalPotentials(TModel& model, IonFieldTexts& texts, char decimalSeparator,
+                              const IonRows& fixed) {
     model.Temperature = static_cast<float>(kDialogTemperature);
     model.RTF = static_cast<float>(RtOverF(model.Temperature));
     for (std::size_t row = 0; row < Ions().size(); ++row) {
+        if (fixed[row])
+            continue;
         const IonInfo& ion = Ions()[row];
         const double out = ParseFloatField(texts.External[row], model.*ion.Out, decimalSeparator);
         if (ion.In != nullptr) {
@@ -80,9 +83,12 @@ std::optional<std::string> ExternalConcentrationFault(const IonInfo& ion, double
 
 std::optional<ConcentrationFault> StoreExternalConcentrations(TModel& model,
                                                               const IonFieldTexts& texts,
-                                                              char decimalSeparator) {
+                                                              char decimalSeparator,
+                                                              const IonRows& fixed) {
     std::array<double, 5> values{};
     for (std::size_t row = 0; row < Ions().size(); ++row) {
+        if (fixed[row])
+            continue;
         const IonInfo& ion = Ions()[row];
         values[row] = ParseFloatField(texts.External[row], model.*ion.Out, decimalSeparator);
         if (auto fault = ExternalConcentrationFault(ion, values[row])) {
@@ -90,20 +96,20 @@ std::optional<ConcentrationFault> StoreExternalConcentrations(TModel& model,
         }
     }
     for (std::size_t row = 0; row < Ions().size(); ++row) {
-        model.*Ions()[row].Out = static_cast<float>(values[row]);
+        if (!fixed[row])
+            model.*Ions()[row].Out = static_cast<float>(values[row]);
     }
     return std::nullopt;
 }
 
-void CopyNormalComposition(TModel& model, const TModel& normal) {
+void CopyNormalComposition(TModel& model, const TModel& normal, const IonRows& fixed) {
     model.KIn = normal.KIn;
-    model.KOut = normal.KOut;
     model.NaIn = normal.NaIn;
-    model.NaOut = normal.NaOut;
     model.ClIn = normal.ClIn;
-    model.ClOut = normal.ClOut;
-    model.MgOut = normal.MgOut;
-    model.CaOut = normal.CaOut;
+    for (std::size_t row = 0; row < Ions().size(); ++row) {
+        if (!fixed[row])
+            model.*Ions()[row].Out = normal.*Ions()[row].Out;
+    }
 }
 
 }  // namespace talvane

@@ -9,6 +9,10 @@
 
 namespace talvane {
 
+// One flag per row of Ions(): the rows a coded exercise fixes, which the dialog neither
+// reads nor writes.
+using IonRows = std::array<bool, 5>;
+
 // The texts of the ion dialog's fields, one entry per row of Ions() (Na, K, Cl, Ca, Mg).
 // Internal and Reversal exist only for the ions with a reversal potential (Na, K, Cl); the
 // entries of Ca and Mg stay empty.
@@ -32,8 +36,9 @@ IonFieldTexts ConcentrationTexts(const TModel& model, char decimalSeparator);
 // standard form. The reversal field shows the Nernst potential of the concentrations as they
 // stand in the fields, in mV; it is left empty when the external concentration is one the
 // model cannot use (see ExternalConcentrationFault) or the potential is undefined.
-// Nothing else of `model` is written.
-void UpdateReversalPotentials(TModel& model, IonFieldTexts& texts, char decimalSeparator);
+// Nothing else of `model` is written. The `fixed` rows are left as they are.
+void UpdateReversalPotentials(TModel& model, IonFieldTexts& texts, char decimalSeparator,
+                              const IonRows& fixed = {});
 
 // Why an external concentration (mM) cannot be stored: an ion with a reversal potential needs
 // one above 0 mM, Ca2+ and Mg2+ one of 0 mM or above, and each a value a 32-bit float holds.
@@ -48,12 +53,14 @@ struct ConcentrationFault {
 // The OK step: reads the five external fields (a field without a number keeping the value
 // `model` holds). When all five can be stored, stores them in NaOut, KOut, ClOut, CaOut and
 // MgOut and returns nothing; otherwise stores none of them and returns the first fault.
+// The `fixed` rows are neither read nor stored.
 std::optional<ConcentrationFault> StoreExternalConcentrations(TModel& model,
                                                               const IonFieldTexts& texts,
-                                                              char decimalSeparator);
+                                                              char decimalSeparator,
+                                                              const IonRows& fixed = {});
 
 // "Reset to Normal ": the internal and external Na+, K+ and Cl- and the external Ca2+ and
-// Mg2+ concentrations copied from `normal`.
-void CopyNormalComposition(TModel& model, const TModel& normal);
+// Mg2+ concentrations copied from `normal`, but the external ones of the `fixed` rows.
+void CopyNormalComposition(TModel& model, const TModel& normal, const IonRows& fixed = {});
 
 }  // namespace talvane

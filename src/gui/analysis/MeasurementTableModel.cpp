@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
+#include "core/app/ConditionsText.h"
 #include "core/model/Drugs.h"
+#include "core/model/Ions.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -116,27 +118,17 @@ QString MeasurementTableModel::text(int r, int column) const {
             return stimulus;
         }
         case kNaColumn:
-            return c ? number("%.4g", c->NaOut) : QString();
         case kKColumn:
-            return c ? number("%.4g", c->KOut) : QString();
         case kClColumn:
-            return c ? number("%.4g", c->ClOut) : QString();
         case kCaColumn:
-            return c ? number("%.4g", c->CaOut) : QString();
-        case kMgColumn:
-            return c ? number("%.4g", c->MgOut) : QString();
-        case kDrugsColumn: {
-            if (!c)
-                return {};
-            QStringList drugs;
-            for (size_t d = 0; d < Drugs().size(); ++d) {
-                if (c->DrugConc[d] > 0) {
-                    drugs << Text(Drugs()[d].DialogLabel) + QStringLiteral(" ") +
-                                 number("%.3g M", c->DrugConc[d]);
-                }
-            }
-            return drugs.isEmpty() ? QStringLiteral("none") : drugs.join(QStringLiteral("; "));
+        case kMgColumn: {
+            const IonInfo& ion = Ions()[static_cast<size_t>(column - kNaColumn)];
+            // An ion a coded exercise hides shows nothing.
+            return c && !c->IonHidden(ion) ? number("%.4g", (*c).*RecordConditions::OutField(ion))
+                                           : QString();
         }
+        case kDrugsColumn:
+            return c ? QString::fromStdString(ConditionsDrugsText(*c, m_separator)) : QString();
         default:
             return {};
     }

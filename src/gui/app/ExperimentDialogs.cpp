@@ -12,6 +12,14 @@ QString AskLoadExperimentPath(QWidget* parent) {
                                 .Folder = FileFolder::Experiments});
 }
 
+QString AskOpenExercisePath(QWidget* parent) {
+    return AskFilePath(parent, {.ObjectName = QStringLiteral("OpenExerciseDialog"),
+                                .Title = QStringLiteral("Open Exercise"),
+                                .Filters = {QStringLiteral("Exercise (*.qex)")},
+                                .Save = false,
+                                .Folder = FileFolder::Experiments});
+}
+
 QString AskSaveExperimentPath(QWidget* parent) {
     // "qel" is added to a name without an extension; another extension is kept.
     return AskFilePath(parent, {.ObjectName = QStringLiteral("SaveDialog"),

@@ -15,5 +15,7 @@ QString AskLoadExperimentPath(QWidget* parent);
 // "Save Experiment": "qel" is added to a name typed without an extension, and the user is
 // asked before an existing file is replaced.
 QString AskSaveExperimentPath(QWidget* parent);
+// "Open Exercise": an existing coded exercise, "qex".
+QString AskOpenExercisePath(QWidget* parent);
 
 }  // namespace talvane

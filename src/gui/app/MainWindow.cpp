@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/app/Annotations.h"
+#include "core/app/ExerciseFile.h"
 #include "core/app/ExperimentFile.h"
 #include "core/controls/EntryFields.h"
 #include "core/datafile/DataFile.h"
@@ -130,16 +131,24 @@ void TForm1::pbDisplayDblClick() {
 }
 
 void TForm1::DrugClick(int drug) {
-    SetDrugFrm->EditDrug(m_experiment->Model, Drugs()[drug]);
+    // The dialog sees the student's part only: the concentration it stores adds to the
+    // exercise's hidden one.
+    Experiment& e = *m_experiment;
+    TModel shown = e.Exercise.ShownModel(e.Model, e.DefaultModel);
+    SetDrugFrm->setExercise(QString::fromStdString(e.Exercise.Caption()));
+    if (SetDrugFrm->EditDrug(shown, Drugs()[drug]))
+        e.Exercise.SetStudentDrug(e.Model, static_cast<size_t>(drug), shown.*(Drugs()[drug].Conc));
     AfterModalDialog();
 }
 
 void TForm1::mnWashClick() {
-    RemoveAllDrugs(m_experiment->Model);
+    m_experiment->Exercise.RemoveStudentDrugs(m_experiment->Model);
     pbDisplayPaint();
 }
 
 void TForm1::Ions1Click() {
+    SetIonsFrm->setExercise(m_experiment->Exercise.FixedIons(),
+                            QString::fromStdString(m_experiment->Exercise.Caption()));
     SetIonsFrm->exec();
     AfterModalDialog();
 }
@@ -174,6 +183,38 @@ void TForm1::OpenExperimentFile(const QString& path) {
         RememberFolderOf(FileFolder::Experiments, absolute);
     }
     AfterModalDialog();
+}
+
+void TForm1::mnOpenExerciseClick() {
+    m_controller->StopSweeps();
+    const QString path = AskOpenExercisePath(this);
+    if (path.isEmpty())
+        AfterModalDialog();
+    else
+        OpenExerciseFile(path);
+}
+
+bool TForm1::OpenExerciseFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const ExerciseReadResult read = LoadExerciseFile(absolute.toStdString());
+    bool started = false;
+    if (!read.Value) {
+        m_prompter->Warn(read.Problem);
+    } else if (m_experiment->ConfirmDiscardUnsaved()) {
+        m_controller->StopSweeps();
+        m_controller->StartExercise(*read.Value);
+        RememberFolderOf(FileFolder::Experiments, absolute);
+        started = true;
+    }
+    AfterModalDialog();
+    return started;
+}
+
+void TForm1::OpenFileFromCommandLine(const QString& path) {
+    if (IsExerciseFile(path.toStdString()))
+        OpenExerciseFile(path);
+    else
+        OpenExperimentFile(path);
 }
 
 void TForm1::mnSaveExperimentClick() {

@@ -67,6 +67,16 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void Print1Click();
     void PrintSetup1Click();
     void mnLoadExperimentClick();
+    // "Open Exercise...": asks for an exercise file, then OpenExerciseFile.
+    void mnOpenExerciseClick();
+    // Opens a coded exercise: a file that cannot be read as one is reported and changes
+    // nothing; otherwise, once unsaved records may be lost ("Un-saved records will be lost!
+    // Proceed?" as New Experiment asks), a new experiment starts with the exercise applied.
+    // True when it started.
+    bool OpenExerciseFile(const QString& path);
+    // A file named on the command line: an exercise (by its extension or its first line) or
+    // an experiment.
+    void OpenFileFromCommandLine(const QString& path);
     void mnSaveExperimentClick();
     // Load Experiment of a file named outside the window (the command line, a file manager):
     // as if it had been chosen in the Load dialog, relative names taken from the working folder.
@@ -194,6 +204,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     QAction* Print1 = nullptr;
     QAction* PrintSetup1 = nullptr;
     QAction* Exit1 = nullptr;
+    QAction* mnOpenExercise = nullptr;
     QAction* ZoomInOut1 = nullptr;
     QAction* ZoomOut1 = nullptr;
     QAction* mnTub = nullptr;

@@ -248,6 +248,8 @@ void TForm1::CreateMenus() {
         file->addAction(QStringLiteral("P&rint Setup..."), this, &TForm1::PrintSetup1Click);
     file->addSeparator();
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    mnOpenExercise =
+        file->addAction(QStringLiteral("Open E&xercise..."), this, &TForm1::mnOpenExerciseClick);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInOut1 = view->addAction(QStringLiteral("&Zoom In"), this, &TForm1::ZoomInOut1Click);
@@ -298,7 +300,8 @@ void TForm1::CreateMenus() {
                                                       {mnExportRecords, "mnExportRecords"},
                                                       {mnExportPicture, "mnExportPicture"},
                                                       {mnMeasurements, "mnMeasurements"},
-                                                      {mnTeachersGuide, "mnTeachersGuide"}};
+                                                      {mnTeachersGuide, "mnTeachersGuide"},
+                                                      {mnOpenExercise, "mnOpenExercise"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 }

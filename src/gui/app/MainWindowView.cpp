@@ -24,8 +24,9 @@ namespace talvane {
 
 void TForm1::UpdateStatusPanel() {
     QStringList lines;
-    for (const std::string& line : StatusPanelLines(m_experiment->Model, m_experiment->DefaultModel,
-                                                    m_experiment->decimalSeparator())) {
+    // An open exercise shows its labels, then what the student set on top of it.
+    for (const std::string& line : m_experiment->Exercise.StatusLines(
+             m_experiment->Model, m_experiment->DefaultModel, m_experiment->decimalSeparator())) {
         lines << QString::fromStdString(line);
     }
     meStatus->setPlainText(lines.join(QLatin1Char('\n')));

@@ -11,9 +11,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: talvane [FILE.qel]\n"
+    "usage: talvane [FILE.qel | FILE.qex]\n"
     "       talvane --version | --help\n"
-    "Opens the window; with FILE.qel, loads that experiment as Load Experiment does.\n";
+    "Opens the window; with FILE.qel, loads that experiment as Load Experiment does; with\n"
+    "FILE.qex, opens that coded exercise as Open Exercise does.\n";
 
 }  // namespace
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     if (next < argc)
         experimentFile = QString::fromLocal8Bit(argv[next++]);
     if (next < argc) {
-        std::fprintf(stderr, "talvane: one experiment file at a time\n%s", kUsage);
+        std::fprintf(stderr, "talvane: one file at a time\n%s", kUsage);
         return 2;
     }
 
@@ -56,8 +57,9 @@ int main(int argc, char** argv) {
     window.show();
     if (!experimentFile.isEmpty()) {
         // Once the window is on the screen, so that its messages have a window to stand on.
-        QTimer::singleShot(
-            0, &window, [&window, experimentFile] { window.OpenExperimentFile(experimentFile); });
+        QTimer::singleShot(0, &window, [&window, experimentFile] {
+            window.OpenFileFromCommandLine(experimentFile);
+        });
     }
     return application.exec();
 }

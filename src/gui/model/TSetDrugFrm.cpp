@@ -40,7 +40,12 @@ TSetDrugFrm::TSetDrugFrm(QWidget* parent) : QDialog(parent) {
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(Concentration);
     entryRow->addWidget(edConc, 1);
+    lbExercise = new QLabel(GroupBox1);
+    lbExercise->setObjectName("lbExercise");
+    lbExercise->hide();
+
     auto* groupLayout = new QVBoxLayout(GroupBox1);
+    groupLayout->addWidget(lbExercise);
     groupLayout->addWidget(lbDrug);
     groupLayout->addLayout(entryRow);
 
@@ -77,6 +82,11 @@ void TSetDrugFrm::prepare(const TModel& model, const DrugInfo& drug) {
 
 void TSetDrugFrm::apply(TModel& model, const DrugInfo& drug) {
     model.*drug.Conc = edConc->Value();
+}
+
+void TSetDrugFrm::setExercise(const QString& caption) {
+    lbExercise->setText(caption.isEmpty() ? caption : caption + QStringLiteral("\nadded to it:"));
+    lbExercise->setVisible(!caption.isEmpty());
 }
 
 bool TSetDrugFrm::EditDrug(TModel& model, const DrugInfo& drug) {

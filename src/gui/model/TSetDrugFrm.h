@@ -23,6 +23,9 @@ class TSetDrugFrm : public QDialog {
     // A drug command: shows `drug`'s concentration from `model`, runs the dialog modally and,
     // when it closes with OK, stores the concentration in `model`. True when stored.
     bool EditDrug(TModel& model, const DrugInfo& drug);
+    // The coded exercise open ("Exercise: Drug X", empty for none), shown above the drug: the
+    // concentration set here adds to the exercise's hidden drugs.
+    void setExercise(const QString& caption);
 
     // The work of EditDrug before and after the modal run.
     // Sets the label to the drug's name and edConc to its concentration in `model`.
@@ -33,6 +36,7 @@ class TSetDrugFrm : public QDialog {
     // Controls, by their names; the dialog owns them.
     QGroupBox* GroupBox1 = nullptr;
     QLabel* lbDrug = nullptr;
+    QLabel* lbExercise = nullptr;  // shown while an exercise is open
     QLabel* Concentration = nullptr;
     TValidatedEdit* edConc = nullptr;
     QPushButton* bOK = nullptr;

@@ -86,7 +86,12 @@ TSetIonsFrm::TSetIonsFrm(TModel& model, const TModel& defaults, Prompter& prompt
     buttonRow->addWidget(bOK);
     buttonRow->addWidget(bCancel);
 
+    lbExercise = new QLabel(this);
+    lbExercise->setObjectName("lbExercise");
+    lbExercise->hide();
+
     auto* formLayout = new QVBoxLayout(this);
+    formLayout->addWidget(lbExercise);
     formLayout->addWidget(GroupBox1);
     formLayout->addLayout(buttonRow);
     formLayout->setSizeConstraint(QLayout::SetFixedSize);
@@ -129,19 +134,34 @@ void TSetIonsFrm::showTexts(const IonFieldTexts& texts) {
     }
 }
 
+void TSetIonsFrm::setExercise(const IonRows& fixed, const QString& caption) {
+    m_fixed = fixed;
+    lbExercise->setText(caption);
+    lbExercise->setVisible(!caption.isEmpty());
+}
+
 void TSetIonsFrm::FormShow() {
-    showTexts(ConcentrationTexts(m_model, m_separator));
+    IonFieldTexts texts = ConcentrationTexts(m_model, m_separator);
+    // An ion the exercise fixes shows nothing of its value, nor of the potential it gives.
+    for (std::size_t row = 0; row < m_external.size(); ++row) {
+        m_external[row]->setReadOnly(m_fixed[row]);
+        if (m_fixed[row]) {
+            texts.External[row] = "hidden";
+            texts.Internal[row].clear();
+        }
+    }
+    showTexts(texts);
     UpdateReversalPotentials();
 }
 
 void TSetIonsFrm::UpdateReversalPotentials() {
     IonFieldTexts texts = fieldTexts();
-    talvane::UpdateReversalPotentials(m_model, texts, m_separator);
+    talvane::UpdateReversalPotentials(m_model, texts, m_separator, m_fixed);
     showTexts(texts);
 }
 
 void TSetIonsFrm::bOKClick() {
-    if (auto fault = StoreExternalConcentrations(m_model, fieldTexts(), m_separator)) {
+    if (auto fault = StoreExternalConcentrations(m_model, fieldTexts(), m_separator, m_fixed)) {
         m_prompter.Warn(fault->Message);
         QLineEdit* field = m_external[static_cast<std::size_t>(fault->Row)];
         field->setFocus();
@@ -152,7 +172,7 @@ void TSetIonsFrm::bOKClick() {
 }
 
 void TSetIonsFrm::bDefaultClick() {
-    CopyNormalComposition(m_model, m_defaults);
+    CopyNormalComposition(m_model, m_defaults, m_fixed);
     FormShow();
 }
 

@@ -8,6 +8,7 @@
 #include "core/model/Model.h"
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -25,6 +26,11 @@ class TSetIonsFrm : public QDialog {
     // `model` and `defaults` (the normal composition) must outlive the dialog.
     TSetIonsFrm(TModel& model, const TModel& defaults, Prompter& prompter,
                 QWidget* parent = nullptr);
+
+    // The coded exercise open (`caption` "Exercise: Solution B", empty for none) and the ions it
+    // fixes: their fields show "hidden" and cannot be changed; OK and "Reset to Normal " leave
+    // them alone. Applies from the next FormShow.
+    void setExercise(const IonRows& fixed, const QString& caption);
 
     // Fills the fields from the model; runs each time the dialog is shown.
     void FormShow();
@@ -51,6 +57,7 @@ class TSetIonsFrm : public QDialog {
     QLineEdit* edCaCout = nullptr;
     QLineEdit* EdMgCout = nullptr;
     QPushButton* bDefault = nullptr;
+    QLabel* lbExercise = nullptr;  // the exercise's labels, shown while one is open
     QPushButton* bOK = nullptr;
     QPushButton* bCancel = nullptr;
 
@@ -70,6 +77,7 @@ class TSetIonsFrm : public QDialog {
     std::array<QLineEdit*, 5> m_external{};
     std::array<QLineEdit*, 5> m_internal{};
     std::array<QLineEdit*, 5> m_reversal{};
+    IonRows m_fixed{};  // rows an open exercise fixes
 };
 
 }  // namespace talvane

@@ -1,0 +1,138 @@
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "cli/ConditionOptions.h"
+#include "core/app/ExerciseFile.h"
+#include "core/datafile/ReplacingFile.h"
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane::cli {
+
+namespace {
+
+Exercise LoadExercise(const std::string& path) {
+    ExerciseReadResult read = LoadExerciseFile(path);
+    if (!read.Value)
+        throw FileError(Printable(read.Problem));
+    return std::move(*read.Value);
+}
+
+int MakeExercise(ArgumentList& args, std::ostream& out) {
+    std::string outPath;
+    std::optional<std::string> label;
+    ExercisePart part;
+    bool conditions = false;
+    Exercise exercise;
+    while (!args.done()) {
+        ArgumentList::Item item = args.next();
+        const std::string& name = item.Name;
+        if (name.empty())
+            throw UsageError("exercise make: unexpected argument \"" + item.Text + "\"");
+        if (name == "--out") {
+            outPath = args.valueOf(item);
+        } else if (name == "--label") {
+            if (label)
+                throw UsageError("exercise make: one --label only (--with combines exercises)");
+            label = args.valueOf(item);
+            if (auto problem = LabelProblem(*label))
+                throw UsageError("--label: " + *problem);
+        } else if (name == "--drug") {
+            const DrugOption drug = ParseDrugOption(args.valueOf(item), "--drug");
+            const size_t index = static_cast<size_t>(drug.Drug - Drugs().data());
+            if (part.DrugConc[index] != 0.0f)
+                throw UsageError("--drug " + std::string(drug.Drug->Name) + ": given twice");
+            part.DrugConc[index] = drug.Molar;
+            conditions = true;
+        } else if (name == "--ion") {
+            const IonOption ion = ParseIonOption(args.valueOf(item), "--ion");
+            const size_t index = static_cast<size_t>(ion.Ion - Ions().data());
+            if (part.IonOut[index])
+                throw UsageError("--ion " + std::string(ion.Ion->Name) + ": given twice");
+            part.IonOut[index] = ion.MilliMolar;
+            conditions = true;
+        } else if (name == "--with") {
+            for (ExercisePart& other : LoadExercise(args.valueOf(item)).Parts)
+                exercise.Parts.push_back(std::move(other));
+        } else {
+            throw UsageError("exercise make: unknown option " + name);
+        }
+    }
+    if (outPath.empty())
+        throw UsageError("exercise make: --out FILE.qex (or - for the standard output) is needed");
+    if (!label && conditions)
+        throw UsageError("exercise make: --drug and --ion need a --label to hide behind");
+    if (label) {
+        part.Label = *label;
+        exercise.Parts.push_back(part);
+    }
+    if (exercise.Parts.empty())
+        throw UsageError("exercise make: a --label (or an exercise --with) is needed");
+    if (auto problem = ExerciseProblem(exercise))
+        throw UsageError("exercise make: " + *problem);
+
+    const std::string text = ExerciseFileText(exercise);
+    if (outPath == "-") {
+        out << text;
+        if (!out.flush())
+            throw FileError("cannot write to the standard output");
+        return 0;
+    }
+    ReplacingFile target(outPath);
+    if (!target.WriteAll(text) || !target.Commit())
+        throw FileError("cannot write " + outPath + ": " + target.error());
+    return 0;
+}
+
+int ExerciseKey(ArgumentList& args, std::ostream& out) {
+    std::optional<std::string> path;
+    while (!args.done()) {
+        ArgumentList::Item item = args.next();
+        if (!item.Name.empty())
+            throw UsageError("exercise key: unknown option " + item.Name);
+        if (path)
+            throw UsageError("exercise key: one FILE.qex only");
+        path = item.Text;
+    }
+    if (!path)
+        throw UsageError("exercise key: FILE.qex is needed");
+    const Exercise exercise = LoadExercise(*path);
+    for (const ExercisePart& part : exercise.Parts) {
+        out << part.Label << '\n';
+        bool any = false;
+        for (size_t d = 0; d < Drugs().size(); ++d) {
+            if (part.DrugConc[d] != 0.0f) {
+                out << "  " << Drugs()[d].DialogLabel << ' '
+                    << FormatPlainFloat(part.DrugConc[d], '.') << " M\n";
+                any = true;
+            }
+        }
+        for (size_t i = 0; i < Ions().size(); ++i) {
+            if (part.IonOut[i]) {
+                out << "  external " << Ions()[i].Name << ' '
+                    << FormatPlainFloat(*part.IonOut[i], '.') << " mM\n";
+                any = true;
+            }
+        }
+        if (!any)
+            out << "  nothing changed (the normal bath, no drug)\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ExerciseCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
+    if (args.done())
+        throw UsageError("exercise: make or key is needed");
+    ArgumentList::Item what = args.next();
+    if (what.Name.empty() && what.Text == "make")
+        return MakeExercise(args, out);
+    if (what.Name.empty() && what.Text == "key")
+        return ExerciseKey(args, out);
+    throw UsageError("exercise: \"" + (what.Name.empty() ? what.Text : what.Name) +
+                     "\" is not make or key");
+}
+
+}  // namespace talvane::cli

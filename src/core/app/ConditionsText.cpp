@@ -1,0 +1,43 @@
+#include "core/app/ConditionsText.h"
+
+#include "core/model/Drugs.h"
+#include "core/model/Ions.h"
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane {
+
+std::string ConditionsDrugsText(const RecordConditions& c, char decimalSeparator) {
+    std::string text;
+    const auto append = [&text](const std::string& item) {
+        text += (text.empty() ? "" : "; ") + item;
+    };
+    for (const std::string& label : c.Labels)
+        append(label);
+    for (size_t d = 0; d < Drugs().size(); ++d) {
+        if (c.DrugConc[d] > 0) {
+            append(std::string(Drugs()[d].DialogLabel) + " " +
+                   FormatNumbers("%.3g M", {c.DrugConc[d]}, decimalSeparator));
+        }
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string ConditionsText(const RecordConditions& c, char decimalSeparator) {
+    std::string text(StimulusName(c.Stimulus));
+    if (c.Stimulus == StimulusMode::Muscle) {
+        text += FormatNumbers(" %.3g nA for %.3g ms", {c.StimAmplitude, c.StimDuration},
+                              decimalSeparator);
+    }
+    std::string ions;
+    for (const IonInfo& ion : Ions()) {
+        if (c.IonHidden(ion))
+            continue;
+        ions += (ions.empty() ? "" : " ") + std::string(ion.Name) + " " +
+                FormatNumbers("%.4g", {c.*RecordConditions::OutField(ion)}, decimalSeparator);
+    }
+    if (!ions.empty())
+        text += "; " + ions + " mM";
+    return text + "; " + ConditionsDrugsText(c, decimalSeparator);
+}
+
+}  // namespace talvane

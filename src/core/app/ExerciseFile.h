@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/app/Exercise.h"
+
+namespace talvane {
+
+// The exercise file, NAME.qex (MIME type application/x-talvane-exercise): an Exercise coded
+// so that its conditions do not show at a glance. The coding hides them from a casual look
+// only: anyone who reads this program can decode them. The text is
+//
+//   talvane-exercise
+//   version 1
+//   crc32 1a2b3c4d
+//   <the coded content in base64, lines of at most 64 characters>
+//
+// The content, before coding, is one line per item, each condition under its label:
+//
+//   label Drug X
+//   drug tubocurarine 5e-07
+//   label Solution B
+//   ion K 20
+//
+// (drugs by DrugInfo::Name in M, ions by IonInfo::Name in mM, values as the shortest decimal
+// text of the single-precision value). It is coded by an exclusive-or with a fixed byte
+// stream (xorshift32 from kExerciseStreamSeed, the low byte of each state), then base64 with
+// "+" and "/". "crc32" is the CRC-32 (Crc32.h, 8 lower-case hexadecimal digits) of the content
+// before coding. Lines end with LF; a CR before it is accepted on reading.
+
+inline constexpr std::string_view kExerciseMagic = "talvane-exercise";
+inline constexpr int kExerciseVersion = 1;
+inline constexpr uint32_t kExerciseStreamSeed = 0x7A1BA4E5u;
+inline constexpr int64_t kMaxExerciseFileBytes = 64 * 1024;
+inline constexpr std::string_view kExerciseExtension = ".qex";
+
+// The text of the exercise file of `exercise`, which must be free of ExerciseProblem.
+std::string ExerciseFileText(const Exercise& exercise);
+
+struct ExerciseReadResult {
+    std::optional<Exercise> Value;  // empty when the text is not a usable exercise
+    std::string Problem;            // why, in words for the user
+};
+
+// Reads the text of an exercise file, trusting nothing: the magic line, version 1, base64,
+// the checksum, each content line and ExerciseProblem are all checked.
+ExerciseReadResult ReadExerciseText(std::string_view text);
+
+// Whether `path` names an exercise file: its extension is ".qex" (any case), or its first
+// line is kExerciseMagic.
+bool IsExerciseFile(const std::string& path);
+
+// Reads the exercise file at `path`. The problem, when there is one, reads
+// "PATH is not an exercise that can be opened: WHY."
+ExerciseReadResult LoadExerciseFile(const std::string& path);
+
+}  // namespace talvane
