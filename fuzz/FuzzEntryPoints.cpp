@@ -20,6 +20,7 @@
 
 #include "cli/Cli.h"
 #include "core/app/ConditionsFile.h"
+#include "core/app/ExerciseFile.h"
 #include "core/app/Experiment.h"
 #include "core/app/ExperimentFile.h"
 #include "core/app/NullSweepView.h"
@@ -30,6 +31,8 @@
 #include "core/datafile/Json.h"
 #include "core/display/TraceGeometry.h"
 #include "core/display/TracePoints.h"
+#include "core/model/Drugs.h"
+#include "core/model/Ions.h"
 #include "core/model/SweepInputs.h"
 
 namespace talvane::fuzz {
@@ -445,6 +448,34 @@ void FuzzConditionsFile(const uint8_t* data, size_t size) {
                     experiment.Conditions.size() == 0,
                 entry, "Load ignored the conditions without exactly one message, or kept some");
     }
+}
+
+void FuzzExerciseFile(const uint8_t* data, size_t size) {
+    constexpr std::string_view entry = "FuzzExerciseFile";
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const ExerciseReadResult read = ReadExerciseText(text);
+    Require(read.Value.has_value() == read.Problem.empty(), entry,
+            "an exercise verdict without a reason, or a reason without a refusal");
+    if (read.Value) {
+        Require(!ExerciseProblem(*read.Value), entry, "an exercise with a problem was taken");
+        const ExerciseReadResult again = ReadExerciseText(ExerciseFileText(*read.Value));
+        Require(again.Value && *again.Value == *read.Value, entry,
+                "an exercise written again reads back otherwise");
+        HeadlessWindow window;
+        window.controller.StartExercise(*read.Value);
+        const TModel& model = window.experiment.Model;
+        for (const IonInfo& ion : Ions())
+            Require(IsUsableConcentration(ion, model.*ion.Out), entry, "an unusable bath");
+        for (const DrugInfo& drug : Drugs()) {
+            Require(model.*drug.Conc >= 0.0f && model.*drug.Conc <= kMaxDrugConc, entry,
+                    "an unusable drug concentration");
+        }
+    }
+    InputFile file(data, size);
+    const ExerciseReadResult loaded = LoadExerciseFile(file.path());
+    Require(loaded.Value.has_value() == read.Value.has_value(), entry,
+            "the file and its text read otherwise");
+    file.RequireUnchanged(entry);
 }
 
 void FuzzDataFile(const uint8_t* data, size_t size) {

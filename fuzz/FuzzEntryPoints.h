@@ -29,6 +29,11 @@ void FuzzLoadExperiment(const uint8_t* data, size_t size);
 // the file with the input beside it, whose conditions must be taken exactly when they match.
 void FuzzConditionsFile(const uint8_t* data, size_t size);
 
+// The bytes as an exercise file: ReadExerciseText, and for an exercise it takes, the file
+// written again reads back the same and opening it in a fresh experiment puts concentrations
+// the model can use into the bath; LoadExerciseFile and IsExerciseFile of the bytes in a file.
+void FuzzExerciseFile(const uint8_t* data, size_t size);
+
 // The talvane-cli run arguments (after "run --out FILE") of the experiment that
 // FuzzConditionsFile reads conditions against; make_corpus.py uses the same.
 inline constexpr const char* kConditionsSeedRun[] = {"--duration", "2.56",  "--sweeps", "2",

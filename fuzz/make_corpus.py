@@ -10,6 +10,8 @@ the decimal separator, damaged record headers and random bytes. Files that once 
 target are kept in the corpus by hand and are not written here.
 """
 
+import base64
+import binascii
 import os
 import random
 import struct
@@ -115,7 +117,7 @@ def conditions_seeds(valid):
         "conditions-byte-order-mark.json": b"\xef\xbb\xbf" + valid,
         "conditions-trailing-comma.json": edit(b"\n  ]", b",\n  ]"),
         "conditions-other-format.json": edit(b"talvane-conditions", b"talvane-settings"),
-        "conditions-version-2.json": edit(b'"version": 1', b'"version": 2'),
+        "conditions-version-3.json": edit(b'"version": 1', b'"version": 3'),
         "conditions-version-float.json": edit(b'"version": 1', b'"version": 1.0'),
         "conditions-unknown-member.json": edit(b'"version"', b'"comment": "x", "version"'),
         "conditions-duplicate-member.json": edit(b'"version": 1', b'"version": 1, "version": 1'),
@@ -138,6 +140,85 @@ def conditions_seeds(valid):
         "conditions-records-object.json": edit(b'"records": [', b'"records": {"a": [') + b"}",
         "conditions-top-list.json": b"[" + valid + b"]",
         "conditions-deep-nesting.json": b"[" * 5000 + b"]" * 5000,
+    }
+
+
+def exercise_conditions_seeds(labelled):
+    """Version 2 conditions files, with the labels of an exercise and its hidden ions."""
+    def edit(old, new, count=1):
+        assert old in labelled, old
+        return labelled.replace(old, new, count)
+
+    return {
+        "conditions-valid-exercise.json": labelled,
+        "conditions-exercise-in-version-1.json": edit(b'"version": 2', b'"version": 1'),
+        "conditions-exercise-empty-list.json": edit(b'["Solution B"]', b'[]', 2),
+        "conditions-exercise-label-number.json": edit(b'["Solution B"]', b'[7]'),
+        "conditions-exercise-label-quote.json": edit(b'["Solution B"]', b'["Solution \\"B"]'),
+        "conditions-exercise-label-long.json": edit(b'["Solution B"]', b'["' + b"B" * 33 + b'"]'),
+        "conditions-exercise-not-list.json": edit(b'["Solution B"]', b'"Solution B"'),
+        "conditions-null-ion-without-exercise.json": edit(b',\n      "exercise": ["Solution B"]',
+                                                          b""),
+    }
+
+
+# The coding of the exercise file (src/core/app/ExerciseFile.h), for the seeds that a
+# program with a sound writer never writes.
+def exercise_file(content, version=b"1", crc=None, magic=b"talvane-exercise"):
+    state = 0x7A1BA4E5
+    coded = bytearray()
+    for byte in content:
+        state ^= (state << 13) & 0xFFFFFFFF
+        state ^= state >> 17
+        state ^= (state << 5) & 0xFFFFFFFF
+        coded.append(byte ^ (state & 0xFF))
+    if crc is None:
+        crc = binascii.crc32(content)
+    text = base64.b64encode(bytes(coded))
+    lines = [text[i:i + 64] for i in range(0, len(text), 64)]
+    return b"\n".join([magic, b"version " + version, b"crc32 %08x" % crc] + lines) + b"\n"
+
+
+def exercise_seeds():
+    drug = b"label Drug X\ndrug tubocurarine 5e-07\n"
+    both = drug + b"label Solution B\nion K 20\nion Ca 1\n"
+    valid = exercise_file(both)
+    return {
+        "exercise-valid.qex": exercise_file(drug),
+        "exercise-valid-combined.qex": valid,
+        "exercise-valid-crlf.qex": valid.replace(b"\n", b"\r\n"),
+        "exercise-valid-control.qex": exercise_file(b"label Control\n"),
+        "exercise-empty.qex": b"",
+        "exercise-magic-only.qex": b"talvane-exercise\n",
+        "exercise-other-magic.qex": exercise_file(both, magic=b"talvane-exercises"),
+        "exercise-version-2.qex": exercise_file(both, version=b"2"),
+        "exercise-version-garbage.qex": exercise_file(both, version=b"\xff1"),
+        "exercise-crc-wrong.qex": exercise_file(both, crc=binascii.crc32(both) ^ 1),
+        "exercise-base64-damaged.qex": valid[:-2] + b"*\n",
+        "exercise-base64-cut.qex": valid[:-3] + b"\n",
+        "exercise-no-content.qex": exercise_file(b""),
+        "exercise-unknown-drug.qex": exercise_file(b"label X\ndrug curare 1e-06\n"),
+        "exercise-short-drug-name.qex": exercise_file(b"label X\ndrug tub 1e-06\n"),
+        "exercise-drug-before-label.qex": exercise_file(b"drug tubocurarine 1e-06\nlabel X\n"),
+        "exercise-drug-2-molar.qex": exercise_file(b"label X\ndrug tubocurarine 2\n"),
+        "exercise-drug-negative.qex": exercise_file(b"label X\ndrug tubocurarine -1e-06\n"),
+        "exercise-drug-nan.qex": exercise_file(b"label X\ndrug tubocurarine nan\n"),
+        "exercise-drug-twice.qex": exercise_file(drug + b"drug tubocurarine 1e-06\n"),
+        "exercise-drugs-add-beyond-1-molar.qex": exercise_file(
+            b"label X\ndrug tubocurarine 0.75\nlabel Y\ndrug tubocurarine 0.75\n"),
+        "exercise-ion-zero.qex": exercise_file(b"label X\nion K 0\n"),
+        "exercise-ion-huge.qex": exercise_file(b"label X\nion Na 1e39\n"),
+        "exercise-ion-lower-case.qex": exercise_file(b"label X\nion k 20\n"),
+        "exercise-ion-fixed-twice.qex": exercise_file(
+            b"label X\nion K 20\nlabel Y\nion K 10\n"),
+        "exercise-label-twice.qex": exercise_file(b"label X\nlabel X\n"),
+        "exercise-label-empty.qex": exercise_file(b"label \n"),
+        "exercise-label-long.qex": exercise_file(b"label " + b"X" * 33 + b"\n"),
+        "exercise-label-not-ascii.qex": exercise_file("label L\u00f6sung B\n".encode("utf-8")),
+        "exercise-nine-labels.qex": exercise_file(
+            b"".join(b"label L%d\n" % i for i in range(9))),
+        "exercise-blank-line.qex": exercise_file(drug + b"\n"),
+        "exercise-value-missing.qex": exercise_file(b"label X\nion K\n"),
     }
 
 
@@ -171,7 +252,18 @@ def main():
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(os.path.join(tmp, "seed.conditions.json"), "rb") as f:
             conditions = f.read()
+        # The same records, the calcium and magnesium hidden in an exercise.
+        exercise = os.path.join(tmp, "seed.qex")
+        subprocess.run([cli, "exercise", "make", "--out", exercise, "--label", "Solution B",
+                        "--ion", "Ca=0.5", "--ion", "Mg=5"], check=True)
+        labelled_run = [a for a in CONDITIONS_SEED_RUN if a not in ("--ion", "Ca=0.5", "Mg=5")]
+        subprocess.run([cli, "run", "--out", seed, "--exercise", exercise, *labelled_run],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(tmp, "seed.conditions.json"), "rb") as f:
+            labelled = f.read()
     files.update(conditions_seeds(conditions))
+    files.update(exercise_conditions_seeds(labelled))
+    files.update(exercise_seeds())
     valid = files["valid-1-record.qel"]
     valid3 = files["valid-3-records-nerve-drugs.qel"]
 

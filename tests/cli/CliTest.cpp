@@ -195,7 +195,7 @@ TEST_F(CliTest, RunWritesTheConditionsAndInfoListsThem) {
     EXPECT_NE(info.Out.find("Conditions: from " + conditions + "\n"), std::string::npos)
         << info.Out;
     EXPECT_NE(info.Out.find("     2  muscle                 5            0.5      145       10"
-                            "      110        2        1  tetrodotoxin 1e-07\n"),
+                            "      110        2        1  Tetrodotoxin 1E-007 M\n"),
               std::string::npos)
         << info.Out;
 
@@ -251,11 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"run", "--out", "OUT", "--duration", "nan"}, "not a finite number"},
         BadUsage{{"run", "--out", "OUT", "--amplitude", "1e400"}, "not a finite number"},
         BadUsage{{"run", "--out", "OUT", "--stimulus", "brain"}, "not none, nerve or muscle"},
-        BadUsage{{"run", "--out", "OUT", "--drug", "aspirin=1e-6"}, "unknown drug \"aspirin\""},
+        BadUsage{{"run", "--out", "OUT", "--drug", "aspirin=1e-6"},
+                 "unknown drug \"aspirin\"; the drugs are tubocurarine (tub), tetrodotoxin (ttx), "
+                 "conotoxin (ctx), neostigmine (neo), diaminopyridine (dap), suxamethonium (sux)"},
         BadUsage{{"run", "--out", "OUT", "--drug", "tub"}, "expected NAME=VALUE"},
         BadUsage{{"run", "--out", "OUT", "--drug", "tub=-1e-6"}, "from 0 to 1 M"},
         BadUsage{{"run", "--out", "OUT", "--drug", "TTX=2"}, "from 0 to 1 M"},
-        BadUsage{{"run", "--out", "OUT", "--ion", "Fe=2"}, "unknown ion \"Fe\""},
+        BadUsage{{"run", "--out", "OUT", "--ion", "Fe=2"},
+                 "unknown ion \"Fe\"; the ions are Na, K, Cl, Ca, Mg"},
         BadUsage{{"run", "--out", "OUT", "--ion", "K=0"}, "must be above 0 mM"},
         BadUsage{{"run", "--out", "OUT", "--ion", "Mg=-1"}, "must not be negative"},
         BadUsage{{"run", "--out", "OUT", "--note", "caf\xc3\xa9"}, "printable ASCII"},

@@ -53,6 +53,7 @@ TEST_P(CorpusReplayTest, EveryReaderHandlesTheFile) {
     fuzz::FuzzInspect(bytes.data(), bytes.size());
     fuzz::FuzzLoadExperiment(bytes.data(), bytes.size());
     fuzz::FuzzConditionsFile(bytes.data(), bytes.size());
+    fuzz::FuzzExerciseFile(bytes.data(), bytes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusReplayTest, ::testing::ValuesIn(CorpusFiles()), TestName);

@@ -202,6 +202,8 @@ std::string ExerciseFileText(const Exercise& exercise) {
 }
 
 ExerciseReadResult ReadExerciseText(std::string_view text) {
+    if (static_cast<int64_t>(text.size()) > kMaxExerciseFileBytes)
+        return Failed("it is larger than 64 KiB");
     std::vector<std::string_view> lines = Lines(text);
     if (lines.empty() || lines[0] != kExerciseMagic)
         return Failed("it is not an exercise file of The Talvane");

@@ -45,8 +45,8 @@ struct ExerciseReadResult {
     std::string Problem;            // why, in words for the user
 };
 
-// Reads the text of an exercise file, trusting nothing: the magic line, version 1, base64,
-// the checksum, each content line and ExerciseProblem are all checked.
+// Reads the text of an exercise file, trusting nothing: the size, the magic line, version 1,
+// base64, the checksum, each content line and ExerciseProblem are all checked.
 ExerciseReadResult ReadExerciseText(std::string_view text);
 
 // Whether `path` names an exercise file: its extension is ".qex" (any case), or its first

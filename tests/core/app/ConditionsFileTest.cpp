@@ -237,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto&, auto& json) { EditJson(json, "talvane-conditions", "settings"); },
                  "it is not a conditions file of The Talvane"},
         Mismatch{"LaterVersion",
-                 [](auto&, auto& json) { EditJson(json, "\"version\": 1", "\"version\": 2"); },
-                 "its \"version\" is not 1"},
+                 [](auto&, auto& json) { EditJson(json, "\"version\": 1", "\"version\": 3"); },
+                 "its \"version\" is not 1 or 2, the ones this program reads"},
         Mismatch{
             "UnknownMember",
             [](auto&, auto& json) { EditJson(json, "\"version\"", "\"extra\": 0, \"version\""); },

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Cli.h"
+#include "support/TestFiles.h"
+
+namespace talvane {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+
+struct Outcome {
+    int ExitCode;
+    std::string Out;
+    std::string Err;
+};
+
+Outcome Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = cli::RunCli(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string Text(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+class ExerciseCommandTest : public ::testing::Test {
+  protected:
+    // "Drug X" (tubocurarine) and "Solution B" (K+ 20 mM, Ca2+ 1 mM), and the two combined.
+    void MakeExercises() {
+        Outcome drug = Cli(
+            {"exercise", "make", "--out", drugFile, "--label", "Drug X", "--drug", "TUB=2.5e-7"});
+        ASSERT_EQ(drug.ExitCode, 0) << drug.Err;
+        Outcome solution = Cli({"exercise", "make", "--out", solutionFile, "--label", "Solution B",
+                                "--ion", "k=20", "--ion", "Ca=1"});
+        ASSERT_EQ(solution.ExitCode, 0) << solution.Err;
+        Outcome both = Cli(
+            {"exercise", "make", "--out", bothFile, "--with", drugFile, "--with", solutionFile});
+        ASSERT_EQ(both.ExitCode, 0) << both.Err;
+    }
+
+    TempDir dir;
+    std::string drugFile = dir.file("drug.qex");
+    std::string solutionFile = dir.file("solution.qex");
+    std::string bothFile = dir.file("both.qex");
+};
+
+TEST_F(ExerciseCommandTest, KeyPrintsTheLabelsAndTheirHiddenConditions) {
+    MakeExercises();
+    Outcome key = Cli({"exercise", "key", bothFile});
+    ASSERT_EQ(key.ExitCode, 0) << key.Err;
+    EXPECT_EQ(key.Out,
+              "Drug X\n"
+              "  Tubocurarine 2.5e-07 M\n"
+              "Solution B\n"
+              "  external K 20 mM\n"
+              "  external Ca 1 mM\n");
+    const std::string text = Text(bothFile);
+    EXPECT_EQ(text.find("Drug X"), std::string::npos) << text;
+
+    // "-" writes the same bytes to the standard output; a label alone is a control.
+    Outcome piped =
+        Cli({"exercise", "make", "--out", "-", "--with", drugFile, "--with", solutionFile});
+    EXPECT_EQ(piped.Out, text);
+    Cli({"exercise", "make", "--out", dir.file("control.qex"), "--label", "Solution A"});
+    EXPECT_EQ(Cli({"exercise", "key", dir.file("control.qex")}).Out,
+              "Solution A\n  nothing changed (the normal bath, no drug)\n");
+}
+
+TEST_F(ExerciseCommandTest, RunWithAnExerciseRecordsWhatTheSameConditionsSetOpenlyRecord) {
+    MakeExercises();
+    const std::vector<std::string> common = {"--sweeps",   "2",    "--stimulus", "nerve",
+                                             "--duration", "5.12", "--ion",      "Na=140"};
+    std::vector<std::string> hidden = {
+        "run", "--out", dir.file("hidden.qel"), "--exercise", bothFile, "--drug", "tub=2.5e-7"};
+    std::vector<std::string> open = {"run",    "--out",    dir.file("open.qel"),
+                                     "--drug", "tub=5e-7", "--ion",
+                                     "K=20",   "--ion",    "Ca=1"};
+    hidden.insert(hidden.end(), common.begin(), common.end());
+    open.insert(open.end(), common.begin(), common.end());
+    Outcome a = Cli(hidden);
+    ASSERT_EQ(a.ExitCode, 0) << a.Err;
+    Outcome b = Cli(open);
+    ASSERT_EQ(b.ExitCode, 0) << b.Err;
+    EXPECT_EQ(ReadBytes(dir.file("hidden.qel")), ReadBytes(dir.file("open.qel")));
+
+    // The conditions keep the labels and the student's part, not the hidden values.
+    const std::string conditions = Text(dir.file("hidden.conditions.json"));
+    EXPECT_NE(conditions.find("\"exercise\": [\"Drug X\", \"Solution B\"]"), std::string::npos)
+        << conditions;
+    EXPECT_NE(conditions.find("\"K_mM\": null"), std::string::npos);
+    EXPECT_NE(conditions.find("\"tubocurarine_M\": 2.5e-07"), std::string::npos);
+    EXPECT_NE(conditions.find("\"Na_mM\": 140"), std::string::npos);
+    EXPECT_NE(Text(dir.file("open.conditions.json")).find("\"version\": 1"), std::string::npos);
+
+    Outcome info = Cli({"info", dir.file("hidden.qel")});
+    EXPECT_NE(info.Out.find("     1  nerve                  2              2      140   hidden"
+                            "      110   hidden        1  Drug X; Solution B; Tubocurarine "
+                            "2.5E-007 M\n"),
+              std::string::npos)
+        << info.Out;
+}
+
+struct BadExerciseUsage {
+    std::vector<std::string> Args;  // DRUG: the drug exercise; CHANGED: one with a bad checksum
+    int ExitCode;
+    std::string Message;
+};
+
+class ExerciseUsageTest : public ExerciseCommandTest,
+                          public ::testing::WithParamInterface<BadExerciseUsage> {};
+
+TEST_P(ExerciseUsageTest, GetsOneLineAndWritesNothing) {
+    MakeExercises();
+    std::string changed = Text(drugFile);
+    changed[changed.size() - 3] = changed[changed.size() - 3] == 'A' ? 'B' : 'A';
+    testing::WriteBytes(dir.file("changed.qex"), {changed.begin(), changed.end()});
+    std::vector<std::string> args = GetParam().Args;
+    for (std::string& arg : args) {
+        if (arg == "OUT")
+            arg = dir.file("out.qex");
+        else if (arg == "OUTQEL")
+            arg = dir.file("out.qel");
+        else if (arg == "DRUG")
+            arg = drugFile;
+        else if (arg == "SOLUTION")
+            arg = solutionFile;
+        else if (arg == "CHANGED")
+            arg = dir.file("changed.qex");
+    }
+    Outcome outcome = Cli(args);
+    EXPECT_EQ(outcome.ExitCode, GetParam().ExitCode);
+    EXPECT_EQ(std::count(outcome.Err.begin(), outcome.Err.end(), '\n'), 1) << outcome.Err;
+    EXPECT_NE(outcome.Err.find(GetParam().Message), std::string::npos) << outcome.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.qex")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.qel")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExerciseUsageTest,
+    ::testing::Values(
+        BadExerciseUsage{{"exercise"}, 2, "exercise: make or key is needed"},
+        BadExerciseUsage{{"exercise", "open"}, 2, "\"open\" is not make or key"},
+        BadExerciseUsage{{"exercise", "make", "--label", "X"}, 2, "--out FILE.qex"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT"}, 2, "a --label (or an exercise"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--drug", "tub=1e-6"},
+                         2,
+                         "--drug and --ion need a --label"},
+        BadExerciseUsage{
+            {"exercise", "make", "--out", "OUT", "--label", "X", "--drug", "curare=1e-6"},
+            2,
+            "unknown drug \"curare\"; the drugs are tubocurarine (tub), "
+            "tetrodotoxin (ttx), conotoxin (ctx), neostigmine (neo), "
+            "diaminopyridine (dap), suxamethonium (sux)"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--label", "X", "--ion", "Fe=1"},
+                         2,
+                         "unknown ion \"Fe\"; the ions are Na, K, Cl, Ca, Mg"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--label", "X", "--drug", "ttx=2"},
+                         2,
+                         "--drug ttx: a concentration from 0 to 1 M"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--label", "X", "--ion", "Na=0"},
+                         2,
+                         "--ion Na: must be above 0 mM"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--label", "X", "--ion", "Mg=1e39"},
+                         2,
+                         "The external Mg2+ concentration is too large."},
+        BadExerciseUsage{
+            {"exercise", "make", "--out", "OUT", "--label", "X", "--ion", "K=3", "--ion", "K=4"},
+            2,
+            "--ion K: given twice"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--label", "Lösung"},
+                         2,
+                         "printable ASCII characters only"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--with", "SOLUTION", "--label", "Y",
+                          "--ion", "K=3"},
+                         2,
+                         "\"Solution B\" and \"Y\" both fix K"},
+        BadExerciseUsage{
+            {"exercise", "make", "--out", "OUT", "--with", "DRUG", "--label", "Drug X"},
+            2,
+            "the label \"Drug X\" is used twice"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--with", "CHANGED"},
+                         1,
+                         "is not an exercise that can be opened: its checksum does not match"},
+        BadExerciseUsage{{"exercise", "key", "CHANGED"},
+                         1,
+                         "is not an exercise that can be opened: its checksum does not match"},
+        BadExerciseUsage{{"exercise", "key"}, 2, "exercise key: FILE.qex is needed"},
+        BadExerciseUsage{
+            {"run", "--out", "OUTQEL", "--exercise", "CHANGED"}, 1, "its checksum does not match"},
+        BadExerciseUsage{{"run", "--out", "OUTQEL", "--exercise", "SOLUTION", "--ion", "K=4"},
+                         2,
+                         "--ion K: the exercise fixes this ion"},
+        BadExerciseUsage{{"run", "--out", "OUTQEL", "--exercise", "DRUG", "--exercise", "SOLUTION"},
+                         2,
+                         "one --exercise only"}));
+
+}  // namespace
+}  // namespace talvane

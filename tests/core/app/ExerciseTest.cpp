@@ -1,0 +1,290 @@
+#include "core/app/Exercise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/app/ConditionsFile.h"
+#include "core/app/ConditionsText.h"
+#include "core/app/Experiment.h"
+#include "core/app/ExperimentFile.h"
+#include "core/app/RecordingSweepView.h"
+#include "core/app/SweepController.h"
+#include "core/model/Drugs.h"
+#include "core/model/FakeSweepInputs.h"
+#include "core/model/IonFieldText.h"
+#include "support/FakePrompter.h"
+#include "support/TestFiles.h"
+
+namespace talvane {
+namespace {
+
+using testing::FakePrompter;
+using testing::FakeSweepInputs;
+using testing::RecordingSweepView;
+using testing::TempDir;
+
+constexpr size_t kTub = 0, kTTX = 1;                 // Drugs() order
+constexpr size_t kNa = 0, kK = 1, kCa = 3, kMg = 4;  // Ions() order
+
+// An unknown drug in an unknown solution: tubocurarine behind "Drug X", K+ 20 mM and Ca2+
+// 1 mM behind "Solution B".
+Exercise DrugInSolution() {
+    ExercisePart drug{"Drug X"};
+    drug.DrugConc[kTub] = 2.5e-7f;
+    ExercisePart solution{"Solution B"};
+    solution.IonOut[kK] = 20.0f;
+    solution.IonOut[kCa] = 1.0f;
+    return Exercise{{drug, solution}};
+}
+
+// The window after start-up, with quick sweeps.
+class ExerciseTest : public ::testing::Test {
+  protected:
+    ExerciseTest() : experiment(prompter, '.'), controller(experiment, view, view, inputs) {
+        inputs.DisplayDuration = 0.00256f;  // 256 samples
+        inputs.Mode = StimulusMode::Nerve;
+        controller.StartUp();
+        TickUntilIdle();
+    }
+
+    void TickUntilIdle() {
+        for (int ticks = 0; ticks < 2000; ++ticks) {
+            controller.Tick();
+            if (controller.idle())
+                return;
+        }
+        FAIL() << "the state machine did not come to rest";
+    }
+
+    std::vector<uint8_t> SweepSamples() {
+        EXPECT_TRUE(controller.RequestSweep());
+        TickUntilIdle();
+        std::optional<Record> record = experiment.ReadRecord(experiment.FileHeader.NumRecords);
+        EXPECT_TRUE(record);
+        std::vector<uint8_t> bytes;
+        for (int16_t sample : record ? record->Samples : std::vector<int16_t>{}) {
+            bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
+            bytes.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
+        }
+        return bytes;
+    }
+
+    FakePrompter prompter;
+    Experiment experiment;
+    RecordingSweepView view;
+    FakeSweepInputs inputs;
+    SweepController controller;
+    TempDir dir;
+};
+
+TEST_F(ExerciseTest, TheStudentWorksOnTopOfTheHiddenConditions) {
+    controller.StartExercise(DrugInSolution());
+    TickUntilIdle();
+    TModel& model = experiment.Model;
+    OpenExercise& exercise = experiment.Exercise;
+    const TModel& defaults = experiment.DefaultModel;
+    EXPECT_EQ(model.TubConc, 2.5e-7f);
+    EXPECT_EQ(model.KOut, 20.0f);
+    EXPECT_EQ(model.CaOut, 1.0f);
+    EXPECT_EQ(model.NaOut, defaults.NaOut);
+
+    // Only the labels show, every drug alike at 0 for the student.
+    EXPECT_EQ(exercise.StatusLines(model, defaults, '.'),
+              (std::vector<std::string>{"Drug X", "Solution B"}));
+    EXPECT_EQ(exercise.StudentDrug(model, kTub), 0.0f);
+    EXPECT_EQ(exercise.StudentDrug(model, kTTX), 0.0f);
+
+    // Drugs add to the hidden ones; an ion the exercise does not fix is the student's.
+    exercise.SetStudentDrug(model, kTub, 2.5e-7f);
+    exercise.SetStudentDrug(model, kTTX, 1e-8f);
+    model.NaOut = 100.0f;
+    EXPECT_EQ(model.TubConc, 5e-7f);
+    EXPECT_EQ(model.TTXConc, 1e-8f);
+    EXPECT_EQ(exercise.StudentDrug(model, kTub), 2.5e-7f);
+    EXPECT_EQ(exercise.StatusLines(model, defaults, '.'),
+              (std::vector<std::string>{"Drug X", "Solution B", "Tub= 2.5E-007M", "TTX= 1E-008M",
+                                        "[Na]= 100.0M"}));
+
+    // The ion dialog: the fixed ions are neither read nor reset.
+    IonFieldTexts texts = ConcentrationTexts(model, '.');
+    texts.External[kK] = "5";
+    texts.External[kMg] = "2";
+    ASSERT_FALSE(StoreExternalConcentrations(model, texts, '.', exercise.FixedIons()));
+    EXPECT_EQ(model.KOut, 20.0f);
+    EXPECT_EQ(model.MgOut, 2.0f);
+    CopyNormalComposition(model, defaults, exercise.FixedIons());
+    EXPECT_EQ(model.KOut, 20.0f);
+    EXPECT_EQ(model.CaOut, 1.0f);
+    EXPECT_EQ(model.NaOut, defaults.NaOut);
+    EXPECT_EQ(model.MgOut, defaults.MgOut);
+
+    // Remove All Drugs removes the student's; the hidden drug stays.
+    exercise.RemoveStudentDrugs(model);
+    EXPECT_EQ(model.TubConc, 2.5e-7f);
+    EXPECT_EQ(model.TTXConc, 0.0f);
+    EXPECT_EQ(exercise.StudentDrug(model, kTub), 0.0f);
+}
+
+TEST_F(ExerciseTest, RecordsKeepTheLabelsAndWhatTheStudentAddedNotTheHiddenValues) {
+    controller.StartExercise(DrugInSolution());
+    TickUntilIdle();
+    experiment.Exercise.SetStudentDrug(experiment.Model, kTub, 1e-7f);
+    SweepSamples();
+    // A copy: the new experiment below clears the list.
+    const std::optional<RecordConditions> c = experiment.Conditions.Get(1);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Labels, (std::vector<std::string>{"Drug X", "Solution B"}));
+    EXPECT_EQ(c->DrugConc[kTub], 1e-7f);
+    EXPECT_TRUE(std::isnan(c->KOut) && std::isnan(c->CaOut));
+    EXPECT_EQ(c->NaOut, experiment.DefaultModel.NaOut);
+    EXPECT_EQ(ConditionsText(*c, '.'),
+              "nerve; Na 145 Cl 110 Mg 1 mM; Drug X; Solution B; Tubocurarine 1E-007 M");
+
+    // Saved and loaded again, the labels come back; the hidden values are nowhere in the file.
+    const std::string path = dir.file("unknown.qel");
+    ASSERT_TRUE(SaveExperimentAs(experiment, path));
+    const std::vector<uint8_t> bytes = testing::ReadBytes(ConditionsPathFor(path));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("\"version\": 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"K_mM\": null"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"K_mM\": 20"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2.5e-07"), std::string::npos) << text;
+    controller.NewExperiment();
+    TickUntilIdle();
+    ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+    EXPECT_TRUE(prompter.warnings.empty());
+    ASSERT_TRUE(experiment.Conditions.Get(1));
+    EXPECT_EQ(*experiment.Conditions.Get(1), *c);
+}
+
+TEST_F(ExerciseTest, TheRecordsEqualThoseOfTheSameConditionsSetOpenly) {
+    controller.StartExercise(DrugInSolution());
+    TickUntilIdle();
+    experiment.Exercise.SetStudentDrug(experiment.Model, kTub, 2.5e-7f);
+    const std::vector<uint8_t> hidden = SweepSamples();
+
+    // A second run from the start, the same conditions set through the dialogs' code.
+    FakePrompter openPrompter;
+    Experiment open(openPrompter, '.');
+    RecordingSweepView openView;
+    SweepController openController(open, openView, openView, inputs);
+    openController.StartUp();
+    for (int ticks = 0; ticks < 2000 && !openController.idle(); ++ticks)
+        openController.Tick();
+    open.Model.TubConc = 5e-7f;
+    open.Model.KOut = 20.0f;
+    open.Model.CaOut = 1.0f;
+    ASSERT_TRUE(openController.RequestSweep());
+    for (int ticks = 0; ticks < 2000 && !openController.idle(); ++ticks)
+        openController.Tick();
+    std::optional<Record> record = open.ReadRecord(1);
+    ASSERT_TRUE(record);
+    std::vector<uint8_t> bytes;
+    for (int16_t sample : record->Samples) {
+        bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((sample >> 8) & 0xFF));
+    }
+    EXPECT_EQ(hidden, bytes);
+}
+
+TEST_F(ExerciseTest, ANewWorkFileKeepsTheExerciseAndNewExperimentEndsIt) {
+    controller.StartExercise(DrugInSolution());
+    TickUntilIdle();
+    experiment.Exercise.SetStudentDrug(experiment.Model, kTTX, 1e-8f);
+
+    // Another sweep length replaces the work file: the exercise goes on, the student's drugs
+    // go with the reset as they always do.
+    inputs.DisplayDuration = 0.00512f;
+    SweepSamples();
+    EXPECT_EQ(experiment.FileHeader.NumSamples, 512);
+    EXPECT_TRUE(experiment.Exercise.active());
+    EXPECT_EQ(experiment.Model.TubConc, 2.5e-7f);
+    EXPECT_EQ(experiment.Model.KOut, 20.0f);
+    EXPECT_EQ(experiment.Model.TTXConc, 0.0f);
+
+    controller.NewExperiment();
+    TickUntilIdle();
+    EXPECT_FALSE(experiment.Exercise.active());
+    EXPECT_EQ(experiment.Model.TubConc, 0.0f);
+    EXPECT_EQ(experiment.Model.KOut, experiment.DefaultModel.KOut);
+    EXPECT_EQ(experiment.Model.CaOut, experiment.DefaultModel.CaOut);
+
+    // A second exercise replaces the first: nothing of the first stays in the bath.
+    ExercisePart sodium{"Solution C"};
+    sodium.IonOut[kNa] = 100.0f;
+    controller.StartExercise(DrugInSolution());
+    controller.StartExercise(Exercise{{sodium}});
+    EXPECT_EQ(experiment.Model.KOut, experiment.DefaultModel.KOut);
+    EXPECT_EQ(experiment.Model.TubConc, 0.0f);
+    EXPECT_EQ(experiment.Model.NaOut, 100.0f);
+}
+
+TEST(OpenExerciseWithout, EverythingIsThePlainBehaviour) {
+    TModel model;
+    SetModelDefaults(model);
+    const TModel defaults = model;
+    OpenExercise none;
+    none.SetStudentDrug(model, kTub, -0.0f);
+    EXPECT_TRUE(std::signbit(model.TubConc));  // stored as typed
+    none.SetStudentDrug(model, kTub, 3e-7f);
+    model.KOut = 10.0f;
+    EXPECT_EQ(none.StudentDrug(model, kTub), 3e-7f);
+    EXPECT_EQ(none.StatusLines(model, defaults, '.'),
+              (std::vector<std::string>{"Tub= 3E-007M", "[K]= 10.0M"}));
+    const RecordConditions captured = RecordConditions::Capture(model, StimulusMode::Nerve);
+    EXPECT_EQ(none.Shown(captured), captured);
+    EXPECT_EQ(none.Caption(), "");
+}
+
+struct BadExercise {
+    const char* Name;
+    Exercise Value;
+    std::string Problem;
+};
+
+class ExerciseProblemTest : public ::testing::TestWithParam<BadExercise> {};
+
+TEST_P(ExerciseProblemTest, IsNamed) {
+    const std::optional<std::string> problem = ExerciseProblem(GetParam().Value);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(*problem, GetParam().Problem);
+}
+
+ExercisePart Part(std::string label, size_t drug = 0, float molar = 0, size_t ion = 5,
+                  float mM = 0) {
+    ExercisePart part{std::move(label)};
+    part.DrugConc[drug] = molar;
+    if (ion < 5)
+        part.IonOut[ion] = mM;
+    return part;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExerciseProblemTest,
+    ::testing::Values(
+        BadExercise{"NoLabel", Exercise{}, "the exercise has no label"},
+        BadExercise{"EmptyLabel", Exercise{{Part("")}}, "a label cannot be empty"},
+        BadExercise{"LongLabel", Exercise{{Part(std::string(33, 'B'))}},
+                    "the label \"" + std::string(32, 'B') + "...\" is longer than 32 characters"},
+        BadExercise{"Quote", Exercise{{Part("Drug \"X\"")}},
+                    "a label holds printable ASCII characters only, without \" and \\"},
+        BadExercise{"Blank", Exercise{{Part("Drug X ")}},
+                    "the label \"Drug X \" begins or ends with a blank"},
+        BadExercise{"SameLabel", Exercise{{Part("X"), Part("X")}}, "the label \"X\" is used twice"},
+        BadExercise{"DrugTooMuch", Exercise{{Part("X", kTTX, 1.5f)}},
+                    "\"X\": the tetrodotoxin concentration must be from 0 to 1 M"},
+        BadExercise{"DrugNegative", Exercise{{Part("X", kTTX, -1e-9f)}},
+                    "\"X\": the tetrodotoxin concentration must be from 0 to 1 M"},
+        BadExercise{"IonZero", Exercise{{Part("X", 0, 0, kK, 0.0f)}},
+                    "\"X\": The external K+ concentration must be above 0 mM."},
+        BadExercise{"IonTwice", Exercise{{Part("X", 0, 0, kK, 10.0f), Part("Y", 0, 0, kK, 3.0f)}},
+                    "\"X\" and \"Y\" both fix K"},
+        BadExercise{"DrugsAddUp", Exercise{{Part("X", kTub, 0.75f), Part("Y", kTub, 0.75f)}},
+                    "the hidden tubocurarine concentrations add up to more than 1 M"}),
+    [](const ::testing::TestParamInfo<BadExercise>& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace talvane
