@@ -110,6 +110,9 @@ void TForm1::New1Click() {
     m_controller->StopSweeps();
     if (m_experiment->ConfirmDiscardUnsaved())
         m_controller->NewExperiment();
+    // The menu (and the question) closed over the display: its repaint lists the default
+    // bath, as after every modal dialog.
+    AfterModalDialog();
 }
 
 void TForm1::ZoomOut1Click() {
