@@ -68,6 +68,27 @@ TEST(MeasurementSessionTest, RecordsWithoutConditionsAreAnalysedWhenTheyRespondT
     EXPECT_NEAR(*none.summary().Quantal.MiniatureAmplitude, 2.3, 0.2);
 }
 
+TEST(MeasurementSessionTest, AnExerciseHidesTheExpectedReleaseButNotTheAnalysis) {
+    testing::DirectSweeps sweeps = LowCalciumSeries(20);
+    MeasurementSession known(sweeps.Model);
+    known.setRecords(sweeps.Records);
+    ASSERT_TRUE(known.summary().Expected);
+
+    // Taken in a coded exercise that hides the calcium and magnesium: the model's expected
+    // quantal content would give them away.
+    std::vector<SessionRecord> coded = sweeps.Records;
+    for (SessionRecord& r : coded) {
+        r.Conditions->Labels = {"Solution B"};
+        r.Conditions->CaOut = r.Conditions->MgOut = std::nanf("");
+    }
+    MeasurementSession hidden(sweeps.Model);
+    hidden.setRecords(coded);
+    EXPECT_EQ(hidden.summary().ExpectedText, "hidden by the exercise");
+    EXPECT_FALSE(hidden.summary().Expected);
+    EXPECT_EQ(hidden.summary().Quantal.N, known.summary().Quantal.N);
+    EXPECT_EQ(hidden.summary().Quantal.Failures, known.summary().Quantal.Failures);
+}
+
 TEST(MeasurementSessionTest, ActionPotentialsAreFlaggedAndLeftOut) {
     testing::DirectSweeps sweeps;
     sweeps.Inputs.Mode = StimulusMode::Nerve;
