@@ -85,7 +85,8 @@ void TSetDrugFrm::apply(TModel& model, const DrugInfo& drug) {
 }
 
 void TSetDrugFrm::setExercise(const QString& caption) {
-    lbExercise->setText(caption.isEmpty() ? caption : caption + QStringLiteral("\nadded to it:"));
+    lbExercise->setText(
+        caption.isEmpty() ? caption : caption + QStringLiteral("\nyour concentration adds to it:"));
     lbExercise->setVisible(!caption.isEmpty());
 }
 
