@@ -197,6 +197,19 @@ std::string RecordsCsv(std::span<const RecordValues> records,
             cells.push_back(Cell(c ? StimulusName(c->Stimulus) : kConditionsNotRecorded));
         }
         AppendLine(out, cells, separator);
+        // The labels of a coded exercise, when a record was taken in one.
+        bool labelled = false;
+        cells.assign(1, "Exercise");
+        for (const RecordValues& r : records) {
+            const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
+            std::string labels;
+            for (const std::string& label : c ? c->Labels : std::vector<std::string>{})
+                labels += (labels.empty() ? "" : " + ") + label;
+            labelled = labelled || !labels.empty();
+            cells.push_back(Cell(labels));
+        }
+        if (labelled)
+            AppendLine(out, cells, separator);
         for (ConditionQuantity q : kConditionColumns) {
             cells.assign(1, Cell(ConditionLabel(q)));
             for (const RecordValues& r : records) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ TEST(RecordsCsv, WritesEachValueAsTheShortestTextOfItsFloatUnderAHeadingWithUnit
               "Stimulus duration (ms),0.1,\n");
     EXPECT_NE(withConditions.find("\nTubocurarine (M),1e-06,\n"), std::string::npos)
         << withConditions;
+
+    // A record of a coded exercise: its labels, and nothing for the ions it hides.
+    RecordConditions coded = bath;
+    coded.Labels = {"Drug X", "Solution B"};
+    coded.KOut = std::nanf("");
+    conditions.Set(7, coded);
+    const std::string withLabels = RecordsCsv(TwoRecords(), conditions, true);
+    EXPECT_NE(withLabels.find("Stimulus,nerve,nerve\nExercise,,Drug X + Solution B\n"),
+              std::string::npos)
+        << withLabels;
+    EXPECT_NE(withLabels.find("\nK+ out (mM),2.5,\n"), std::string::npos) << withLabels;
+    EXPECT_EQ(withConditions.find("Exercise"), std::string::npos);
 
     // With a decimal comma the cells are separated by ";".
     EXPECT_EQ(RecordsCsv(TwoRecords(), conditions, false, ','),
