@@ -119,6 +119,10 @@ float OpenExercise::StudentDrug(const TModel& model, size_t drug) const {
 
 void OpenExercise::SetStudentDrug(TModel& model, size_t drug, float molar) {
     const float hidden = m_exercise.DrugConc(drug);
+    // A negative concentration would take a hidden drug away, and tell how much of it there
+    // is: in an exercise it counts as none, for every drug alike.
+    if (active() && molar < 0.0f)
+        molar = 0.0f;
     m_studentDrugs[drug] = molar;
     // Without a hidden concentration the student's value is stored as it is.
     model.*(Drugs()[drug].Conc) = hidden == 0.0f ? molar : hidden + molar;

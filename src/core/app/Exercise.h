@@ -70,7 +70,8 @@ class OpenExercise {
 
     // The concentration of a drug (index in Drugs()) the student set, M.
     float StudentDrug(const TModel& model, size_t drug) const;
-    // The student sets a drug: the model gets the hidden concentration plus `molar`.
+    // The student sets a drug: the model gets the hidden concentration plus `molar` (a negative
+    // `molar` counting as 0 while an exercise is open).
     void SetStudentDrug(TModel& model, size_t drug, float molar);
     // Remove All Drugs: RemoveAllDrugs, then the hidden drugs again.
     void RemoveStudentDrugs(TModel& model);

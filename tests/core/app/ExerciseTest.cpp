@@ -121,6 +121,11 @@ TEST_F(ExerciseTest, TheStudentWorksOnTopOfTheHiddenConditions) {
     EXPECT_EQ(model.NaOut, defaults.NaOut);
     EXPECT_EQ(model.MgOut, defaults.MgOut);
 
+    // A negative concentration cannot take the hidden drug away.
+    exercise.SetStudentDrug(model, kTub, -2.5e-7f);
+    EXPECT_EQ(model.TubConc, 2.5e-7f);
+    EXPECT_EQ(exercise.StudentDrug(model, kTub), 0.0f);
+
     // Remove All Drugs removes the student's; the hidden drug stays.
     exercise.RemoveStudentDrugs(model);
     EXPECT_EQ(model.TubConc, 2.5e-7f);
