@@ -19,7 +19,9 @@ constexpr const char* kUsage =
     "                      [--json]\n"
     "  talvane-cli exercise make --out FILE.qex|- [--label TEXT] [--drug NAME=MOLAR]...\n"
     "                           [--ion NAME=MM]... [--with OTHER.qex]...\n"
-    "  talvane-cli exercise key FILE.qex\n"
+    "  talvane-cli exercise key FILE.qex\n";
+
+constexpr const char* kUsageEnd =
     "  talvane-cli --version\n"
     "drugs: tubocurarine (tub), tetrodotoxin (ttx), conotoxin (ctx), neostigmine (neo),\n"
     "       diaminopyridine (dap), suxamethonium (sux); ions: Na, K, Cl, Ca, Mg (external, mM)\n"
@@ -69,13 +71,17 @@ std::string Printable(std::string_view text) {
     return result;
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           std::span<const LinkedCommand> linked) {
     try {
         if (args.empty())
             throw UsageError("a command is needed");
         const std::string& command = args[0];
         if (command == "--help" || command == "-h" || command == "help") {
             out << kUsage;
+            for (const LinkedCommand& extra : linked)
+                out << extra.Usage;
+            out << kUsageEnd;
             return 0;
         }
         if (command == "--version") {
@@ -93,6 +99,18 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return MeasureCommand(rest, out, err);
         if (command == "exercise")
             return ExerciseCommand(rest, out, err);
+        for (const LinkedCommand& extra : linked) {
+            if (command == extra.Name)
+                return extra.Run(rest, out, err);
+        }
+        for (std::string_view windowCommand : kWindowCommands) {
+            if (command == windowCommand) {
+                err << "talvane-cli: " << command
+                    << " is not available in this build: talvane-cli was built without the "
+                       "window (TALVANE_GUI=OFF), which it needs to draw\n";
+                return 2;
+            }
+        }
         throw UsageError("unknown command \"" + command + "\"");
     } catch (const UsageError& e) {
         err << "talvane-cli: " << e.what() << " (talvane-cli --help shows the usage)\n";

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CliArguments.h"
@@ -9,9 +11,26 @@
 
 namespace talvane::cli {
 
-// talvane-cli: `args` are the arguments after the program name. Returns the exit code:
-// 0 success, 1 a file could not be read or written, 2 bad usage.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// A command that a library above the tool adds to it: the lab report, which paints with Qt,
+// comes from the window's library when the program is built with the window.
+struct LinkedCommand {
+    std::string_view Name;   // "report"
+    std::string_view Usage;  // its usage lines, each starting "  talvane-cli NAME"
+    int (*Run)(ArgumentList& args, std::ostream& out, std::ostream& err);
+};
+
+// Commands the tool knows of that only a build with the window provides.
+inline constexpr std::string_view kWindowCommands[] = {"report"};
+
+// talvane-cli: `args` are the arguments after the program name; `linked` the commands linked
+// in. Returns the exit code: 0 success, 1 a file could not be read or written, 2 bad usage
+// (a command of kWindowCommands that is not linked in says that this build lacks it).
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           std::span<const LinkedCommand> linked = {});
+
+// The commands linked into talvane-cli: defined by the library that provides them, and called
+// by main() only in a build that links it (TALVANE_LINKED_COMMANDS).
+std::span<const LinkedCommand> LinkedCommands();
 
 // The commands; each returns its exit code and throws UsageError or FileError.
 int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/app/RecordList.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane::cli {
@@ -64,38 +65,10 @@ std::pair<std::string, std::string> SplitAssignment(std::string_view text, std::
 }
 
 std::vector<std::pair<int, int>> ParseRecordList(std::string_view text, int last) {
-    std::vector<std::pair<int, int>> records;
-    auto number = [&](std::string_view piece) {
-        long long n = ParseInteger(piece, "--records");
-        if (n < 1 || n > last) {
-            throw UsageError("--records: record " + std::string(piece) + " is not in 1.." +
-                             FormatInteger(last));
-        }
-        return static_cast<int>(n);
-    };
-    while (!text.empty()) {
-        size_t comma = text.find(',');
-        std::string_view piece = text.substr(0, comma);
-        size_t dash = piece.find('-');
-        if (dash == std::string_view::npos) {
-            int n = number(piece);
-            records.emplace_back(n, n);
-        } else {
-            int from = number(piece.substr(0, dash));
-            int to = number(piece.substr(dash + 1));
-            if (from > to)
-                throw UsageError("--records: range " + std::string(piece) + " runs backwards");
-            records.emplace_back(from, to);
-        }
-        if (comma == std::string_view::npos)
-            break;
-        text.remove_prefix(comma + 1);
-        if (text.empty())
-            throw UsageError("--records: a record number is missing after \",\"");
-    }
-    if (records.empty())
-        throw UsageError("--records: no record given");
-    return records;
+    RecordListResult list = ParseRecordRanges(text, last);
+    if (!list.ok())
+        throw UsageError("--records: " + list.Problem);
+    return std::move(list.Ranges);
 }
 
 }  // namespace talvane::cli

@@ -60,39 +60,6 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
     return options;
 }
 
-// Channel 0 of the chosen records, every one read before anything is measured, with its
-// conditions from `conditions` (empty where unknown).
-std::vector<SessionRecord> ReadRecords(RecordFile& file, const std::string& path,
-                                       const std::vector<std::pair<int, int>>& ranges,
-                                       const RecordConditionsList& conditions) {
-    std::vector<SessionRecord> records;
-    TRecordHeader header;
-    std::vector<int16_t> samples;
-    file.RequireWhole(ranges);
-    for (auto [from, to] : ranges) {
-        for (int n = from; n <= to; ++n) {
-            if (n > file.CompleteRecords || !file.Read(n, header, samples)) {
-                throw FileError(
-                    path + ": " +
-                    FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
-                                  {n, static_cast<double>(file.Length)}, '.'));
-            }
-            SessionRecord record;
-            record.Values.RecordNum = n;
-            record.Values.SampleInterval =
-                header.SampleInterval > 0 ? header.SampleInterval : file.Header.SampleInterval;
-            record.Values.Millivolts = ChannelValues(samples, file.Header.NumSamples,
-                                                     file.Header.NumChannels, file.Channel[0]);
-            if (record.Values.Millivolts.empty())
-                throw FileError(path + ": " +
-                                FormatNumbers("record %d cannot be measured", {n}, '.'));
-            record.Conditions = conditions.Get(n);
-            records.push_back(std::move(record));
-        }
-    }
-    return records;
-}
-
 }  // namespace
 
 int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
@@ -115,7 +82,8 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const RecordConditionsList conditions = loaded.Outcome == ConditionsOutcome::Loaded
                                                 ? std::move(loaded.Conditions)
                                                 : RecordConditionsList{};
-    std::vector<SessionRecord> records = ReadRecords(file, options.Path, ranges, conditions);
+    std::vector<SessionRecord> records =
+        ReadSessionRecords(file, options.Path, ranges, conditions);
 
     TModel model;
     SetModelDefaults(model);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/CliArguments.h"
+#include "core/analysis/RecordMeasurement.h"
 #include "core/datafile/DataFile.h"
 #include "core/numbers/NumberFormat.h"
 
@@ -58,6 +59,41 @@ void RecordFile::RequireWhole(const std::vector<std::pair<int, int>>& ranges) co
 bool RecordFile::Read(int n, TRecordHeader& record, std::vector<int16_t>& samples) {
     samples.resize(kSweepBufferSize);
     return LoadRecord(Header, record, n, samples, Channel);
+}
+
+}  // namespace talvane::cli
+
+namespace talvane::cli {
+
+std::vector<SessionRecord> ReadSessionRecords(RecordFile& file, const std::string& path,
+                                              const std::vector<std::pair<int, int>>& ranges,
+                                              const RecordConditionsList& conditions) {
+    std::vector<SessionRecord> records;
+    TRecordHeader header;
+    std::vector<int16_t> samples;
+    file.RequireWhole(ranges);
+    for (auto [from, to] : ranges) {
+        for (int n = from; n <= to; ++n) {
+            if (n > file.CompleteRecords || !file.Read(n, header, samples)) {
+                throw FileError(
+                    path + ": " +
+                    FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
+                                  {n, static_cast<double>(file.Length)}, '.'));
+            }
+            SessionRecord record;
+            record.Values.RecordNum = n;
+            record.Values.SampleInterval =
+                header.SampleInterval > 0 ? header.SampleInterval : file.Header.SampleInterval;
+            record.Values.Millivolts = ChannelValues(samples, file.Header.NumSamples,
+                                                     file.Header.NumChannels, file.Channel[0]);
+            if (record.Values.Millivolts.empty())
+                throw FileError(path + ": " +
+                                FormatNumbers("record %d cannot be measured", {n}, '.'));
+            record.Conditions = conditions.Get(n);
+            records.push_back(std::move(record));
+        }
+    }
+    return records;
 }
 
 }  // namespace talvane::cli

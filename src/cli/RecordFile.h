@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/analysis/MeasurementSession.h"
+#include "core/app/RecordConditions.h"
 #include "core/datafile/DataRecords.h"
 
 namespace talvane::cli {
@@ -31,5 +33,13 @@ class RecordFile {
     // Reads record n into `record` and `samples`; false when it is not wholly in the file.
     bool Read(int n, TRecordHeader& record, std::vector<int16_t>& samples);
 };
+
+// Channel 0 of the records of `ranges` as the measurement session takes them, every one read
+// before anything is measured, each with its conditions from `conditions` (empty where
+// unknown). Throws FileError naming `path` and the record that is not wholly in the file or
+// cannot be measured.
+std::vector<SessionRecord> ReadSessionRecords(RecordFile& file, const std::string& path,
+                                              const std::vector<std::pair<int, int>>& ranges,
+                                              const RecordConditionsList& conditions);
 
 }  // namespace talvane::cli

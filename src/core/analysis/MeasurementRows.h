@@ -26,7 +26,4 @@ struct MeasurementRow {
     bool Failure = false;                   // analysed, and no transmitter was released
 };
 
-// The text written where a record's conditions are unknown.
-inline constexpr std::string_view kConditionsNotRecorded = "conditions not recorded";
-
 }  // namespace talvane

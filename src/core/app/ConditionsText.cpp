@@ -40,4 +40,8 @@ std::string ConditionsText(const RecordConditions& c, char decimalSeparator) {
     return text + "; " + ConditionsDrugsText(c, decimalSeparator);
 }
 
+std::string ConditionsText(const std::optional<RecordConditions>& c, char decimalSeparator) {
+    return c ? ConditionsText(*c, decimalSeparator) : std::string(kConditionsNotRecorded);
+}
+
 }  // namespace talvane

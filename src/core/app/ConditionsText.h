@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/app/RecordConditions.h"
@@ -18,5 +19,8 @@ std::string ConditionsDrugsText(const RecordConditions& conditions, char decimal
 // out) and ConditionsDrugsText:
 // "nerve; Na 145 K 5 Cl 110 Ca 2 Mg 1 mM; Drug X; Tubocurarine 5E-007 M".
 std::string ConditionsText(const RecordConditions& conditions, char decimalSeparator);
+// The same, or kConditionsNotRecorded where the conditions are unknown.
+std::string ConditionsText(const std::optional<RecordConditions>& conditions,
+                           char decimalSeparator);
 
 }  // namespace talvane

@@ -40,6 +40,9 @@ struct RecordConditions {
     friend bool operator==(const RecordConditions& a, const RecordConditions& b);
 };
 
+// The text written where a record's conditions are unknown.
+inline constexpr std::string_view kConditionsNotRecorded = "conditions not recorded";
+
 // "none", "nerve" or "muscle".
 std::string_view StimulusName(StimulusMode mode);
 // The mode of one of those names; empty for any other text.

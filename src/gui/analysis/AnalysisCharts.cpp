@@ -291,12 +291,17 @@ void HistogramChart::setHistogram(const Histogram& histogram, std::vector<double
 }
 
 void HistogramChart::render(QPainter& painter, QSize size) const {
+    DrawHistogramChart(painter, size, m_histogram, m_prediction, m_predictionLabel, separator());
+}
+
+void DrawHistogramChart(QPainter& painter, QSize size, const Histogram& h,
+                        const std::vector<double>& prediction, const QString& predictionLabel,
+                        char separator) {
     painter.save();
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const QFont font = ChartFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
-    const Histogram& h = m_histogram;
     if (h.Counts.empty() || h.Edges.size() != h.Counts.size() + 1) {
         DrawMessage(painter, size, QStringLiteral("No amplitudes to show"));
         painter.restore();
@@ -308,7 +313,7 @@ void HistogramChart::render(QPainter& painter, QSize size) const {
     if (!(frame.X.span() > 0))
         frame.X = PaddedRange(h.Edges.front(), h.Edges.back(), false);
     double most = *std::max_element(h.Counts.begin(), h.Counts.end());
-    for (double predicted : m_prediction)
+    for (double predicted : prediction)
         most = std::max(most, predicted);
     frame.Y = {0, std::max(1.0, most * 1.1)};
 
@@ -320,9 +325,9 @@ void HistogramChart::render(QPainter& painter, QSize size) const {
             texts.YTicks.push_back(tick);
     }
     for (double tick : texts.XTicks)
-        texts.XLabels.push_back(Number(tick, separator()));
+        texts.XLabels.push_back(Number(tick, separator));
     for (double tick : texts.YTicks)
-        texts.YLabels.push_back(Number(tick, separator()));
+        texts.YLabels.push_back(Number(tick, separator));
     texts.XTitle = QStringLiteral("EPP amplitude (mV)");
     texts.YTitle = QStringLiteral("Records");
     if (!LayoutFrame(metrics, size, texts, frame)) {
@@ -342,12 +347,12 @@ void HistogramChart::render(QPainter& painter, QSize size) const {
         const QPointF bottomRight = frame.at(h.Edges[i + 1], 0);
         painter.drawRect(QRectF(topLeft, bottomRight));
     }
-    if (!m_prediction.empty()) {
+    if (!prediction.empty()) {
         // The prediction at the centre of each bin.
         painter.setRenderHint(QPainter::Antialiasing, true);
         QPolygonF polyline;
-        for (size_t i = 0; i < m_prediction.size(); ++i)
-            polyline << frame.at((h.Edges[i] + h.Edges[i + 1]) / 2, m_prediction[i]);
+        for (size_t i = 0; i < prediction.size(); ++i)
+            polyline << frame.at((h.Edges[i] + h.Edges[i + 1]) / 2, prediction[i]);
         painter.setPen(QPen(kPredictionColor, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(polyline);
@@ -356,7 +361,7 @@ void HistogramChart::render(QPainter& painter, QSize size) const {
             painter.drawEllipse(p, 2.5, 2.5);
         DrawLegend(painter, metrics, frame,
                    {{QStringLiteral("Records"), kBarFill, false},
-                    {m_predictionLabel, kPredictionColor, true}},
+                    {predictionLabel, kPredictionColor, true}},
                    true);
     }
     painter.restore();
@@ -374,15 +379,19 @@ void MeasurementPlot::setData(const PlotData& data) {
 }
 
 void MeasurementPlot::render(QPainter& painter, QSize size) const {
+    DrawMeasurementPlot(painter, size, m_data, separator());
+}
+
+void DrawMeasurementPlot(QPainter& painter, QSize size, const PlotData& data, char separator) {
     painter.save();
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     const QFont font = ChartFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
-    const std::vector<PlotPoint>& points = m_data.Points;
-    const QString xTitle = QString::fromStdString(m_data.XTitle);
-    const QString yTitle = QString::fromStdString(m_data.YTitle);
-    const bool logX = m_data.LogX;
+    const std::vector<PlotPoint>& points = data.Points;
+    const QString xTitle = QString::fromStdString(data.XTitle);
+    const QString yTitle = QString::fromStdString(data.YTitle);
+    const bool logX = data.LogX;
     if (points.empty()) {
         DrawMessage(painter, size,
                     QStringLiteral("No record has both a ") + yTitle + QStringLiteral(" and a ") +
@@ -400,7 +409,7 @@ void MeasurementPlot::render(QPainter& painter, QSize size) const {
         yMin = std::min(yMin, p.Y);
         yMax = std::max(yMax, p.Y);
     }
-    for (const PlotLine& line : m_data.Lines) {
+    for (const PlotLine& line : data.Lines) {
         haveLine = haveLine || line.Points.size() >= 2;
         for (const PlotPoint& p : line.Points) {
             if (std::isfinite(p.X) && std::isfinite(p.Y)) {
@@ -419,9 +428,9 @@ void MeasurementPlot::render(QPainter& painter, QSize size) const {
     texts.XTicks = logX ? LogTicks(frame.X) : LinearTicks(frame.X);
     texts.YTicks = LinearTicks(frame.Y);
     for (double tick : texts.XTicks)
-        texts.XLabels.push_back(Number(logX ? std::pow(10.0, tick) : tick, separator()));
+        texts.XLabels.push_back(Number(logX ? std::pow(10.0, tick) : tick, separator));
     for (double tick : texts.YTicks)
-        texts.YLabels.push_back(Number(tick, separator()));
+        texts.YLabels.push_back(Number(tick, separator));
     texts.XTitle = logX ? xTitle + QStringLiteral(", logarithmic scale") : xTitle;
     texts.YTitle = yTitle;
     if (!LayoutFrame(metrics, size, texts, frame)) {
@@ -434,8 +443,8 @@ void MeasurementPlot::render(QPainter& painter, QSize size) const {
     painter.save();
     painter.setClipRect(frame.Plot);
     std::vector<LegendEntry> legend = {{QStringLiteral("Records"), kPointColor, false}};
-    for (size_t i = 0; i < m_data.Lines.size(); ++i) {
-        const PlotLine& line = m_data.Lines[i];
+    for (size_t i = 0; i < data.Lines.size(); ++i) {
+        const PlotLine& line = data.Lines[i];
         if (line.Points.size() < 2)
             continue;
         const QColor color = kLineColors[i % std::size(kLineColors)];

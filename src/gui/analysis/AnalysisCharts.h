@@ -79,4 +79,12 @@ class MeasurementPlot : public ChartWidget {
     PlotData m_data;
 };
 
+// The two charts drawn on white in (0, 0, size) of any painter, without a widget (the lab
+// report draws them so).
+void DrawHistogramChart(QPainter& painter, QSize size, const Histogram& histogram,
+                        const std::vector<double>& prediction, const QString& predictionLabel,
+                        char decimalSeparator);
+void DrawMeasurementPlot(QPainter& painter, QSize size, const PlotData& data,
+                         char decimalSeparator);
+
 }  // namespace talvane

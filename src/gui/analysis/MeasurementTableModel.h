@@ -51,8 +51,6 @@ class MeasurementTableModel : public QAbstractTableModel {
     QString text(int row, int column) const;
 
   private:
-    QString number(const char* format, double value) const;
-
     std::vector<MeasurementRow> m_rows;
     char m_separator;
 };

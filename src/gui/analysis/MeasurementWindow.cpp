@@ -25,6 +25,7 @@
 #include "core/analysis/MeasurementExport.h"
 #include "core/app/Experiment.h"
 #include "core/datafile/ReplacingFile.h"
+#include "core/analysis/QuantalSummaryText.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/analysis/AnalysisCharts.h"
 #include "gui/analysis/MeasurementTableModel.h"
@@ -308,12 +309,9 @@ void MeasurementWindow::showResults() {
     m_twMeasurements->resizeColumnsToContents();
     const SessionSummary& s = m_session.summary();
     m_quantal->showSummary(s, m_showModelValues);
-    QString label;
-    if (s.PoissonM) {
-        label = QString::fromStdString(
-            FormatNumbers("Poisson, m = %.3g", {*s.PoissonM}, m_experiment.decimalSeparator()));
-    }
-    m_histogramChart->setHistogram(s.AmplitudeHistogram, s.PoissonCounts, label);
+    m_histogramChart->setHistogram(
+        s.AmplitudeHistogram, s.PoissonCounts,
+        QString::fromStdString(PoissonPredictionLabel(s, m_experiment.decimalSeparator())));
     m_plotPanel->showPlot(m_session);
 }
 

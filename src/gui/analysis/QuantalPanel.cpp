@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "core/analysis/QuantalSummaryText.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/controls/TValidatedEdit.h"
 
@@ -146,10 +147,6 @@ QuantalPanel::~QuantalPanel() {
         disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
 }
 
-QString QuantalPanel::number(const char* format, double value) const {
-    return QString::fromStdString(FormatNumbers(format, {value}, m_separator));
-}
-
 void QuantalPanel::thresholdEdited() {
     if (!m_edThreshold->isModified()) {
         m_edThreshold->UpdateText();
@@ -184,35 +181,13 @@ void QuantalPanel::applyTo(SessionOptions& options) const {
 }
 
 void QuantalPanel::showSummary(const SessionSummary& s, bool modelValues) {
-    const QuantalAnalysis& a = s.Quantal;
     if (!m_thresholdSetByUser)
         m_edThreshold->SetValue(static_cast<float>(s.Threshold));
     if (!m_drivingForceSetByUser)
         m_edDrivingForce->SetValue(static_cast<float>(s.DrivingForce));
-    const QString notDefined = QStringLiteral("not defined");
-    auto optional = [&](const std::optional<double>& value, const char* format,
-                        const QString& otherwise) {
-        return value ? number(format, *value) : otherwise;
-    };
-    QStringList values;
-    values << number("%d", a.N) << number("%d", s.ActionPotentials) << number("%d", a.Failures);
-    if (a.N == 0) {
-        for (int i = 0; i < 6; ++i)
-            values << notDefined;
-    } else {
-        values << number("%.3f mV", a.Mean) + QStringLiteral(" (SD ") + number("%.3f", a.SD) +
-                      QStringLiteral(")")
-               << optional(a.CV, "%.3f", notDefined)
-               << (a.MiniatureAmplitude
-                       ? number("%.3f mV", *a.MiniatureAmplitude) + QStringLiteral(" (") +
-                             number(a.Miniatures == 1 ? "%d event)" : "%d events)", a.Miniatures)
-                       : QStringLiteral("no miniature found"))
-               << optional(a.FailuresM, "%.3g", QStringLiteral("no failures"))
-               << optional(a.CvM, "%.3g", notDefined)
-               << optional(a.DirectM, "%.3g", QStringLiteral("needs a miniature"));
-    }
-    for (size_t i = 0; i < m_statistics.size() && i < static_cast<size_t>(values.size()); ++i)
-        m_statistics[i].second->setText(values[static_cast<qsizetype>(i)]);
+    const std::vector<SummaryLine> lines = QuantalSummaryLines(s, m_separator);
+    for (size_t i = 0; i < m_statistics.size() && i < lines.size(); ++i)
+        m_statistics[i].second->setText(QString::fromStdString(lines[i].Value));
 
     m_modelValues = modelValues;
     m_lbExpectedCaption->setVisible(modelValues);
@@ -220,35 +195,7 @@ void QuantalPanel::showSummary(const SessionSummary& s, bool modelValues) {
     m_lbExpectedM->setText(QString::fromStdString(s.ExpectedText));
 
     // What the estimates assume, and what the analysis assumed.
-    QStringList notes;
-    notes << QStringLiteral(
-        "Failures and CV assume Poisson release (few quanta of many "
-        "sites); the CV method is ");
-    QString cv;
-    if (a.NoiseVariance)
-        cv += QStringLiteral("corrected for baseline noise (variance ") +
-              number("%.3g mV\u00B2", *a.NoiseVariance) + QStringLiteral(")");
-    else
-        cv += QStringLiteral("not corrected for noise (fewer than 5 failures)");
-    if (a.QuantalCV)
-        cv += QStringLiteral(" and for quantal-size CV ") + number("%.2g", *a.QuantalCV);
-    notes.back() += cv + QStringLiteral(".");
-    if (a.NonLinearCorrected)
-        notes << QStringLiteral("Amplitudes corrected: v / (1 - v / E), E = ") +
-                     number("%.3g mV.", s.DrivingForce);
-    if (s.Unknown > 0) {
-        QString unknown = number(s.Unknown == 1 ? "%d record has" : "%d records have", s.Unknown) +
-                          QStringLiteral(" no recorded conditions: stimulus taken at ") +
-                          number("%.3g ms", s.StimulusMs);
-        unknown += s.UnknownTakenAsNerve
-                       ? number(s.UnknownResponses == 1
-                                    ? "; %d responds to it, so they count as nerve-stimulated."
-                                    : "; %d respond to it, so they count as nerve-stimulated.",
-                                s.UnknownResponses)
-                       : QStringLiteral("; too few respond to it to count as nerve-stimulated.");
-        notes << unknown;
-    }
-    m_lbNotes->setText(notes.join(QLatin1Char(' ')));
+    m_lbNotes->setText(QString::fromStdString(QuantalSummaryNotes(s, m_separator)));
 }
 
 QStringList QuantalPanel::copyLines() const {

@@ -40,7 +40,6 @@ class QuantalPanel : public QGroupBox {
   private:
     void thresholdEdited();
     void drivingForceEdited();
-    QString number(const char* format, double value) const;
 
     char m_separator;
     bool m_thresholdSetByUser = false;

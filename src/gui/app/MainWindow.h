@@ -87,6 +87,16 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void mnExportPictureClick();
     void About1Click();
     void mnTeachersGuideClick();
+    // File > "Lab Report...": asks which records (the records on display to start with) and
+    // for the PDF file, then writes the report.
+    void mnLabReportClick();
+    // Writes the lab report of `records` (ParseRecordRanges text) to the PDF file `path` on the
+    // paper of the printer set-up, with the Measurements window's choices when it is open.
+    // False, after the user has been told why, when the list is bad or the file could not be
+    // written.
+    bool WriteLabReport(const QString& path, const QString& records);
+    // The records the report starts with: those on display ("1-3, 7"), or "" without records.
+    QString LabReportRecordsShown() const;
     // The drug dialog for one drug of the Drugs menu (index in menu order).
     void DrugClick(int drug);
     // The display's repaint: a full redraw at the next tick and a new status panel.
@@ -221,6 +231,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     QAction* Contents1 = nullptr;
     QAction* About1 = nullptr;
     QAction* mnTeachersGuide = nullptr;
+    QAction* mnLabReport = nullptr;
 };
 
 }  // namespace talvane

@@ -250,6 +250,8 @@ void TForm1::CreateMenus() {
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     mnOpenExercise =
         file->addAction(QStringLiteral("Open E&xercise..."), this, &TForm1::mnOpenExerciseClick);
+    mnLabReport =
+        file->addAction(QStringLiteral("Lab Report..."), this, &TForm1::mnLabReportClick);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInOut1 = view->addAction(QStringLiteral("&Zoom In"), this, &TForm1::ZoomInOut1Click);
@@ -301,7 +303,8 @@ void TForm1::CreateMenus() {
                                                       {mnExportPicture, "mnExportPicture"},
                                                       {mnMeasurements, "mnMeasurements"},
                                                       {mnTeachersGuide, "mnTeachersGuide"},
-                                                      {mnOpenExercise, "mnOpenExercise"}};
+                                                      {mnOpenExercise, "mnOpenExercise"},
+                                                      {mnLabReport, "mnLabReport"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 }

@@ -29,8 +29,8 @@ QPoint At(int x, int y) {
     return QPoint(x, y);
 }
 
-// "Arial" at `points` on a page of page.DotsPerInchX, whatever resolution the painter's
-// device reports for its fonts.
+}  // namespace
+
 QFont PageFont(double points, const PageGeometry& page, const QPainter& painter) {
     int deviceDpi = painter.device() != nullptr ? painter.device()->logicalDpiY() : 0;
     double scale = deviceDpi > 0 && page.DotsPerInchX > 0
@@ -41,15 +41,10 @@ QFont PageFont(double points, const PageGeometry& page, const QPainter& painter)
     return font;
 }
 
-// Text with its top-left corner at (x, y).
 void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(At(x, Add(y, painter.fontMetrics().ascent())), text);
 }
 
-// The dotted line at `level` across the channel's plot, left out when the level lies outside
-// the plotted range (it would cross the heading or the footer). The line is meant to be
-// combined with the page by AND so that it never lightens a trace; printers and PDF files
-// have no such mode, so it is drawn plain, in the current pen colour.
 void PrintZeroLine(QPainter& painter, const TChannel& channel, int level) {
     const std::optional<int> row = PlottedLevelRow(channel, level);
     if (!row)
@@ -62,7 +57,49 @@ void PrintZeroLine(QPainter& painter, const TChannel& channel, int level) {
     painter.setPen(saved);
 }
 
-}  // namespace
+
+void DrawRecordTraces(QPainter& painter, const ChannelTable& channels, int channelCount,
+                      const TFileHeader& header, const Record& record,
+                      ChannelTracePoints& tracePoints) {
+    QPolygon run;
+    const auto drawRun = [&painter, &run](TraceRun points) { DrawTraceRun(painter, points, run); };
+    for (int c = 0; c < channelCount && c < kMaxChannels; ++c) {
+        const ChannelSamples samples{record.Samples, header.NumChannels, channels[c].SampleOffset,
+                                     header.NumSamples};
+        tracePoints[c].Trace(ChannelTraceFrame(channels[c], PixelRounding::Coordinates), samples,
+                          TraceDetail::EverySample, drawRun);
+    }
+}
+
+void DrawTimeBar(QPainter& painter, const TChannel& channel, QPoint at, float sampleInterval,
+                 float dt, int tick, int textHeight, char separator) {
+    const std::optional<CalibrationBar> bar =
+        TimeBar(channel, sampleInterval, dt, 1, channel.Right - channel.Left);
+    if (!bar)
+        return;
+    QPoint p1 = at;
+    QPoint p2 = At(Add(p1.x(), bar->Length), p1.y());
+    painter.drawLine(p1, p2);
+    painter.drawLine(At(p1.x(), Add(p1.y(), tick)), At(p1.x(), Add(p1.y(), -tick)));
+    painter.drawLine(At(p2.x(), Add(p2.y(), tick)), At(p2.x(), Add(p2.y(), -tick)));
+    DrawTextAt(painter, p1.x(), Add(p1.y(), textHeight),
+               QString::fromStdString(TimeBarLabel(bar->Value, separator)));
+}
+
+void DrawSignalBar(QPainter& painter, const TChannel& channel, int tick, int textHeight,
+                   char separator) {
+    const std::optional<CalibrationBar> bar = SignalBar(channel, 1, channel.Bottom - channel.Top);
+    if (!bar)
+        return;
+    QString label = QString::fromStdString(SignalBarLabel(channel, bar->Value, separator));
+    int w = painter.fontMetrics().horizontalAdvance(label);
+    QPoint q1 = At(Add(channel.Left, -w), channel.Bottom);
+    QPoint q2 = At(q1.x(), Add(channel.Bottom, -static_cast<double>(bar->Length)));
+    painter.drawLine(q1, q2);
+    painter.drawLine(At(Add(q1.x(), -tick), q1.y()), At(Add(q1.x(), tick), q1.y()));
+    painter.drawLine(At(Add(q2.x(), tick), q2.y()), At(Add(q2.x(), -tick), q2.y()));
+    DrawTextAt(painter, Add(q1.x(), -(w / 2)), Add(channel.Bottom, textHeight), label);
+}
 
 PageGeometry PrinterPageGeometry(const QPrinter& printer) {
     PageGeometry page;
@@ -117,20 +154,11 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     }
 
     // Traces, in list order, each channel from every sample.
-    std::array<TracePoints, kMaxChannels> tracePoints;
-    QPolygon run;
-    const auto drawRun = [&painter, &run](TraceRun points) { DrawTraceRun(painter, points, run); };
+    ChannelTracePoints tracePoints;
     const auto& records = experiment.DisplayedRecords.Records;
     for (int j = 0; j < kSuperimposedSlots && records[j] >= 1; ++j) {
-        const std::optional<Record> record = experiment.ReadRecord(records[j]);
-        if (!record)
-            continue;
-        for (int c = 0; c < channelCount; ++c) {
-            const ChannelSamples samples{record->Samples, header.NumChannels,
-                                         channels[c].SampleOffset, header.NumSamples};
-            tracePoints[c].Trace(ChannelTraceFrame(channels[c], PixelRounding::Coordinates),
-                                 samples, TraceDetail::EverySample, drawRun);
-        }
+        if (const std::optional<Record> record = experiment.ReadRecord(records[j]))
+            DrawRecordTraces(painter, channels, channelCount, header, *record, tracePoints);
     }
 
     for (int c = 0; c < channelCount; ++c) {
@@ -140,37 +168,16 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     // 1 ms bar below the bottom margin, on channel 0's time scale; a shorter one where 1 ms
     // would be wider than the plot.
     if (channelCount > 0) {
-        const std::optional<CalibrationBar> bar =
-            TimeBar(channels[0], experiment.CurrentRecord.Header.SampleInterval,
-                    experiment.Model.dt, 1, channels[0].Right - channels[0].Left);
-        if (bar) {
-            QPoint p1 = At(margins.Left, Add(Add(page.PageHeight, -margins.Bottom), th));
-            QPoint p2 = At(Add(p1.x(), bar->Length), p1.y());
-            painter.drawLine(p1, p2);
-            painter.drawLine(At(p1.x(), Add(p1.y(), tick)), At(p1.x(), Add(p1.y(), -tick)));
-            painter.drawLine(At(p2.x(), Add(p2.y(), tick)), At(p2.x(), Add(p2.y(), -tick)));
-            DrawTextAt(painter, p1.x(), Add(p1.y(), th),
-                       QString::fromStdString(TimeBarLabel(bar->Value, separator)));
-        }
+        DrawTimeBar(painter, channels[0],
+                    At(margins.Left, Add(Add(page.PageHeight, -margins.Bottom), th)),
+                    experiment.CurrentRecord.Header.SampleInterval, experiment.Model.dt, tick, th,
+                    separator);
     }
 
     // 10-unit bars to the left of each plot's lower-left corner; a shorter one where 10 units
     // would be taller than the plot.
-    for (int c = 0; c < channelCount; ++c) {
-        const TChannel& channel = channels[c];
-        const std::optional<CalibrationBar> bar =
-            SignalBar(channel, 1, channel.Bottom - channel.Top);
-        if (!bar)
-            continue;
-        QString label = QString::fromStdString(SignalBarLabel(channel, bar->Value, separator));
-        int w = painter.fontMetrics().horizontalAdvance(label);
-        QPoint q1 = At(Add(channel.Left, -w), channel.Bottom);
-        QPoint q2 = At(q1.x(), Add(channel.Bottom, -static_cast<double>(bar->Length)));
-        painter.drawLine(q1, q2);
-        painter.drawLine(At(Add(q1.x(), -tick), q1.y()), At(Add(q1.x(), tick), q1.y()));
-        painter.drawLine(At(Add(q2.x(), tick), q2.y()), At(Add(q2.x(), -tick), q2.y()));
-        DrawTextAt(painter, Add(q1.x(), -(w / 2)), Add(channel.Bottom, th), label);
-    }
+    for (int c = 0; c < channelCount; ++c)
+        DrawSignalBar(painter, channels[c], tick, th, separator);
 
     // Footer.
     painter.setFont(PageFont(kFooterPoints, page, painter));

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <array>
+
 #include <QDateTime>
+#include <QFont>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QString>
 
 #include "core/app/Experiment.h"
+#include "core/display/TracePoints.h"
 #include "core/print/PageLayout.h"
 
 namespace talvane {
@@ -19,6 +23,32 @@ struct PrintSettings {
     QString Bottom = QStringLiteral("5.0 cm");
     QString Thickness = QStringLiteral(" 2 pts");  // trace pen, points
 };
+
+// "Arial" at `points` on a page of page.DotsPerInchX, whatever resolution the painter's
+// device reports for its fonts.
+QFont PageFont(double points, const PageGeometry& page, const QPainter& painter);
+// Text with its top-left corner at (x, y).
+void DrawTextAt(QPainter& painter, int x, int y, const QString& text);
+// The dotted line at `level` across the channel's plot, left out when the level lies outside
+// the plotted range (it would cross the heading or the footer). The line is meant to be
+// combined with the page by AND so that it never lightens a trace; printers and PDF files
+// have no such mode, so it is drawn plain, in the current pen colour.
+void PrintZeroLine(QPainter& painter, const TChannel& channel, int level);
+// The traces of `record` in the first `channelCount` channels, laid out on the page, every
+// sample, in the painter's pen; `tracePoints` (one per channel) is kept between the records
+// of one page.
+using ChannelTracePoints = std::array<TracePoints, kMaxChannels>;
+void DrawRecordTraces(QPainter& painter, const ChannelTable& channels, int channelCount,
+                      const TFileHeader& header, const Record& record,
+                      ChannelTracePoints& tracePoints);
+// The time calibration bar (1 ms, or shorter where 1 ms would be wider than the plot) on the
+// channel's time scale, starting at `at`, its label below; `tick` is half a tick mark.
+void DrawTimeBar(QPainter& painter, const TChannel& channel, QPoint at, float sampleInterval,
+                 float dt, int tick, int textHeight, char separator);
+// The 10-unit bar (or a shorter one where 10 units would be taller than the plot) to the left
+// of the plot's lower-left corner, its label below.
+void DrawSignalBar(QPainter& painter, const TChannel& channel, int tick, int textHeight,
+                   char separator);
 
 // The printable area of the printer's current page.
 PageGeometry PrinterPageGeometry(const QPrinter& printer);

@@ -1,0 +1,104 @@
+#include "core/report/LabReportContent.h"
+
+#include "core/app/ConditionsText.h"
+#include "core/numbers/NumberFormat.h"
+#include "core/print/PageLayout.h"
+
+namespace talvane {
+
+namespace {
+
+// Runs of consecutive numbers: {1,2,3,8} -> {1,3}, {8,8}.
+std::vector<std::pair<int, int>> Runs(const std::vector<int>& records) {
+    std::vector<std::pair<int, int>> runs;
+    for (int n : records) {
+        if (!runs.empty() && runs.back().second + 1 == n)
+            runs.back().second = n;
+        else
+            runs.emplace_back(n, n);
+    }
+    return runs;
+}
+
+std::string RunText(std::pair<int, int> run) {
+    return run.first == run.second ? FormatInteger(run.first)
+                                   : FormatInteger(run.first) + "-" + FormatInteger(run.second);
+}
+
+std::string RecordsLabel(const std::vector<int>& records) {
+    return (records.size() == 1 ? "Record " : "Records ") + RecordRangesText(records);
+}
+
+}  // namespace
+
+std::string RecordRangesText(const std::vector<int>& records) {
+    std::string text;
+    for (const auto& run : Runs(records))
+        text += (text.empty() ? "" : ", ") + RunText(run);
+    return text;
+}
+
+std::vector<ConditionsLine> GroupConditions(const std::vector<int>& records,
+                                            const RecordConditionsList& conditions,
+                                            char separator) {
+    std::vector<ConditionsLine> lines;
+    std::vector<int> group;
+    std::string groupText;
+    auto flush = [&] {
+        if (!group.empty())
+            lines.push_back({RecordsLabel(group), groupText});
+        group.clear();
+    };
+    for (int n : records) {
+        std::string text = ConditionsText(conditions.Get(n), separator);
+        if (group.empty() || text != groupText)
+            flush();
+        groupText = std::move(text);
+        group.push_back(n);
+    }
+    flush();
+    return lines;
+}
+
+const std::vector<TableColumn>& ReportTableColumns() {
+    static const std::vector<TableColumn> kColumns = {
+        TableColumn::Record,     TableColumn::Resting,         TableColumn::Peak,
+        TableColumn::Amplitude,  TableColumn::TimeToPeak,      TableColumn::HalfDecay,
+        TableColumn::Epp,        TableColumn::Miniatures,      TableColumn::ActionPotential,
+        TableColumn::Failure,
+    };
+    return kColumns;
+}
+
+LabReportContent DescribeLabReport(const LabReportSubject& subject,
+                                   const RecordConditionsList& conditions,
+                                   const MeasurementSession& session, bool withModelValues,
+                                   char separator) {
+    LabReportContent content;
+    content.Title = PageHeadingName(subject.ExperimentName);
+    content.Comment = subject.Comment;
+    content.Date = subject.Date;
+    content.RecordsText =
+        RecordsLabel(subject.Records) +
+        FormatNumbers(subject.Records.size() == 1 ? " (%d record)" : " (%d records)",
+                      {static_cast<int>(subject.Records.size())}, separator);
+    content.Conditions = GroupConditions(subject.Records, conditions, separator);
+    for (const MeasurementRow& row : session.rows()) {
+        std::vector<std::string> cells;
+        for (TableColumn column : ReportTableColumns())
+            cells.push_back(TableCellText(row, column, separator));
+        content.Table.push_back(std::move(cells));
+        content.NerveRecords = content.NerveRecords || row.NerveStimulated;
+    }
+    const SessionSummary& summary = session.summary();
+    content.NerveRecords = content.NerveRecords || summary.Quantal.N > 0;
+    content.Quantal = {{"Failure threshold", FormatNumbers("%.3g mV", {summary.Threshold}, separator)}};
+    for (SummaryLine& line : QuantalSummaryLines(summary, separator))
+        content.Quantal.push_back(std::move(line));
+    if (withModelValues)
+        content.Quantal.push_back({"Expected m (model)", summary.ExpectedText});
+    content.QuantalNotes = QuantalSummaryNotes(summary, separator);
+    return content;
+}
+
+}  // namespace talvane

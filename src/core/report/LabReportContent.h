@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/analysis/MeasurementSession.h"
+#include "core/analysis/MeasurementTableText.h"
+#include "core/analysis/QuantalSummaryText.h"
+#include "core/app/RecordConditions.h"
+
+namespace talvane {
+
+// The words and numbers of a lab report, decided without a page: the window and
+// `talvane-cli report` print the same content.
+
+// Records listed together because they share their conditions: "Records 1-5" or "Record 8".
+struct ConditionsLine {
+    std::string Records;
+    std::string Text;  // ConditionsText
+};
+
+// Consecutive records (in the order listed) whose conditions read the same share a line.
+std::vector<ConditionsLine> GroupConditions(const std::vector<int>& records,
+                                            const RecordConditionsList& conditions,
+                                            char decimalSeparator);
+
+// The measurement table's columns a report prints: the measurements (the conditions have
+// their own part).
+const std::vector<TableColumn>& ReportTableColumns();
+
+struct LabReportSubject {
+    std::string ExperimentName;  // the experiment file's name; empty: never saved
+    std::string Comment;         // the header's identification line
+    std::string Date;            // when it was recorded, as the user reads dates
+    std::vector<int> Records;    // chosen, in order
+};
+
+struct LabReportContent {
+    std::string Title;  // PageHeadingName
+    std::string Comment;
+    std::string Date;
+    std::string RecordsText;  // "Records 1-5, 8 (6 records)"
+    std::vector<ConditionsLine> Conditions;
+    std::vector<std::vector<std::string>> Table;  // one line per row, ReportTableColumns()
+    bool NerveRecords = false;                    // the quantal summary is printed
+    std::vector<SummaryLine> Quantal;             // with "Expected m (model)" when asked for
+    std::string QuantalNotes;
+};
+
+// The content for `subject`, measured and analysed by `session` (whose records are the
+// subject's), with the model's expected m only when `withModelValues`.
+LabReportContent DescribeLabReport(const LabReportSubject& subject,
+                                   const RecordConditionsList& conditions,
+                                   const MeasurementSession& session, bool withModelValues,
+                                   char decimalSeparator);
+
+// "1-5, 8": the records as ranges of consecutive numbers, in the order listed.
+std::string RecordRangesText(const std::vector<int>& records);
+
+}  // namespace talvane

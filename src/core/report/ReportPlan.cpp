@@ -1,0 +1,85 @@
+#include "core/report/ReportPlan.h"
+
+#include <algorithm>
+
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane {
+
+std::vector<ReportPart> ReportParts(const ReportFacts& facts) {
+    std::vector<ReportPart> parts = {ReportPart::Heading, ReportPart::Traces,
+                                     ReportPart::Conditions, ReportPart::Measurements};
+    if (facts.NerveRecords) {
+        parts.push_back(ReportPart::Quantal);
+        parts.push_back(ReportPart::Histogram);
+    }
+    parts.push_back(ReportPart::Plot);
+    parts.push_back(ReportPart::Answers);
+    return parts;
+}
+
+const std::vector<std::string>& AnswerBoxLabels() {
+    static const std::vector<std::string> kLabels = {"Observations", "Interpretation",
+                                                     "Conclusions"};
+    return kLabels;
+}
+
+std::vector<ReportBlock> PlanReport(const std::vector<ReportItem>& items, int pageHeight,
+                                    int gap) {
+    std::vector<ReportBlock> plan;
+    pageHeight = std::max(pageHeight, 1);
+    int page = 0;
+    int y = 0;  // next free position on the page
+    auto newPage = [&page, &y] {
+        ++page;
+        y = 0;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ReportItem& item = items[i];
+        if (y > 0)
+            y += gap;
+        if (item.RowHeights.empty()) {
+            const int height = std::clamp(item.Height, 0, pageHeight);
+            if (y + height > pageHeight && y > 0)
+                newPage();
+            plan.push_back({item.Part, static_cast<int>(i), page, y, height, 0, 0});
+            y += height;
+            continue;
+        }
+        const int rows = static_cast<int>(item.RowHeights.size());
+        int row = 0;
+        while (row < rows) {
+            const int head = std::min(item.HeadHeight, pageHeight);
+            if (y > 0 && y + head + item.RowHeights[static_cast<size_t>(row)] > pageHeight)
+                newPage();
+            ReportBlock block{item.Part, static_cast<int>(i), page, y, head, row, 0};
+            // Rows that fit; at least one, cut to the page, so that every row is printed.
+            while (row < rows) {
+                const int h = std::max(item.RowHeights[static_cast<size_t>(row)], 0);
+                if (block.Rows > 0 && y + block.Height + h > pageHeight)
+                    break;
+                block.Height = std::min(block.Height + h, pageHeight - y);
+                ++block.Rows;
+                ++row;
+            }
+            plan.push_back(block);
+            y += block.Height;
+            if (row < rows)
+                newPage();
+        }
+    }
+    return plan;
+}
+
+int ReportPageCount(const std::vector<ReportBlock>& plan) {
+    int pages = 1;
+    for (const ReportBlock& block : plan)
+        pages = std::max(pages, block.Page + 1);
+    return pages;
+}
+
+std::string ReportPageNumber(int page, int pages) {
+    return FormatNumbers("Page %d of %d", {page, pages}, '.');
+}
+
+}  // namespace talvane

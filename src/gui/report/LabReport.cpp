@@ -1,0 +1,504 @@
+#include "gui/report/LabReport.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+
+#include "core/analysis/QuantalSummaryText.h"
+#include "core/app/Experiment.h"
+#include "core/datafile/ReplacingFile.h"
+#include "core/print/PageLayout.h"
+#include "core/report/LabReportContent.h"
+#include "core/report/ReportPlan.h"
+#include "gui/analysis/AnalysisCharts.h"
+#include "gui/print/PrintedPage.h"
+
+namespace talvane {
+
+namespace {
+
+constexpr double kMarginMm = 15;
+constexpr double kTitlePoints = 14;
+constexpr double kHeadPoints = 11;
+constexpr double kTextPoints = 9;
+constexpr double kTablePoints = 8;
+constexpr double kFooterPoints = 8;
+constexpr double kTracePenPoints = 0.75;
+// Heights as fractions of the page's area.
+constexpr double kTracesShare = 0.32;
+constexpr double kChartShare = 0.3;
+constexpr double kAnswerShare = 0.2;
+// The charts are drawn as the window draws them, at this many pixels per inch, then placed.
+constexpr int kChartDpi = 96;
+constexpr int kChartOversampling = 4;
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QColor ToQColor(Rgb rgb) {
+    return QColor(rgb.Red, rgb.Green, rgb.Blue);
+}
+
+// Paints one report: measures its parts for the plan, then paints the plan's blocks.
+class ReportPainter {
+  public:
+    ReportPainter(QPainter& painter, QPagedPaintDevice& device, const LabReportSource& source,
+                  const LabReportOptions& options)
+        : m_painter(painter), m_device(device), m_source(source), m_options(options),
+          m_session(source.Model) {
+        m_page.PageWidth = device.width();
+        m_page.PageHeight = device.height();
+        const QRectF mm = device.pageLayout().paintRect(QPageLayout::Millimeter);
+        m_page.WidthMm = mm.width();
+        m_page.HeightMm = mm.height();
+        m_page.DotsPerInchX = device.logicalDpiX();
+
+        m_title = PageFont(kTitlePoints, m_page, painter);
+        m_title.setBold(true);
+        m_head = PageFont(kHeadPoints, m_page, painter);
+        m_head.setBold(true);
+        m_text = PageFont(kTextPoints, m_page, painter);
+        m_table = PageFont(kTablePoints, m_page, painter);
+        m_footer = PageFont(kFooterPoints, m_page, painter);
+
+        m_session.setOptions(options.Session);
+        m_session.setRecords(source.Measured);
+        const LabReportSubject subject{source.ExperimentName, source.Header.IdentLine,
+                                       source.Date, source.RecordNums};
+        m_content = DescribeLabReport(subject, source.Conditions, m_session,
+                                      options.ModelValues, options.DecimalSeparator);
+        m_area = m_page.PageHeight - 2 * lineHeight(m_footer);
+    }
+
+    int paint() {
+        const std::vector<ReportItem> items = measure();
+        const std::vector<ReportBlock> plan = PlanReport(items, m_area, lineHeight(m_text));
+        const int pages = ReportPageCount(plan);
+        int page = 0;
+        paintFooter(page, pages);
+        for (const ReportBlock& block : plan) {
+            while (page < block.Page) {
+                m_device.newPage();
+                paintFooter(++page, pages);
+            }
+            m_painter.save();
+            m_painter.setClipRect(QRect(0, block.Top, m_page.PageWidth, block.Height));
+            paintBlock(block, items[static_cast<size_t>(block.Item)]);
+            m_painter.restore();
+        }
+        return pages;
+    }
+
+  private:
+    int lineHeight(const QFont& font) const { return QFontMetrics(font, &m_device).height(); }
+    int wrappedHeight(const QFont& font, int width, const QString& text) const {
+        return QFontMetrics(font, &m_device)
+            .boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX / 4),
+                          Qt::TextWordWrap | Qt::AlignLeft, text)
+            .height();
+    }
+    int width() const { return m_page.PageWidth; }
+    int columnWidth() const {
+        return width() / static_cast<int>(ReportTableColumns().size());
+    }
+    QString conditionsRow(const ConditionsLine& line) const {
+        return Text(line.Records) + QStringLiteral(": ") + Text(line.Text);
+    }
+    int tableHeadHeight() const {
+        int most = 0;
+        for (TableColumn column : ReportTableColumns())
+            most = std::max(most, wrappedHeight(m_table, columnWidth() - cellGap(),
+                                                Text(std::string(TableColumnTitle(column)))));
+        return lineHeight(m_head) + most + lineHeight(m_table) / 2;
+    }
+    int cellGap() const { return lineHeight(m_table) / 2; }
+    int quantalCaptionWidth() const { return width() * 2 / 5; }
+
+    // The parts as items of the plan, in the order of ReportParts.
+    std::vector<ReportItem> measure() {
+        std::vector<ReportItem> items;
+        const int text = lineHeight(m_text);
+        const int head = lineHeight(m_head);
+        for (ReportPart part : ReportParts({static_cast<int>(m_source.RecordNums.size()),
+                                            m_content.NerveRecords})) {
+            ReportItem item;
+            item.Part = part;
+            switch (part) {
+                case ReportPart::Heading:
+                    item.Height = lineHeight(m_title) + 3 * text;
+                    break;
+                case ReportPart::Traces:
+                    item.Height = static_cast<int>(m_area * kTracesShare);
+                    break;
+                case ReportPart::Conditions:
+                    item.HeadHeight = head;
+                    for (const ConditionsLine& line : m_content.Conditions)
+                        item.RowHeights.push_back(
+                            wrappedHeight(m_text, width(), conditionsRow(line)));
+                    break;
+                case ReportPart::Measurements:
+                    item.HeadHeight = tableHeadHeight();
+                    item.RowHeights.assign(m_content.Table.size(), lineHeight(m_table));
+                    if (item.RowHeights.empty())
+                        item.RowHeights.push_back(lineHeight(m_table));
+                    break;
+                case ReportPart::Quantal: {
+                    int height = head;
+                    for (const SummaryLine& line : m_content.Quantal)
+                        height += wrappedHeight(m_text, width() - quantalCaptionWidth(),
+                                                Text(line.Value));
+                    height += text / 2 + wrappedHeight(m_text, width(), Text(m_content.QuantalNotes));
+                    item.Height = height;
+                    break;
+                }
+                case ReportPart::Histogram:
+                case ReportPart::Plot:
+                    item.Height = head + static_cast<int>(m_area * kChartShare);
+                    break;
+                case ReportPart::Answers:
+                    // One box per label, each kept whole.
+                    m_firstAnswerItem = static_cast<int>(items.size());
+                    for (size_t i = 0; i < AnswerBoxLabels().size(); ++i) {
+                        item.Height = head + static_cast<int>(m_area * kAnswerShare);
+                        items.push_back(item);
+                    }
+                    continue;
+            }
+            items.push_back(item);
+        }
+        return items;
+    }
+
+    void paintBlock(const ReportBlock& block, const ReportItem& item) {
+        switch (block.Part) {
+            case ReportPart::Heading:
+                return paintHeading(block);
+            case ReportPart::Traces:
+                return paintTraces(block);
+            case ReportPart::Conditions:
+                return paintConditions(block, item);
+            case ReportPart::Measurements:
+                return paintTable(block, item);
+            case ReportPart::Quantal:
+                return paintQuantal(block);
+            case ReportPart::Histogram:
+                return paintChart(block, QStringLiteral("EPP amplitude histogram"), true);
+            case ReportPart::Plot: {
+                const PlotData data = m_session.plot(m_options.Plot);
+                return paintChart(block, Text(data.YTitle + " against " + data.XTitle), false);
+            }
+            case ReportPart::Answers:
+                return paintAnswerBox(block);
+        }
+    }
+
+    // Text in `font` with its top-left corner at (x, y).
+    void textAt(const QFont& font, int x, int y, const QString& text) {
+        m_painter.setFont(font);
+        DrawTextAt(m_painter, x, y, text);
+    }
+    // Wrapped text in a box `w` wide from (x, y); returns its height.
+    int wrappedAt(const QFont& font, int x, int y, int w, const QString& text,
+                  int flags = Qt::AlignLeft) {
+        m_painter.setFont(font);
+        const int h = wrappedHeight(font, w, text);
+        m_painter.drawText(QRect(x, y, w, h), flags | Qt::TextWordWrap, text);
+        return h;
+    }
+    void headAt(int y, const QString& text, bool continued) {
+        textAt(m_head, 0, y, continued ? text + QStringLiteral(" (continued)") : text);
+    }
+
+    void paintHeading(const ReportBlock& block) {
+        m_painter.setPen(Qt::black);
+        int y = block.Top;
+        textAt(m_title, 0, y, QStringLiteral("Lab report: ") + Text(m_content.Title));
+        y += lineHeight(m_title);
+        const int text = lineHeight(m_text);
+        textAt(m_text, 0, y, QStringLiteral("Comment: ") + Text(m_content.Comment));
+        textAt(m_text, 0, y + text, QStringLiteral("Date: ") + Text(m_content.Date));
+        textAt(m_text, 0, y + 2 * text, Text(m_content.RecordsText));
+    }
+
+    void paintTraces(const ReportBlock& block) {
+        const int text = lineHeight(m_text);
+        m_painter.setPen(Qt::black);
+        headAt(block.Top, QStringLiteral("Traces"), false);
+        m_painter.setFont(m_text);
+        const QString legend =
+            m_source.RecordNums.size() > 1
+                ? QStringLiteral("Blue: record %1, the current record; aqua: the other records.")
+                      .arg(m_source.CurrentRecord)
+                : QStringLiteral("Record %1.").arg(m_source.CurrentRecord);
+        textAt(m_text, 0, block.Top + lineHeight(m_head), legend);
+
+        const int channelCount = PrintedChannelCount(m_source.Header);
+        ChannelTable channels = m_source.Channel;
+        const QFontMetrics metrics(m_text, &m_device);
+        // Room on the left for the channel's name, then the signal bar and its label.
+        int nameRoom = 0;
+        for (int c = 0; c < channelCount; ++c)
+            nameRoom =
+                std::max(nameRoom, metrics.horizontalAdvance(Text(channels[c].ChannelName)));
+        const int labelRoom =
+            nameRoom + text + metrics.horizontalAdvance(QStringLiteral("000  mV")) + text / 2;
+        const int plotTop = block.Top + lineHeight(m_head) + text + text / 2;
+        const int plotBottom = block.Top + block.Height - 2 * text - text / 2;
+        const PageMargins margins{labelRoom, plotTop, 0, m_page.PageHeight - plotBottom};
+        LayoutPrintedChannels(channels, channelCount, margins, plotTop, m_page);
+
+        for (int c = 0; c < channelCount; ++c) {
+            const QString name = Text(channels[c].ChannelName);
+            textAt(m_text, 0, (channels[c].Top + channels[c].Bottom) / 2 - text, name);
+        }
+        // The other records in aqua first, then the current record in blue over them.
+        ChannelTracePoints tracePoints;
+        QPen pen(Qt::black, PointsToPrinterUnits(kTracePenPoints, m_page), Qt::SolidLine,
+                 Qt::RoundCap, Qt::RoundJoin);
+        const Record* current = nullptr;
+        for (size_t i = 0; i < m_source.Records.size(); ++i) {
+            if (m_source.RecordNums[i] == m_source.CurrentRecord) {
+                current = &m_source.Records[i];
+                continue;
+            }
+            pen.setColor(ToQColor(kAqua));
+            m_painter.setPen(pen);
+            DrawRecordTraces(m_painter, channels, channelCount, m_source.Header,
+                             m_source.Records[i], tracePoints);
+        }
+        if (current != nullptr) {
+            pen.setColor(ToQColor(kBlue));
+            m_painter.setPen(pen);
+            DrawRecordTraces(m_painter, channels, channelCount, m_source.Header, *current,
+                             tracePoints);
+        }
+
+        pen.setColor(Qt::black);
+        pen.setWidth(PointsToPrinterUnits(0.5, m_page));
+        m_painter.setPen(pen);
+        m_painter.setFont(m_text);
+        for (int c = 0; c < channelCount; ++c)
+            PrintZeroLine(m_painter, channels[c], channels[c].ZeroLevel);
+        const int tick = text / 3;
+        if (channelCount > 0 && !m_source.Records.empty()) {
+            const Record& timed = current != nullptr ? *current : m_source.Records.front();
+            DrawTimeBar(m_painter, channels[0], QPoint(labelRoom, plotBottom + text / 2),
+                        timed.Header.SampleInterval, m_source.Model.dt, tick, text / 2,
+                        m_options.DecimalSeparator);
+        }
+        for (int c = 0; c < channelCount; ++c)
+            DrawSignalBar(m_painter, channels[c], tick, text / 4, m_options.DecimalSeparator);
+    }
+
+    void paintConditions(const ReportBlock& block, const ReportItem& item) {
+        m_painter.setPen(Qt::black);
+        headAt(block.Top, QStringLiteral("Conditions"), block.FirstRow > 0);
+        int y = block.Top + item.HeadHeight;
+        for (int r = block.FirstRow; r < block.FirstRow + block.Rows; ++r) {
+            const ConditionsLine& line = m_content.Conditions[static_cast<size_t>(r)];
+            y += wrappedAt(m_text, 0, y, width(), conditionsRow(line));
+        }
+    }
+
+    void paintTable(const ReportBlock& block, const ReportItem& item) {
+        m_painter.setPen(Qt::black);
+        headAt(block.Top, QStringLiteral("Measurements"), block.FirstRow > 0);
+        const std::vector<TableColumn>& columns = ReportTableColumns();
+        const int w = columnWidth();
+        const int gap = cellGap();
+        const int row = lineHeight(m_table);
+        int y = block.Top + lineHeight(m_head);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            wrappedAt(m_table, static_cast<int>(c) * w, y, w - gap,
+                      Text(std::string(TableColumnTitle(columns[c]))), Qt::AlignRight);
+        }
+        y = block.Top + item.HeadHeight;
+        m_painter.drawLine(QPoint(0, y - row / 4), QPoint(width(), y - row / 4));
+        if (m_content.Table.empty()) {
+            textAt(m_table, 0, y, QStringLiteral("No record was measured."));
+            return;
+        }
+        m_painter.setFont(m_table);
+        for (int r = block.FirstRow; r < block.FirstRow + block.Rows; ++r, y += row) {
+            const std::vector<std::string>& cells = m_content.Table[static_cast<size_t>(r)];
+            for (size_t c = 0; c < cells.size() && c < columns.size(); ++c) {
+                m_painter.drawText(QRect(static_cast<int>(c) * w, y, w - gap, row),
+                                   Qt::AlignRight | Qt::AlignVCenter, Text(cells[c]));
+            }
+        }
+    }
+
+    void paintQuantal(const ReportBlock& block) {
+        m_painter.setPen(Qt::black);
+        headAt(block.Top, QStringLiteral("Quantal analysis"), false);
+        int y = block.Top + lineHeight(m_head);
+        const int captionWidth = quantalCaptionWidth();
+        for (const SummaryLine& line : m_content.Quantal) {
+            textAt(m_text, 0, y, Text(line.Caption) + QStringLiteral(":"));
+            y += wrappedAt(m_text, captionWidth, y, width() - captionWidth, Text(line.Value));
+        }
+        y += lineHeight(m_text) / 2;
+        wrappedAt(m_text, 0, y, width(), Text(m_content.QuantalNotes));
+    }
+
+    void paintChart(const ReportBlock& block, const QString& title, bool histogram) {
+        m_painter.setPen(Qt::black);
+        headAt(block.Top, title, false);
+        const int top = block.Top + lineHeight(m_head);
+        const int height = block.Top + block.Height - top;
+        if (height <= 0)
+            return;
+        const int chartWidth = std::min(width(), height * 3 / 2);
+        // The chart at the window's resolution, oversampled for print.
+        const double inches = static_cast<double>(height) / std::max(m_page.DotsPerInchX, 1);
+        const QSize logical(static_cast<int>(inches * kChartDpi * chartWidth / height),
+                            static_cast<int>(inches * kChartDpi));
+        if (logical.isEmpty())
+            return;
+        QImage image(logical * kChartOversampling, QImage::Format_RGB32);
+        image.setDevicePixelRatio(kChartOversampling);
+        image.setDotsPerMeterX(static_cast<int>(kChartDpi / 0.0254));
+        image.setDotsPerMeterY(static_cast<int>(kChartDpi / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter chart(&image);
+            chart.setRenderHint(QPainter::Antialiasing, true);
+            chart.setRenderHint(QPainter::TextAntialiasing, true);
+            const SessionSummary& s = m_session.summary();
+            if (histogram) {
+                DrawHistogramChart(chart, logical, s.AmplitudeHistogram, s.PoissonCounts,
+                                   Text(PoissonPredictionLabel(s, m_options.DecimalSeparator)),
+                                   m_options.DecimalSeparator);
+            } else {
+                DrawMeasurementPlot(chart, logical, m_session.plot(m_options.Plot),
+                                    m_options.DecimalSeparator);
+            }
+        }
+        m_painter.drawImage(QRect(0, top, chartWidth, height), image);
+    }
+
+    void paintAnswerBox(const ReportBlock& block) {
+        const size_t index = static_cast<size_t>(std::max(block.Item - m_firstAnswerItem, 0));
+        const std::string& label =
+            AnswerBoxLabels()[std::min(index, AnswerBoxLabels().size() - 1)];
+        m_painter.setPen(Qt::black);
+        headAt(block.Top, Text(label), false);
+        const int top = block.Top + lineHeight(m_head);
+        const int bottom = block.Top + block.Height - 1;
+        QPen frame(Qt::black, PointsToPrinterUnits(0.5, m_page));
+        m_painter.setPen(frame);
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(QRect(frame.width(), top, width() - 2 * frame.width(),
+                                 bottom - top - frame.width()));
+        // Ruled lines to write on.
+        QPen rule(QColor(190, 190, 190), PointsToPrinterUnits(0.3, m_page));
+        m_painter.setPen(rule);
+        const int step = CmToPrinterUnits('V', 0.8, m_page);
+        for (int y = top + step; step > 0 && y < bottom - step / 2; y += step)
+            m_painter.drawLine(QPoint(step / 2, y), QPoint(width() - step / 2, y));
+    }
+    void paintFooter(int page, int pages) {
+        m_painter.save();
+        m_painter.setPen(Qt::black);
+        m_painter.setFont(m_footer);
+        const int h = lineHeight(m_footer);
+        const int y = m_page.PageHeight - h;
+        DrawTextAt(m_painter, 0, y, PrintedFooterText(m_options.Now));
+        m_painter.drawText(QRect(0, y, width(), h), Qt::AlignRight | Qt::AlignTop,
+                           Text(ReportPageNumber(page + 1, pages)));
+        m_painter.restore();
+    }
+
+    QPainter& m_painter;
+    QPagedPaintDevice& m_device;
+    const LabReportSource& m_source;
+    const LabReportOptions& m_options;
+    MeasurementSession m_session;
+    LabReportContent m_content;
+    PageGeometry m_page;
+    int m_area = 0;  // the height the parts share on each page, above the footer
+    int m_firstAnswerItem = 0;  // the item of the first answer box
+    QFont m_title, m_head, m_text, m_table, m_footer;
+};
+
+}  // namespace
+
+QPageLayout LabReportPageLayout(const QPageSize& paper, QPageLayout::Orientation orientation) {
+    return QPageLayout(paper, orientation,
+                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                       QPageLayout::Millimeter);
+}
+
+int PaintLabReport(QPagedPaintDevice& device, const LabReportSource& source,
+                   const LabReportOptions& options) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    ReportPainter report(painter, device, source, options);
+    const int pages = report.paint();
+    painter.end();
+    return pages;
+}
+
+bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,
+                       const LabReportOptions& options, std::string& problem) {
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&bytes);
+        writer.setCreator(QStringLiteral("Talvane"));
+        writer.setTitle(QStringLiteral("Lab report: ") +
+                        Text(PageHeadingName(source.ExperimentName)));
+        writer.setPageLayout(options.Page);
+        if (PaintLabReport(writer, source, options) < 1) {
+            problem = "the report could not be drawn";
+            return false;
+        }
+    }
+    ReplacingFile target(path);
+    const QByteArray& pdf = bytes.data();
+    if (!target.WriteAll(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size()))) ||
+        !target.Commit()) {
+        problem = "cannot write " + path + (target.error().empty() ? "" : ": " + target.error());
+        return false;
+    }
+    return true;
+}
+
+LabReportSource LabReportSourceOf(const Experiment& experiment, const std::vector<int>& records) {
+    LabReportSource source;
+    source.ExperimentName = experiment.ExperimentFileName;
+    source.Header = experiment.FileHeader;
+    source.Channel = experiment.Channel;
+    source.Model = experiment.Model;
+    source.Conditions = experiment.Conditions;
+    source.CurrentRecord = experiment.FileHeader.RecordNum;
+    for (int n : records) {
+        std::optional<Record> record = experiment.ReadRecord(n);
+        std::optional<RecordValues> values = ReadRecordValues(experiment, n);
+        if (!record || !values)
+            continue;
+        source.RecordNums.push_back(n);
+        source.Records.push_back(std::move(*record));
+        SessionRecord measured;
+        measured.Values = std::move(*values);
+        measured.Conditions = experiment.Conditions.Get(n);
+        source.Measured.push_back(std::move(measured));
+    }
+    if (std::find(source.RecordNums.begin(), source.RecordNums.end(), source.CurrentRecord) ==
+            source.RecordNums.end() &&
+        !source.RecordNums.empty())
+        source.CurrentRecord = source.RecordNums.front();
+    return source;
+}
+
+}  // namespace talvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QPageLayout>
+#include <QString>
+
+#include "core/analysis/MeasurementSession.h"
+#include "core/app/RecordConditions.h"
+#include "core/datafile/DataRecords.h"
+#include "core/datafile/Record.h"
+#include "core/model/Model.h"
+
+class QPagedPaintDevice;
+
+namespace talvane {
+
+class Experiment;
+
+// What a lab report is made of: the experiment's records as the window and
+// `talvane-cli report` find them. Both print it with PaintLabReport.
+struct LabReportSource {
+    std::string ExperimentName;  // the experiment file's name; empty: never saved
+    std::string Date;            // when the experiment was recorded, as the user reads dates
+    TFileHeader Header;          // channels, samples per record, the comment (IdentLine)
+    ChannelTable Channel{};      // calibration and the ranges the traces are shown in
+    std::vector<int> RecordNums;  // the chosen records, in order
+    std::vector<Record> Records;  // their samples, one per RecordNums entry
+    int CurrentRecord = 0;        // drawn in blue; the others in aqua
+    RecordConditionsList Conditions;
+    std::vector<SessionRecord> Measured;  // channel 0 of each record, for the measurements
+    TModel Model;                         // the preparation: the analysis' constants, dt
+};
+
+struct LabReportOptions {
+    QPageLayout Page;      // paper and orientation; the margins are the report's own
+    SessionOptions Session;  // as the Measurements window has them
+    PlotRequest Plot;        // the plot the Measurements window shows
+    bool ModelValues = false;  // View > "Show Model Values": the model's expected m
+    char DecimalSeparator = '.';
+    QDateTime Now;  // printed in the footer
+};
+
+// The page layout of a report on `paper` (A4, Letter, or the printer set-up's), with the
+// report's margins.
+QPageLayout LabReportPageLayout(const QPageSize& paper,
+                                QPageLayout::Orientation orientation = QPageLayout::Portrait);
+
+// Paints the report on `device` (a QPdfWriter or a QPrinter, already set to the options'
+// page), as many pages as it needs, each numbered; nothing is drawn outside the printable
+// area. Returns the number of pages.
+int PaintLabReport(QPagedPaintDevice& device, const LabReportSource& source,
+                   const LabReportOptions& options);
+
+// Writes the report as a PDF file at `path`, replacing a file only when all of it was
+// written. False with `problem` set when it could not be written.
+bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,
+                       const LabReportOptions& options, std::string& problem);
+
+// The records of the experiment for a report: `records` from its work file, with their
+// conditions, the display's channel ranges and the record on display as the current one.
+// Records that cannot be read are left out.
+LabReportSource LabReportSourceOf(const Experiment& experiment, const std::vector<int>& records);
+
+}  // namespace talvane

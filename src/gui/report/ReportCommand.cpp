@@ -1,0 +1,187 @@
+// `talvane-cli report`: the lab report of an experiment file, painted by the window's library.
+// talvane-cli links this file only when it is built with the window; it reaches the tool
+// through LinkedCommands().
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include "cli/Cli.h"
+#include "cli/RecordFile.h"
+#include "core/app/ConditionsFile.h"
+#include "core/app/RecordList.h"
+#include "core/numbers/NumberFormat.h"
+#include "core/recording/RecordingConstants.h"
+#include "gui/report/LabReport.h"
+
+namespace talvane::cli {
+
+namespace {
+
+struct ReportOptions {
+    std::string Path;
+    std::string Out;
+    std::string RecordList;
+    QPageSize::PageSizeId Paper = QPageSize::A4;
+    bool ModelValues = false;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+ReportOptions ParseReportOptions(ArgumentList& args) {
+    ReportOptions options;
+    while (!args.done()) {
+        ArgumentList::Item item = args.next();
+        if (item.Name == "--records") {
+            options.RecordList = args.valueOf(item);
+        } else if (item.Name == "--out") {
+            options.Out = args.valueOf(item);
+            if (options.Out.empty())
+                throw UsageError("--out needs a file name");
+        } else if (item.Name == "--paper") {
+            const std::string paper = args.valueOf(item);
+            if (Lower(paper) == "a4")
+                options.Paper = QPageSize::A4;
+            else if (Lower(paper) == "letter")
+                options.Paper = QPageSize::Letter;
+            else
+                throw UsageError("--paper: \"" + paper + "\" is not A4 or Letter");
+        } else if (item.Name == "--model-values") {
+            if (item.InlineValue)
+                throw UsageError("--model-values takes no value");
+            options.ModelValues = true;
+        } else if (!item.Name.empty()) {
+            throw UsageError("report: unknown option " + item.Name);
+        } else if (!options.Path.empty()) {
+            throw UsageError("report: one FILE only");
+        } else {
+            options.Path = item.Text;
+        }
+    }
+    if (options.Path.empty())
+        throw UsageError("report: FILE is needed");
+    if (options.Out.empty())
+        throw UsageError("report: --out REPORT.pdf is needed");
+    return options;
+}
+
+// The traces span the record and the levels its samples reach (a tenth more above and
+// below), as Zoom In on them would show them; the file's own ranges are those of a display
+// zoomed out, where an end-plate potential is a few pixels tall.
+void FitChannels(ChannelTable& channels, const TFileHeader& header,
+                 const std::vector<Record>& records) {
+    const int count = std::clamp(static_cast<int>(header.NumChannels), 0, kMaxChannels);
+    for (int c = 0; c < count; ++c) {
+        TChannel& channel = channels[c];
+        channel.xMin = 0;
+        channel.xMax = static_cast<float>(std::max(header.NumSamples - 1, 1));
+        int lo = kAdcMaxLevel, hi = kAdcMinLevel;
+        for (const Record& record : records) {
+            for (int i = 0; i < header.NumSamples; ++i) {
+                const size_t at = static_cast<size_t>(i) * static_cast<size_t>(count) +
+                                  static_cast<size_t>(channel.SampleOffset);
+                if (at < record.Samples.size()) {
+                    lo = std::min(lo, static_cast<int>(record.Samples[at]));
+                    hi = std::max(hi, static_cast<int>(record.Samples[at]));
+                }
+            }
+        }
+        if (lo > hi) {
+            channel.yMin = kAdcMinLevel;
+            channel.yMax = kAdcMaxLevel;
+            continue;
+        }
+        const int pad = std::max((hi - lo) / 10, 4);
+        channel.yMin = static_cast<float>(std::max(lo - pad, static_cast<int>(kAdcMinLevel)));
+        channel.yMax = static_cast<float>(std::min(hi + pad, static_cast<int>(kAdcMaxLevel)));
+    }
+}
+
+int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
+    const ReportOptions options = ParseReportOptions(args);
+    RecordFile file(options.Path);
+    const TFileHeader& h = file.Header;
+    if (h.NumRecords < 1)
+        throw FileError(options.Path + ": the file holds no record");
+    std::vector<std::pair<int, int>> ranges = {{1, h.NumRecords}};
+    if (!options.RecordList.empty())
+        ranges = ParseRecordList(options.RecordList, h.NumRecords);
+    const std::vector<int> chosen = ExpandRecordRanges(ranges);
+    std::vector<std::pair<int, int>> singles;
+    for (int n : chosen)
+        singles.emplace_back(n, n);
+
+    const ConditionsFileResult conditions =
+        LoadConditionsFor(options.Path, file.Header, file.CompleteRecords);
+    if (conditions.Outcome == ConditionsOutcome::Ignored)
+        err << "talvane-cli: " << Printable(conditions.Message()) << '\n';
+
+    LabReportSource source;
+    source.Measured = ReadSessionRecords(file, options.Path, singles, conditions.Conditions);
+    source.ExperimentName = QFileInfo(QString::fromStdString(options.Path)).fileName().toStdString();
+    source.Header = file.Header;
+    source.Channel = file.Channel;
+    source.Conditions = conditions.Conditions;
+    source.RecordNums = chosen;
+    source.CurrentRecord = chosen.front();
+    SetModelDefaults(source.Model);
+    TRecordHeader header;
+    std::vector<int16_t> samples;
+    for (int n : chosen) {
+        if (!file.Read(n, header, samples))
+            throw FileError(options.Path + ": " + FormatNumbers("record %d cannot be read", {n}, '.'));
+        source.Records.push_back({header, samples});
+    }
+    FitChannels(source.Channel, source.Header, source.Records);
+
+    // Fonts need a Qt application; a command line has no display to draw on.
+    int argc = 1;
+    char name[] = "talvane-cli";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+    if (QCoreApplication::instance() == nullptr) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    const QLocale locale;
+    source.Date = locale
+                      .toString(QFileInfo(QString::fromStdString(options.Path)).lastModified(),
+                                QLocale::ShortFormat)
+                      .toStdString();
+
+    LabReportOptions report;
+    report.Page = LabReportPageLayout(QPageSize(options.Paper));
+    report.ModelValues = options.ModelValues;
+    report.Now = QDateTime::currentDateTime();
+    std::string problem;
+    if (!WriteLabReportPdf(options.Out, source, report, problem))
+        throw FileError(problem);
+    out << "Lab report of " << Printable(options.Path) << " written to "
+        << Printable(options.Out) << '\n';
+    return 0;
+}
+
+constexpr LinkedCommand kLinkedCommands[] = {
+    {"report",
+     "  talvane-cli report FILE --out REPORT.pdf [--records LIST] [--paper A4|Letter]\n"
+     "                     [--model-values]\n",
+     &ReportCommand},
+};
+
+}  // namespace
+
+std::span<const LinkedCommand> LinkedCommands() {
+    return kLinkedCommands;
+}
+
+}  // namespace talvane::cli
