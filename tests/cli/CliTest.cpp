@@ -405,5 +405,33 @@ TEST_F(CliTest, InfoReportsRecordsPastTheEndAfterListingTheWholeOnes) {
     EXPECT_EQ(Cli({"export", file, "--records", "1-2"}).ExitCode, 0);
 }
 
+// Without the window's library (TALVANE_GUI=OFF) the report is not linked in: the tool says so
+// rather than calling it an unknown command; a linked command runs and shows in the usage.
+TEST_F(CliTest, ReportIsLinkedInOnlyWithTheWindow) {
+    CliOutcome outcome = Cli({"report", "x.qel", "--out", dir.file("r.pdf")});
+    EXPECT_EQ(outcome.ExitCode, 2);
+    EXPECT_NE(outcome.Err.find("report is not available in this build"), std::string::npos)
+        << outcome.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("r.pdf")));
+
+    static int runs = 0;
+    const cli::LinkedCommand linked[] = {
+        {"report", "  talvane-cli report FILE\n",
+         [](cli::ArgumentList&, std::ostream& out, std::ostream&) {
+             ++runs;
+             out << "ran\n";
+             return 0;
+         }}};
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCli({"report"}, out, err, linked), 0);
+    EXPECT_EQ(out.str(), "ran\n");
+    EXPECT_EQ(runs, 1);
+    std::ostringstream usage;
+    cli::RunCli({"--help"}, usage, err, linked);
+    EXPECT_NE(usage.str().find("  talvane-cli report FILE\n  talvane-cli --version\n"),
+              std::string::npos)
+        << usage.str();
+}
+
 }  // namespace
 }  // namespace talvane

@@ -1,0 +1,131 @@
+// The lab report's words and numbers: the conditions as the program describes them, and the
+// quantal summary of the session the Measurements window and `talvane-cli measure` use,
+// scored against the quanta the model released.
+#include "core/report/LabReportContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/analysis/DirectSweeps.h"
+#include "core/app/ConditionsText.h"
+#include "core/numbers/NumberFormat.h"
+
+namespace talvane {
+namespace {
+
+RecordConditions Bath(float ca, float mg, StimulusMode stimulus) {
+    TModel model;
+    SetModelDefaults(model);
+    model.CaOut = ca;
+    model.MgOut = mg;
+    return RecordConditions::Capture(model, stimulus);
+}
+
+TEST(LabReportContentTest, ConditionsAreDescribedOnceForEachRunOfEqualConditions) {
+    RecordConditionsList list;
+    list.Set(1, Bath(2, 1, StimulusMode::Nerve));
+    list.Set(2, Bath(2, 1, StimulusMode::Nerve));
+    list.Set(3, Bath(0.5f, 5, StimulusMode::Nerve));
+    RecordConditions drugged = Bath(2, 1, StimulusMode::Muscle);
+    drugged.DrugConc[0] = 5e-7f;
+    drugged.StimAmplitude = 5;
+    drugged.StimDuration = 1;
+    list.Set(4, drugged);
+    // Record 5 unknown; record 6 like record 1, listed after others.
+    list.Set(6, Bath(2, 1, StimulusMode::Nerve));
+
+    const std::vector<ConditionsLine> lines = GroupConditions({1, 2, 3, 4, 5, 6}, list, '.');
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].Records, "Records 1-2");
+    EXPECT_EQ(lines[0].Text, ConditionsText(list.Get(1), '.'));
+    EXPECT_NE(lines[0].Text.find("Stimulus: nerve;"), std::string::npos) << lines[0].Text;
+    EXPECT_NE(lines[0].Text.find("Ca 2, Mg 1 mM; drugs: none"), std::string::npos)
+        << lines[0].Text;
+    EXPECT_EQ(lines[1].Records, "Record 3");
+    EXPECT_NE(lines[1].Text.find("Ca 0.5, Mg 5 mM"), std::string::npos) << lines[1].Text;
+    EXPECT_NE(lines[2].Text.find("Stimulus: muscle, 5 nA for 1 ms;"), std::string::npos)
+        << lines[2].Text;
+    EXPECT_NE(lines[2].Text.find("drugs: Tubocurarine 5E-007 M"), std::string::npos)
+        << lines[2].Text;
+    EXPECT_EQ(lines[3].Records, "Record 5");
+    EXPECT_EQ(lines[3].Text, "conditions not recorded");
+    EXPECT_EQ(lines[4].Records, "Record 6");
+
+    // A decimal comma where the user's numbers have one.
+    EXPECT_NE(ConditionsText(list.Get(3), ',').find("Ca 0,5"), std::string::npos);
+    EXPECT_EQ(RecordRangesText({1, 2, 3, 7, 9, 10}), "1-3, 7, 9-10");
+}
+
+// The summary the report prints is the session's, and its m by failures agrees with the
+// quanta the model released as closely as the failure classifier's own test asks.
+TEST(LabReportContentTest, QuantalSummaryIsTheSessionsAndAgreesWithTheReleasedQuanta) {
+    testing::DirectSweeps sweeps;
+    sweeps.Model.CaOut = 1.0f;
+    sweeps.Model.MgOut = 5.0f;
+    sweeps.Inputs.Mode = StimulusMode::Nerve;
+    RecordConditionsList conditions;
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_GE(sweeps.Sweep(0.0512f), 0.0f);
+        conditions.Set(i + 1, *sweeps.Records.back().Conditions);
+    }
+    MeasurementSession session(sweeps.Model);
+    session.setRecords(sweeps.Records);
+
+    LabReportSubject subject{"low-ca.qel", "Group 3", "15/12/2026", {}};
+    for (int n = 1; n <= 120; ++n)
+        subject.Records.push_back(n);
+    const LabReportContent content =
+        DescribeLabReport(subject, conditions, session, false, '.');
+    EXPECT_EQ(content.Title, "low-ca.qel");
+    EXPECT_EQ(content.RecordsText, "Records 1-120 (120 records)");
+    ASSERT_EQ(content.Conditions.size(), 1u);
+    EXPECT_EQ(content.Table.size(), 120u);
+    ASSERT_TRUE(content.NerveRecords);
+
+    const QuantalAnalysis& a = session.summary().Quantal;
+    auto value = [&content](const std::string& caption) {
+        for (const SummaryLine& line : content.Quantal) {
+            if (line.Caption == caption)
+                return line.Value;
+        }
+        return std::string("(missing)");
+    };
+    ASSERT_TRUE(a.FailuresM);
+    EXPECT_EQ(value("m by failures, ln(N/N0)"), FormatNumbers("%.3g", {*a.FailuresM}, '.'));
+    EXPECT_EQ(value("Records analysed (N)"), "120");
+    EXPECT_EQ(value("Failures (N0)"), FormatNumbers("%d", {a.Failures}, '.'));
+    EXPECT_EQ(value("Expected m (model)"), "(missing)");
+
+    int trueFailures = 0;
+    for (float quanta : sweeps.Quanta)
+        trueFailures += quanta > 0 ? 0 : 1;
+    ASSERT_GT(trueFailures, 0);
+    const double trueM = std::log(120.0 / trueFailures);
+    EXPECT_NEAR(std::stod(value("m by failures, ln(N/N0)")), trueM, 0.15 * trueM);
+
+    // The model's expectation only when asked for.
+    const LabReportContent withModel = DescribeLabReport(subject, conditions, session, true, '.');
+    EXPECT_EQ(withModel.Quantal.back().Caption, "Expected m (model)");
+    EXPECT_EQ(withModel.Quantal.back().Value, session.summary().ExpectedText);
+}
+
+TEST(LabReportContentTest, RecordsWithoutANerveStimulusHaveNoQuantalSummary) {
+    testing::DirectSweeps sweeps;
+    sweeps.Inputs.Mode = StimulusMode::None;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(sweeps.Sweep(0.0102f), 0.0f);
+    MeasurementSession session(sweeps.Model);
+    session.setRecords(sweeps.Records);
+    RecordConditionsList conditions;
+    const LabReportContent content =
+        DescribeLabReport({"", "", "", {1, 2, 3}}, conditions, session, false, '.');
+    EXPECT_FALSE(content.NerveRecords);
+    EXPECT_EQ(content.Title, "Untitled experiment");
+    ASSERT_EQ(content.Conditions.size(), 1u);
+    EXPECT_EQ(content.Conditions[0].Text, "conditions not recorded");
+}
+
+}  // namespace
+}  // namespace talvane
