@@ -1,0 +1,218 @@
+// The lab report as a user gets it: `talvane-cli report` and File > "Lab Report..." write a
+// PDF whose text (pdftotext) holds the records' conditions and the quantal summary that
+// `talvane-cli measure` gives for the same file; bad input writes nothing and says why.
+#include <QAction>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "core/app/ConditionsText.h"
+#include "core/app/RecordConditions.h"
+#include "core/numbers/NumberFormat.h"
+#include "gui/app/MainWindow.h"
+#include "support/FakePrompter.h"
+#include "support/TestFiles.h"
+
+using namespace talvane;
+
+namespace {
+
+struct Outcome {
+    int ExitCode;
+    std::string Out;
+    std::string Err;
+};
+
+// talvane-cli as built with the window: the report linked in.
+Outcome Cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = cli::RunCli(args, out, err, cli::LinkedCommands());
+    return {code, out.str(), err.str()};
+}
+
+// The text of a PDF file, laid out as printed.
+QString PdfText(const std::string& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return QStringLiteral("(pdftotext failed: ") +
+               QString::fromLocal8Bit(pdftotext.readAllStandardError()) + QStringLiteral(")");
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+QString PdfInfo(const std::string& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {QString::fromStdString(path)});
+    pdfinfo.waitForFinished(30000);
+    return QString::fromUtf8(pdfinfo.readAllStandardOutput());
+}
+
+// A number of measure's JSON summary ("m_failures":0.405465...); NaN when it is not a number.
+double SummaryNumber(const std::string& json, const std::string& key) {
+    const size_t summary = json.find("\"summary\":");
+    const size_t at = json.find("\"" + key + "\":", summary);
+    if (summary == std::string::npos || at == std::string::npos)
+        return NAN;
+    char* end = nullptr;
+    const std::string rest = json.substr(at + key.size() + 3);
+    const double value = std::strtod(rest.c_str(), &end);
+    return end == rest.c_str() ? NAN : value;
+}
+
+bool StartsAsPdf(const std::string& path) {
+    const std::vector<uint8_t> bytes = testing::ReadBytes(path);
+    return bytes.size() > 5 && std::string(bytes.begin(), bytes.begin() + 5) == "%PDF-";
+}
+
+}  // namespace
+
+class LabReportTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void cliReportHoldsTheConditionsAndTheSummaryMeasureGives() {
+        testing::TempDir dir;
+        const std::string file = dir.file("lowca.qel");
+        QCOMPARE(Cli({"run", "--out", file, "--sweeps", "40", "--stimulus", "nerve", "--ion",
+                      "Ca=1", "--ion", "Mg=5", "--duration", "51.2", "--comment", "Bench 4"})
+                     .ExitCode,
+                 0);
+        const std::string pdf = dir.file("report.pdf");
+        const Outcome report = Cli({"report", file, "--out", pdf, "--records", "1-30,35"});
+        QVERIFY2(report.ExitCode == 0, report.Err.c_str());
+        QVERIFY(StartsAsPdf(pdf));
+        const QString text = PdfText(pdf);
+
+        QVERIFY2(text.contains(QStringLiteral("Lab report: lowca.qel")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Comment: Bench 4")));
+        QVERIFY(text.contains(QStringLiteral("Records 1-30, 35 (31 records)")));
+        // The conditions as the program describes them, from the conditions file.
+        RecordConditions bath;
+        {
+            TModel model;
+            SetModelDefaults(model);
+            model.CaOut = 1;
+            model.MgOut = 5;
+            bath = RecordConditions::Capture(model, StimulusMode::Nerve);
+        }
+        const QString conditions = QString::fromStdString(ConditionsText(bath, '.'));
+        QVERIFY2(text.simplified().contains(QStringLiteral("Records 1-30, 35: ") + conditions),
+                 qPrintable(text));
+
+        // The quantal summary equals measure's for the same records.
+        const Outcome measured = Cli({"measure", file, "--json", "--records", "1-30,35"});
+        QCOMPARE(measured.ExitCode, 0);
+        const std::string& json = measured.Out;
+        auto line = [&text](const QString& caption) {
+            const QRegularExpression pattern(QRegularExpression::escape(caption) +
+                                             QStringLiteral(":\\s+(\\S+)"));
+            return pattern.match(text).captured(1);
+        };
+        QCOMPARE(line(QStringLiteral("Records analysed (N)")),
+                 QString::number(static_cast<int>(SummaryNumber(json, "analysed"))));
+        QCOMPARE(line(QStringLiteral("Failures (N0)")),
+                 QString::number(static_cast<int>(SummaryNumber(json, "failures"))));
+        for (const auto& [caption, key] :
+             {std::pair{"m by failures, ln(N/N0)", "m_failures"}, {"m by CV", "m_cv"},
+              {"m direct, mean EPP/miniature", "m_direct"}}) {
+            const double m = SummaryNumber(json, key);
+            QVERIFY2(std::isfinite(m), key);
+            QCOMPARE(line(QString::fromLatin1(caption)),
+                     QString::fromStdString(FormatNumbers("%.3g", {m}, '.')));
+        }
+        QVERIFY(!text.contains(QStringLiteral("Expected m (model)")));
+        QVERIFY(text.contains(QStringLiteral("Observations")));
+        QVERIFY(text.contains(QStringLiteral("Page 1 of ")));
+        QVERIFY(PdfInfo(pdf).contains(QStringLiteral("(A4)")));
+
+        // Letter paper, and the model's values when asked for.
+        const Outcome letter =
+            Cli({"report", file, "--out", pdf, "--paper", "letter", "--model-values"});
+        QVERIFY2(letter.ExitCode == 0, letter.Err.c_str());
+        QVERIFY(PdfInfo(pdf).contains(QStringLiteral("(letter)")));
+        QVERIFY(PdfText(pdf).contains(QStringLiteral("Expected m (model)")));
+    }
+
+    void badInputWritesNothingAndSaysWhy() {
+        testing::TempDir dir;
+        const std::string file = dir.file("ok.qel");
+        QCOMPARE(Cli({"run", "--out", file, "--sweeps", "2"}).ExitCode, 0);
+        const std::string garbage = dir.file("garbage.qel");
+        testing::WriteBytes(garbage, std::vector<uint8_t>(700, 'x'));
+        const std::string pdf = dir.file("never.pdf");
+        const struct {
+            std::vector<std::string> Args;
+            int ExitCode;
+            const char* Message;
+        } cases[] = {
+            {{"report", dir.file("missing.qel"), "--out", pdf}, 1, "cannot open"},
+            {{"report", garbage, "--out", pdf}, 1, "garbage.qel"},
+            {{"report", file, "--out", pdf, "--records", "1-9"}, 2,
+             "--records: record 9 is not in 1..2"},
+            {{"report", file, "--out", pdf, "--records", "2-1"}, 2, "runs backwards"},
+            {{"report", file, "--out", pdf, "--paper", "A5"}, 2, "\"A5\" is not A4 or Letter"},
+            {{"report", file}, 2, "--out REPORT.pdf is needed"},
+            {{"report", file, "--out", dir.file("no/such/folder.pdf")}, 1, "cannot write"},
+        };
+        for (const auto& c : cases) {
+            const Outcome outcome = Cli(c.Args);
+            QCOMPARE(outcome.ExitCode, c.ExitCode);
+            QVERIFY2(outcome.Err.find(c.Message) != std::string::npos, outcome.Err.c_str());
+            QVERIFY(!std::filesystem::exists(pdf));
+        }
+    }
+
+    void windowWritesTheReportFromItsMenu() {
+        testing::TempDir dir;
+        const std::string file = dir.file("exp.qel");
+        QCOMPARE(Cli({"run", "--out", file, "--sweeps", "6", "--stimulus", "nerve", "--drug",
+                      "tub=5e-7"})
+                     .ExitCode,
+                 0);
+        testing::FakePrompter prompter;
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        window.OpenExperimentFile(QString::fromStdString(file));
+
+        // The new item ends the File menu.
+        QMenu* fileMenu = window.menuBar()->actions().front()->menu();
+        QVERIFY(fileMenu != nullptr);
+        QCOMPARE(fileMenu->actions().back()->text(), QStringLiteral("Lab Report..."));
+        QCOMPARE(fileMenu->actions().back()->objectName(), QStringLiteral("mnLabReport"));
+
+        // The records on display are offered first.
+        const int shown = window.experiment().FileHeader.RecordNum;
+        QVERIFY(shown >= 1);
+        QCOMPARE(window.LabReportRecordsShown(), QString::number(shown));
+        const std::string pdf = dir.file("window.pdf");
+        QVERIFY(window.WriteLabReport(QString::fromStdString(pdf), QStringLiteral("1-4, 6")));
+        QVERIFY(prompter.warnings.empty());
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Records 1-4, 6 (5 records)")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Tubocurarine 5E-007 M")));
+        QVERIFY(text.contains(QStringLiteral("Lab report: exp.qel")));
+
+        // A bad list is refused with the reason, and nothing is written.
+        const std::string none = dir.file("none.pdf");
+        QVERIFY(!window.WriteLabReport(QString::fromStdString(none), QStringLiteral("3-99")));
+        QCOMPARE(prompter.warnings.size(), size_t{1});
+        QVERIFY2(prompter.warnings[0].find("record 99 is not in 1..6") != std::string::npos,
+                 prompter.warnings[0].c_str());
+        QVERIFY(!std::filesystem::exists(none));
+    }
+};
+
+QTEST_MAIN(LabReportTest)
+#include "LabReportWidgetTest.moc"
