@@ -415,13 +415,12 @@ TEST_F(CliTest, ReportIsLinkedInOnlyWithTheWindow) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("r.pdf")));
 
     static int runs = 0;
-    const cli::LinkedCommand linked[] = {
-        {"report", "  talvane-cli report FILE\n",
-         [](cli::ArgumentList&, std::ostream& out, std::ostream&) {
-             ++runs;
-             out << "ran\n";
-             return 0;
-         }}};
+    const cli::LinkedCommand linked[] = {{"report", "  talvane-cli report FILE\n",
+                                          [](cli::ArgumentList&, std::ostream& out, std::ostream&) {
+                                              ++runs;
+                                              out << "ran\n";
+                                              return 0;
+                                          }}};
     std::ostringstream out, err;
     EXPECT_EQ(cli::RunCli({"report"}, out, err, linked), 0);
     EXPECT_EQ(out.str(), "ran\n");

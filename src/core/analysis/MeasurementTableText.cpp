@@ -54,8 +54,7 @@ std::string_view TableColumnTitle(TableColumn column) {
 }
 
 std::string_view TableColumnDescription(TableColumn column) {
-    return Index(column) < kDescriptions.size() ? kDescriptions[Index(column)]
-                                                : std::string_view();
+    return Index(column) < kDescriptions.size() ? kDescriptions[Index(column)] : std::string_view();
 }
 
 std::string TableCellText(const MeasurementRow& row, TableColumn column, char separator) {

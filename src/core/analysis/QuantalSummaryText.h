@@ -18,8 +18,7 @@ struct SummaryLine {
 // The statistics in the order shown: records analysed, left out for an action potential,
 // failures, mean EPP (with its SD), CV, mean miniature (with the count), and the three
 // estimates of m (failures, CV, direct).
-std::vector<SummaryLine> QuantalSummaryLines(const SessionSummary& summary,
-                                             char decimalSeparator);
+std::vector<SummaryLine> QuantalSummaryLines(const SessionSummary& summary, char decimalSeparator);
 
 // What the estimates assume and what the analysis assumed (noise correction, non-linear
 // summation, records of unknown conditions), as sentences.

@@ -62,9 +62,9 @@ std::vector<ConditionsLine> GroupConditions(const std::vector<int>& records,
 
 const std::vector<TableColumn>& ReportTableColumns() {
     static const std::vector<TableColumn> kColumns = {
-        TableColumn::Record,     TableColumn::Resting,         TableColumn::Peak,
-        TableColumn::Amplitude,  TableColumn::TimeToPeak,      TableColumn::HalfDecay,
-        TableColumn::Epp,        TableColumn::Miniatures,      TableColumn::ActionPotential,
+        TableColumn::Record,    TableColumn::Resting,    TableColumn::Peak,
+        TableColumn::Amplitude, TableColumn::TimeToPeak, TableColumn::HalfDecay,
+        TableColumn::Epp,       TableColumn::Miniatures, TableColumn::ActionPotential,
         TableColumn::Failure,
     };
     return kColumns;
@@ -92,7 +92,8 @@ LabReportContent DescribeLabReport(const LabReportSubject& subject,
     }
     const SessionSummary& summary = session.summary();
     content.NerveRecords = content.NerveRecords || summary.Quantal.N > 0;
-    content.Quantal = {{"Failure threshold", FormatNumbers("%.3g mV", {summary.Threshold}, separator)}};
+    content.Quantal = {
+        {"Failure threshold", FormatNumbers("%.3g mV", {summary.Threshold}, separator)}};
     for (SummaryLine& line : QuantalSummaryLines(summary, separator))
         content.Quantal.push_back(std::move(line));
     if (withModelValues)

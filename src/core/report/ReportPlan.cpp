@@ -24,8 +24,7 @@ const std::vector<std::string>& AnswerBoxLabels() {
     return kLabels;
 }
 
-std::vector<ReportBlock> PlanReport(const std::vector<ReportItem>& items, int pageHeight,
-                                    int gap) {
+std::vector<ReportBlock> PlanReport(const std::vector<ReportItem>& items, int pageHeight, int gap) {
     std::vector<ReportBlock> plan;
     pageHeight = std::max(pageHeight, 1);
     int page = 0;

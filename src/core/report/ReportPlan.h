@@ -19,7 +19,7 @@ enum class ReportPart {
 
 // What decides which parts a report holds.
 struct ReportFacts {
-    int Records = 0;          // records chosen
+    int Records = 0;            // records chosen
     bool NerveRecords = false;  // at least one of them was analysed as nerve-stimulated
 };
 
@@ -56,8 +56,7 @@ struct ReportBlock {
 // page of its own it is cut to the page's height); an item with rows takes as many rows as
 // fit, its head repeated on each page, and starts a new page when not even its head and one
 // row fit. Nothing is placed beyond the page's area.
-std::vector<ReportBlock> PlanReport(const std::vector<ReportItem>& items, int pageHeight,
-                                    int gap);
+std::vector<ReportBlock> PlanReport(const std::vector<ReportItem>& items, int pageHeight, int gap);
 
 // The number of pages of a plan (at least 1).
 int ReportPageCount(const std::vector<ReportBlock>& plan);

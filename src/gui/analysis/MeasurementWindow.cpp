@@ -23,9 +23,9 @@
 #include <QVBoxLayout>
 
 #include "core/analysis/MeasurementExport.h"
+#include "core/analysis/QuantalSummaryText.h"
 #include "core/app/Experiment.h"
 #include "core/datafile/ReplacingFile.h"
-#include "core/analysis/QuantalSummaryText.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/analysis/AnalysisCharts.h"
 #include "gui/analysis/MeasurementTableModel.h"

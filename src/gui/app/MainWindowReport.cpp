@@ -76,17 +76,16 @@ bool TForm1::WriteLabReport(const QString& path, const QString& records) {
         m_prompter->Warn("Records \"" + records.toStdString() + "\": " + parsed.Problem);
         return false;
     }
-    LabReportSource source =
-        LabReportSourceOf(*m_experiment, ExpandRecordRanges(parsed.Ranges));
+    LabReportSource source = LabReportSourceOf(*m_experiment, ExpandRecordRanges(parsed.Ranges));
     if (source.Records.empty()) {
         m_prompter->Warn("The records could not be read for the report.");
         return false;
     }
     const QFileInfo saved(QString::fromStdString(m_experiment->ExperimentFileName));
     source.ExperimentName = saved.fileName().toStdString();
-    const QDateTime recorded =
-        saved.exists() && !m_experiment->FileHeader.Unsaved ? saved.lastModified()
-                                                            : QDateTime::currentDateTime();
+    const QDateTime recorded = saved.exists() && !m_experiment->FileHeader.Unsaved
+                                   ? saved.lastModified()
+                                   : QDateTime::currentDateTime();
     source.Date = QLocale().toString(recorded, QLocale::ShortFormat).toStdString();
 
     LabReportOptions options;

@@ -57,7 +57,6 @@ void PrintZeroLine(QPainter& painter, const TChannel& channel, int level) {
     painter.setPen(saved);
 }
 
-
 void DrawRecordTraces(QPainter& painter, const ChannelTable& channels, int channelCount,
                       const TFileHeader& header, const Record& record,
                       ChannelTracePoints& tracePoints) {
@@ -67,7 +66,7 @@ void DrawRecordTraces(QPainter& painter, const ChannelTable& channels, int chann
         const ChannelSamples samples{record.Samples, header.NumChannels, channels[c].SampleOffset,
                                      header.NumSamples};
         tracePoints[c].Trace(ChannelTraceFrame(channels[c], PixelRounding::Coordinates), samples,
-                          TraceDetail::EverySample, drawRun);
+                             TraceDetail::EverySample, drawRun);
     }
 }
 

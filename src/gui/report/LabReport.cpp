@@ -53,7 +53,10 @@ class ReportPainter {
   public:
     ReportPainter(QPainter& painter, QPagedPaintDevice& device, const LabReportSource& source,
                   const LabReportOptions& options)
-        : m_painter(painter), m_device(device), m_source(source), m_options(options),
+        : m_painter(painter),
+          m_device(device),
+          m_source(source),
+          m_options(options),
           m_session(source.Model) {
         m_page.PageWidth = device.width();
         m_page.PageHeight = device.height();
@@ -72,10 +75,10 @@ class ReportPainter {
 
         m_session.setOptions(options.Session);
         m_session.setRecords(source.Measured);
-        const LabReportSubject subject{source.ExperimentName, source.Header.IdentLine,
-                                       source.Date, source.RecordNums};
-        m_content = DescribeLabReport(subject, source.Conditions, m_session,
-                                      options.ModelValues, options.DecimalSeparator);
+        const LabReportSubject subject{source.ExperimentName, source.Header.IdentLine, source.Date,
+                                       source.RecordNums};
+        m_content = DescribeLabReport(subject, source.Conditions, m_session, options.ModelValues,
+                                      options.DecimalSeparator);
         m_area = m_page.PageHeight - 2 * lineHeight(m_footer);
     }
 
@@ -107,9 +110,7 @@ class ReportPainter {
             .height();
     }
     int width() const { return m_page.PageWidth; }
-    int columnWidth() const {
-        return width() / static_cast<int>(ReportTableColumns().size());
-    }
+    int columnWidth() const { return width() / static_cast<int>(ReportTableColumns().size()); }
     QString conditionsRow(const ConditionsLine& line) const {
         return Text(line.Records) + QStringLiteral(": ") + Text(line.Text);
     }
@@ -128,8 +129,8 @@ class ReportPainter {
         std::vector<ReportItem> items;
         const int text = lineHeight(m_text);
         const int head = lineHeight(m_head);
-        for (ReportPart part : ReportParts({static_cast<int>(m_source.RecordNums.size()),
-                                            m_content.NerveRecords})) {
+        for (ReportPart part :
+             ReportParts({static_cast<int>(m_source.RecordNums.size()), m_content.NerveRecords})) {
             ReportItem item;
             item.Part = part;
             switch (part) {
@@ -156,7 +157,8 @@ class ReportPainter {
                     for (const SummaryLine& line : m_content.Quantal)
                         height += wrappedHeight(m_text, width() - quantalCaptionWidth(),
                                                 Text(line.Value));
-                    height += text / 2 + wrappedHeight(m_text, width(), Text(m_content.QuantalNotes));
+                    height +=
+                        text / 2 + wrappedHeight(m_text, width(), Text(m_content.QuantalNotes));
                     item.Height = height;
                     break;
                 }
@@ -247,8 +249,7 @@ class ReportPainter {
         // Room on the left for the channel's name, then the signal bar and its label.
         int nameRoom = 0;
         for (int c = 0; c < channelCount; ++c)
-            nameRoom =
-                std::max(nameRoom, metrics.horizontalAdvance(Text(channels[c].ChannelName)));
+            nameRoom = std::max(nameRoom, metrics.horizontalAdvance(Text(channels[c].ChannelName)));
         const int labelRoom =
             nameRoom + text + metrics.horizontalAdvance(QStringLiteral("000  mV")) + text / 2;
         const int plotTop = block.Top + lineHeight(m_head) + text + text / 2;
@@ -388,8 +389,7 @@ class ReportPainter {
 
     void paintAnswerBox(const ReportBlock& block) {
         const size_t index = static_cast<size_t>(std::max(block.Item - m_firstAnswerItem, 0));
-        const std::string& label =
-            AnswerBoxLabels()[std::min(index, AnswerBoxLabels().size() - 1)];
+        const std::string& label = AnswerBoxLabels()[std::min(index, AnswerBoxLabels().size() - 1)];
         m_painter.setPen(Qt::black);
         headAt(block.Top, Text(label), false);
         const int top = block.Top + lineHeight(m_head);
@@ -397,8 +397,8 @@ class ReportPainter {
         QPen frame(Qt::black, PointsToPrinterUnits(0.5, m_page));
         m_painter.setPen(frame);
         m_painter.setBrush(Qt::NoBrush);
-        m_painter.drawRect(QRect(frame.width(), top, width() - 2 * frame.width(),
-                                 bottom - top - frame.width()));
+        m_painter.drawRect(
+            QRect(frame.width(), top, width() - 2 * frame.width(), bottom - top - frame.width()));
         // Ruled lines to write on.
         QPen rule(QColor(190, 190, 190), PointsToPrinterUnits(0.3, m_page));
         m_painter.setPen(rule);
@@ -425,7 +425,7 @@ class ReportPainter {
     MeasurementSession m_session;
     LabReportContent m_content;
     PageGeometry m_page;
-    int m_area = 0;  // the height the parts share on each page, above the footer
+    int m_area = 0;             // the height the parts share on each page, above the footer
     int m_firstAnswerItem = 0;  // the item of the first answer box
     QFont m_title, m_head, m_text, m_table, m_footer;
 };
@@ -433,8 +433,7 @@ class ReportPainter {
 }  // namespace
 
 QPageLayout LabReportPageLayout(const QPageSize& paper, QPageLayout::Orientation orientation) {
-    return QPageLayout(paper, orientation,
-                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+    return QPageLayout(paper, orientation, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                        QPageLayout::Millimeter);
 }
 

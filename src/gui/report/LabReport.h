@@ -22,10 +22,10 @@ class Experiment;
 // What a lab report is made of: the experiment's records as the window and
 // `talvane-cli report` find them. Both print it with PaintLabReport.
 struct LabReportSource {
-    std::string ExperimentName;  // the experiment file's name; empty: never saved
-    std::string Date;            // when the experiment was recorded, as the user reads dates
-    TFileHeader Header;          // channels, samples per record, the comment (IdentLine)
-    ChannelTable Channel{};      // calibration and the ranges the traces are shown in
+    std::string ExperimentName;   // the experiment file's name; empty: never saved
+    std::string Date;             // when the experiment was recorded, as the user reads dates
+    TFileHeader Header;           // channels, samples per record, the comment (IdentLine)
+    ChannelTable Channel{};       // calibration and the ranges the traces are shown in
     std::vector<int> RecordNums;  // the chosen records, in order
     std::vector<Record> Records;  // their samples, one per RecordNums entry
     int CurrentRecord = 0;        // drawn in blue; the others in aqua
@@ -35,9 +35,9 @@ struct LabReportSource {
 };
 
 struct LabReportOptions {
-    QPageLayout Page;      // paper and orientation; the margins are the report's own
-    SessionOptions Session;  // as the Measurements window has them
-    PlotRequest Plot;        // the plot the Measurements window shows
+    QPageLayout Page;          // paper and orientation; the margins are the report's own
+    SessionOptions Session;    // as the Measurements window has them
+    PlotRequest Plot;          // the plot the Measurements window shows
     bool ModelValues = false;  // View > "Show Model Values": the model's expected m
     char DecimalSeparator = '.';
     QDateTime Now;  // printed in the footer

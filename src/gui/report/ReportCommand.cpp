@@ -127,7 +127,8 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
 
     LabReportSource source;
     source.Measured = ReadSessionRecords(file, options.Path, singles, conditions.Conditions);
-    source.ExperimentName = QFileInfo(QString::fromStdString(options.Path)).fileName().toStdString();
+    source.ExperimentName =
+        QFileInfo(QString::fromStdString(options.Path)).fileName().toStdString();
     source.Header = file.Header;
     source.Channel = file.Channel;
     source.Conditions = conditions.Conditions;
@@ -138,7 +139,8 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     std::vector<int16_t> samples;
     for (int n : chosen) {
         if (!file.Read(n, header, samples))
-            throw FileError(options.Path + ": " + FormatNumbers("record %d cannot be read", {n}, '.'));
+            throw FileError(options.Path + ": " +
+                            FormatNumbers("record %d cannot be read", {n}, '.'));
         source.Records.push_back({header, samples});
     }
     FitChannels(source.Channel, source.Header, source.Records);
@@ -166,8 +168,8 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     std::string problem;
     if (!WriteLabReportPdf(options.Out, source, report, problem))
         throw FileError(problem);
-    out << "Lab report of " << Printable(options.Path) << " written to "
-        << Printable(options.Out) << '\n';
+    out << "Lab report of " << Printable(options.Path) << " written to " << Printable(options.Out)
+        << '\n';
     return 0;
 }
 

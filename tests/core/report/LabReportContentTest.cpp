@@ -41,8 +41,7 @@ TEST(LabReportContentTest, ConditionsAreDescribedOnceForEachRunOfEqualConditions
     EXPECT_EQ(lines[0].Records, "Records 1-2");
     EXPECT_EQ(lines[0].Text, ConditionsText(list.Get(1), '.'));
     EXPECT_NE(lines[0].Text.find("Stimulus: nerve;"), std::string::npos) << lines[0].Text;
-    EXPECT_NE(lines[0].Text.find("Ca 2, Mg 1 mM; drugs: none"), std::string::npos)
-        << lines[0].Text;
+    EXPECT_NE(lines[0].Text.find("Ca 2, Mg 1 mM; drugs: none"), std::string::npos) << lines[0].Text;
     EXPECT_EQ(lines[1].Records, "Record 3");
     EXPECT_NE(lines[1].Text.find("Ca 0.5, Mg 5 mM"), std::string::npos) << lines[1].Text;
     EXPECT_NE(lines[2].Text.find("Stimulus: muscle, 5 nA for 1 ms;"), std::string::npos)
@@ -76,8 +75,7 @@ TEST(LabReportContentTest, QuantalSummaryIsTheSessionsAndAgreesWithTheReleasedQu
     LabReportSubject subject{"low-ca.qel", "Group 3", "15/12/2026", {}};
     for (int n = 1; n <= 120; ++n)
         subject.Records.push_back(n);
-    const LabReportContent content =
-        DescribeLabReport(subject, conditions, session, false, '.');
+    const LabReportContent content = DescribeLabReport(subject, conditions, session, false, '.');
     EXPECT_EQ(content.Title, "low-ca.qel");
     EXPECT_EQ(content.RecordsText, "Records 1-120 (120 records)");
     ASSERT_EQ(content.Conditions.size(), 1u);

@@ -50,10 +50,9 @@ void ExpectSound(const std::vector<ReportItem>& items, const std::vector<ReportB
 }
 
 TEST(ReportPlanTest, WholePartsMoveToTheNextPageWhenTheyDoNotFit) {
-    const std::vector<ReportItem> items = {Whole(ReportPart::Heading, 100),
-                                           Whole(ReportPart::Traces, 500),
-                                           Whole(ReportPart::Histogram, 450),
-                                           Whole(ReportPart::Plot, 450)};
+    const std::vector<ReportItem> items = {
+        Whole(ReportPart::Heading, 100), Whole(ReportPart::Traces, 500),
+        Whole(ReportPart::Histogram, 450), Whole(ReportPart::Plot, 450)};
     const std::vector<ReportBlock> plan = PlanReport(items, 1000, 10);
     ASSERT_EQ(plan.size(), 4u);
     EXPECT_EQ(plan[0].Page, 0);

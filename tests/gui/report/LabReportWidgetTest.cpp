@@ -124,9 +124,9 @@ class LabReportTest : public QObject {
                  QString::number(static_cast<int>(SummaryNumber(json, "analysed"))));
         QCOMPARE(line(QStringLiteral("Failures (N0)")),
                  QString::number(static_cast<int>(SummaryNumber(json, "failures"))));
-        for (const auto& [caption, key] :
-             {std::pair{"m by failures, ln(N/N0)", "m_failures"}, {"m by CV", "m_cv"},
-              {"m direct, mean EPP/miniature", "m_direct"}}) {
+        for (const auto& [caption, key] : {std::pair{"m by failures, ln(N/N0)", "m_failures"},
+                                           {"m by CV", "m_cv"},
+                                           {"m direct, mean EPP/miniature", "m_direct"}}) {
             const double m = SummaryNumber(json, key);
             QVERIFY2(std::isfinite(m), key);
             QCOMPARE(line(QString::fromLatin1(caption)),
@@ -159,7 +159,8 @@ class LabReportTest : public QObject {
         } cases[] = {
             {{"report", dir.file("missing.qel"), "--out", pdf}, 1, "cannot open"},
             {{"report", garbage, "--out", pdf}, 1, "garbage.qel"},
-            {{"report", file, "--out", pdf, "--records", "1-9"}, 2,
+            {{"report", file, "--out", pdf, "--records", "1-9"},
+             2,
              "--records: record 9 is not in 1..2"},
             {{"report", file, "--out", pdf, "--records", "2-1"}, 2, "runs backwards"},
             {{"report", file, "--out", pdf, "--paper", "A5"}, 2, "\"A5\" is not A4 or Letter"},
