@@ -120,18 +120,23 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     for (int n : chosen)
         singles.emplace_back(n, n);
 
-    const ConditionsFileResult conditions =
+    // The conditions as measure reads them: from the conditions file beside the records, or
+    // unknown.
+    ConditionsFileResult loaded =
         LoadConditionsFor(options.Path, file.Header, file.CompleteRecords);
-    if (conditions.Outcome == ConditionsOutcome::Ignored)
-        err << "talvane-cli: " << Printable(conditions.Message()) << '\n';
+    if (loaded.Outcome == ConditionsOutcome::Ignored)
+        err << "talvane-cli: " << Printable(loaded.Message()) << '\n';
+    const RecordConditionsList conditions = loaded.Outcome == ConditionsOutcome::Loaded
+                                                ? std::move(loaded.Conditions)
+                                                : RecordConditionsList{};
 
     LabReportSource source;
-    source.Measured = ReadSessionRecords(file, options.Path, singles, conditions.Conditions);
+    source.Measured = ReadSessionRecords(file, options.Path, singles, conditions);
     source.ExperimentName =
         QFileInfo(QString::fromStdString(options.Path)).fileName().toStdString();
     source.Header = file.Header;
     source.Channel = file.Channel;
-    source.Conditions = conditions.Conditions;
+    source.Conditions = conditions;
     source.RecordNums = chosen;
     source.CurrentRecord = chosen.front();
     SetModelDefaults(source.Model);
