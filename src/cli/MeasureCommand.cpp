@@ -82,8 +82,7 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const RecordConditionsList conditions = loaded.Outcome == ConditionsOutcome::Loaded
                                                 ? std::move(loaded.Conditions)
                                                 : RecordConditionsList{};
-    std::vector<SessionRecord> records =
-        ReadSessionRecords(file, options.Path, ranges, conditions);
+    std::vector<SessionRecord> records = ReadSessionRecords(file, options.Path, ranges, conditions);
 
     TModel model;
     SetModelDefaults(model);
