@@ -250,8 +250,7 @@ void TForm1::CreateMenus() {
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     mnOpenExercise =
         file->addAction(QStringLiteral("Open E&xercise..."), this, &TForm1::mnOpenExerciseClick);
-    mnLabReport =
-        file->addAction(QStringLiteral("Lab Report..."), this, &TForm1::mnLabReportClick);
+    mnLabReport = file->addAction(QStringLiteral("Lab Report..."), this, &TForm1::mnLabReportClick);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInOut1 = view->addAction(QStringLiteral("&Zoom In"), this, &TForm1::ZoomInOut1Click);

@@ -40,17 +40,23 @@ TEST(LabReportContentTest, ConditionsAreDescribedOnceForEachRunOfEqualConditions
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].Records, "Records 1-2");
     EXPECT_EQ(lines[0].Text, ConditionsText(list.Get(1), '.'));
-    EXPECT_NE(lines[0].Text.find("Stimulus: nerve;"), std::string::npos) << lines[0].Text;
-    EXPECT_NE(lines[0].Text.find("Ca 2, Mg 1 mM; drugs: none"), std::string::npos) << lines[0].Text;
+    EXPECT_EQ(lines[0].Text.rfind("nerve; ", 0), 0u) << lines[0].Text;
+    EXPECT_NE(lines[0].Text.find("Ca 2 Mg 1 mM; none"), std::string::npos) << lines[0].Text;
     EXPECT_EQ(lines[1].Records, "Record 3");
-    EXPECT_NE(lines[1].Text.find("Ca 0.5, Mg 5 mM"), std::string::npos) << lines[1].Text;
-    EXPECT_NE(lines[2].Text.find("Stimulus: muscle, 5 nA for 1 ms;"), std::string::npos)
-        << lines[2].Text;
-    EXPECT_NE(lines[2].Text.find("drugs: Tubocurarine 5E-007 M"), std::string::npos)
-        << lines[2].Text;
+    EXPECT_NE(lines[1].Text.find("Ca 0.5 Mg 5 mM"), std::string::npos) << lines[1].Text;
+    EXPECT_EQ(lines[2].Text.rfind("muscle 5 nA for 1 ms; ", 0), 0u) << lines[2].Text;
+    EXPECT_NE(lines[2].Text.find("mM; Tubocurarine 5E-007 M"), std::string::npos) << lines[2].Text;
     EXPECT_EQ(lines[3].Records, "Record 5");
     EXPECT_EQ(lines[3].Text, "conditions not recorded");
     EXPECT_EQ(lines[4].Records, "Record 6");
+
+    // A coded exercise's label stands for the conditions it hides.
+    RecordConditions exercise = Bath(2, 1, StimulusMode::Nerve);
+    exercise.Labels = {"Drug X"};
+    list.Set(7, exercise);
+    const std::vector<ConditionsLine> labelled = GroupConditions({6, 7}, list, '.');
+    ASSERT_EQ(labelled.size(), 2u);
+    EXPECT_NE(labelled[1].Text.find("mM; Drug X"), std::string::npos) << labelled[1].Text;
 
     // A decimal comma where the user's numbers have one.
     EXPECT_NE(ConditionsText(list.Get(3), ',').find("Ca 0,5"), std::string::npos);

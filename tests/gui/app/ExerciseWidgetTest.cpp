@@ -55,13 +55,17 @@ class ExerciseWidgetTest : public QObject {
   private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
-    void openExerciseIsTheLastItemOfTheFileMenu() {
+    // New items follow the designed ones: Open Exercise comes first after Exit.
+    void openExerciseFollowsTheDesignedItemsOfTheFileMenu() {
         testing::FakePrompter prompter;
         TForm1 window(&prompter);
         QMenu* file = window.menuBar()->actions().first()->menu();
         QVERIFY(file != nullptr);
-        QCOMPARE(file->actions().last()->objectName(), QStringLiteral("mnOpenExercise"));
-        QCOMPARE(file->actions().last()->text(), QStringLiteral("Open E&xercise..."));
+        const QList<QAction*> items = file->actions();
+        const qsizetype exit = items.indexOf(window.Exit1);
+        QVERIFY(exit >= 0 && exit + 1 < items.size());
+        QCOMPARE(items[exit + 1]->objectName(), QStringLiteral("mnOpenExercise"));
+        QCOMPARE(items[exit + 1]->text(), QStringLiteral("Open E&xercise..."));
     }
 
     // The student sees the labels only, adds a drug and changes a free ion on top; the
