@@ -4,6 +4,21 @@
 
 namespace talvane {
 
+const std::vector<std::string>& QuantalSummaryCaptions() {
+    static const std::vector<std::string> kCaptions = {
+        "Records analysed (N)",
+        "Left out: action potential",
+        "Failures (N0)",
+        "Mean EPP",
+        "CV of EPP",
+        "Mean miniature",
+        "m by failures, ln(N/N0)",
+        "m by CV",
+        "m direct, mean EPP/miniature",
+    };
+    return kCaptions;
+}
+
 std::vector<SummaryLine> QuantalSummaryLines(const SessionSummary& s, char separator) {
     const QuantalAnalysis& a = s.Quantal;
     auto number = [separator](const char* format, double value) {
@@ -17,29 +32,25 @@ std::vector<SummaryLine> QuantalSummaryLines(const SessionSummary& s, char separ
                         const std::string& otherwise) {
         return value ? number(format, *value) : otherwise;
     };
-    std::vector<SummaryLine> lines = {
-        {"Records analysed (N)", integer("%d", a.N)},
-        {"Left out: action potential", integer("%d", s.ActionPotentials)},
-        {"Failures (N0)", integer("%d", a.Failures)},
-    };
+    std::vector<std::string> values = {integer("%d", a.N), integer("%d", s.ActionPotentials),
+                                       integer("%d", a.Failures)};
     if (a.N == 0) {
-        for (const char* caption :
-             {"Mean EPP", "CV of EPP", "Mean miniature", "m by failures, ln(N/N0)", "m by CV",
-              "m direct, mean EPP/miniature"})
-            lines.push_back({caption, notDefined});
-        return lines;
+        values.resize(kQuantalSummaryLines, notDefined);
+    } else {
+        values.push_back(number("%.3f mV", a.Mean) + " (SD " + number("%.3f", a.SD) + ")");
+        values.push_back(optional(a.CV, "%.3f", notDefined));
+        values.push_back(
+            a.MiniatureAmplitude
+                ? number("%.3f mV", *a.MiniatureAmplitude) + " (" +
+                      integer(a.Miniatures == 1 ? "%d event)" : "%d events)", a.Miniatures)
+                : std::string("no miniature found"));
+        values.push_back(optional(a.FailuresM, "%.3g", "no failures"));
+        values.push_back(optional(a.CvM, "%.3g", notDefined));
+        values.push_back(optional(a.DirectM, "%.3g", "needs a miniature"));
     }
-    lines.push_back({"Mean EPP", number("%.3f mV", a.Mean) + " (SD " + number("%.3f", a.SD) + ")"});
-    lines.push_back({"CV of EPP", optional(a.CV, "%.3f", notDefined)});
-    lines.push_back({"Mean miniature",
-                     a.MiniatureAmplitude
-                         ? number("%.3f mV", *a.MiniatureAmplitude) + " (" +
-                               integer(a.Miniatures == 1 ? "%d event)" : "%d events)", a.Miniatures)
-                         : std::string("no miniature found")});
-    lines.push_back({"m by failures, ln(N/N0)", optional(a.FailuresM, "%.3g", "no failures")});
-    lines.push_back({"m by CV", optional(a.CvM, "%.3g", notDefined)});
-    lines.push_back(
-        {"m direct, mean EPP/miniature", optional(a.DirectM, "%.3g", "needs a miniature")});
+    std::vector<SummaryLine> lines;
+    for (size_t i = 0; i < kQuantalSummaryLines; ++i)
+        lines.push_back({QuantalSummaryCaptions()[i], values[i]});
     return lines;
 }
 

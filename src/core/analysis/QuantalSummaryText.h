@@ -15,6 +15,10 @@ struct SummaryLine {
     std::string Value;    // "0.405", or why there is none ("no failures")
 };
 
+// The captions of QuantalSummaryLines, in order.
+inline constexpr size_t kQuantalSummaryLines = 9;
+const std::vector<std::string>& QuantalSummaryCaptions();
+
 // The statistics in the order shown: records analysed, left out for an action potential,
 // failures, mean EPP (with its SD), CV, mean miniature (with the count), and the three
 // estimates of m (failures, CV, direct).

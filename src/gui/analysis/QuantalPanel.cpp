@@ -1,6 +1,7 @@
 #include "gui/analysis/QuantalPanel.h"
 
 #include <cmath>
+#include <iterator>
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -98,25 +99,16 @@ QuantalPanel::QuantalPanel(char decimalSeparator, QWidget* parent)
     row(QStringLiteral("Dri&ving force E:"), m_edDrivingForce, m_bDefaultDrivingForce);
     row(QStringLiteral("Histogram &bins:"), m_sbBins, nullptr);
 
-    struct StatisticRow {
-        const char* objectName;
-        QString caption;
-    };
-    const StatisticRow statistics[] = {
-        {"lbN", QStringLiteral("Records analysed (N)")},
-        {"lbActionPotentials", QStringLiteral("Left out: action potential")},
-        {"lbFailures", QStringLiteral("Failures (N0)")},
-        {"lbMean", QStringLiteral("Mean EPP")},
-        {"lbCV", QStringLiteral("CV of EPP")},
-        {"lbMiniature", QStringLiteral("Mean miniature")},
-        {"lbFailuresM", QStringLiteral("m by failures, ln(N/N0)")},
-        {"lbCvM", QStringLiteral("m by CV")},
-        {"lbDirectM", QStringLiteral("m direct, mean EPP/miniature")},
-    };
-    for (const StatisticRow& s : statistics) {
-        QLabel* label = ValueLabel(this, s.objectName, s.caption);
-        form->addRow(s.caption + QStringLiteral(":"), label);
-        m_statistics.emplace_back(s.caption, label);
+    // One label per line of the summary, named for tests and screen readers.
+    const char* const objectNames[] = {"lbN",      "lbActionPotentials", "lbFailures",  "lbMean",
+                                       "lbCV",     "lbMiniature",        "lbFailuresM", "lbCvM",
+                                       "lbDirectM"};
+    static_assert(std::size(objectNames) == kQuantalSummaryLines);
+    for (size_t i = 0; i < std::size(objectNames); ++i) {
+        const QString caption = QString::fromStdString(QuantalSummaryCaptions()[i]);
+        QLabel* label = ValueLabel(this, objectNames[i], caption);
+        form->addRow(caption + QStringLiteral(":"), label);
+        m_statistics.emplace_back(caption, label);
     }
     m_lbExpectedCaption = new QLabel(QStringLiteral("Expected m (model):"), this);
     m_lbExpectedM = ValueLabel(this, "lbExpectedM", QStringLiteral("Expected m (model)"));
