@@ -47,7 +47,7 @@ sanitizer_env=(
 )
 
 fuzz_targets=(talvane_datafile_fuzzer talvane_inspect_fuzzer talvane_load_experiment_fuzzer
-              talvane_conditions_fuzzer)
+              talvane_conditions_fuzzer talvane_exercise_fuzzer)
 
 # Builds the fuzz targets with clang and runs each for a while on its own copy of fuzz/corpus
 # (libFuzzer adds what it finds to the folder it is given, never to the repository). Fails

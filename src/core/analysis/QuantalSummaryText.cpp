@@ -1,5 +1,7 @@
 #include "core/analysis/QuantalSummaryText.h"
 
+#include <cmath>
+
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -92,6 +94,25 @@ std::string QuantalSummaryNotes(const SessionSummary& s, char separator) {
 std::string PoissonPredictionLabel(const SessionSummary& summary, char separator) {
     return summary.PoissonM ? FormatNumbers("Poisson, m = %.3g", {*summary.PoissonM}, separator)
                             : std::string();
+}
+
+std::string PlotFitText(const PlotData& data, ConditionQuantity x, char decimalSeparator) {
+    const auto number = [decimalSeparator](const char* format, double value) {
+        return FormatNumbers(format, {value}, decimalSeparator);
+    };
+    if (data.Hill) {
+        const HillFit& h = *data.Hill;
+        const double low = h.Ec50 * std::pow(10.0, -h.Log10Ec50SE);
+        const double high = h.Ec50 * std::pow(10.0, h.Log10Ec50SE);
+        return std::string(h.Hill > 0 ? "IC50 " : "EC50 ") + number("%.3g M", h.Ec50) + " (" +
+               number("%.3g", low) + " to " + number("%.3g M", high) + "), Hill " +
+               number("%.3g", std::fabs(h.Hill)) + " \u00B1 " + number("%.2g", h.HillSE) +
+               ", top " + number("%.3g", h.Top) + " \u00B1 " + number("%.2g", h.TopSE) + "; " +
+               FormatNumbers("%d points", {h.Points}, decimalSeparator);
+    }
+    if (IsDrug(x) && !data.Points.empty())
+        return "No Hill fit: it needs at least four records at three concentrations above 0.";
+    return {};
 }
 
 }  // namespace talvane

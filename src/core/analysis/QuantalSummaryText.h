@@ -7,8 +7,8 @@
 
 namespace talvane {
 
-// The quantal analysis in words, as the Measurements window shows it and the lab report
-// prints it. Numbers are written with `decimalSeparator`.
+// The quantal analysis and the plot's fit in words, as the Measurements window shows them and
+// the lab report prints them. Numbers are written with `decimalSeparator`.
 
 struct SummaryLine {
     std::string Caption;  // "m by failures, ln(N/N0)"
@@ -30,5 +30,10 @@ std::string QuantalSummaryNotes(const SessionSummary& summary, char decimalSepar
 
 // The legend of the histogram's Poisson prediction: "Poisson, m = 0.405"; empty without one.
 std::string PoissonPredictionLabel(const SessionSummary& summary, char decimalSeparator);
+
+// The Hill fit of a plot against a drug's concentration: "IC50 4.66e-07 M (3.9e-07 to
+// 5.57e-07 M), Hill 2 ± 0.27, top ...; 12 points" (the IC50's range is its standard error in
+// log10); why there is none when a drug's plot has points but no fit; else empty.
+std::string PlotFitText(const PlotData& data, ConditionQuantity x, char decimalSeparator);
 
 }  // namespace talvane

@@ -1,7 +1,5 @@
 #include "gui/analysis/PlotPanel.h"
 
-#include <cmath>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/numbers/NumberFormat.h"
+#include "core/analysis/QuantalSummaryText.h"
 #include "gui/analysis/AnalysisCharts.h"
 #include "gui/controls/TValidatedEdit.h"
 
@@ -124,10 +122,6 @@ PlotPanel::~PlotPanel() {
     disconnect(m_edPermeability, &QLineEdit::editingFinished, this, nullptr);
 }
 
-QString PlotPanel::number(const char* format, double value) const {
-    return QString::fromStdString(FormatNumbers(format, {value}, m_separator));
-}
-
 PlotRequest PlotPanel::request() const {
     PlotRequest r;
     r.Y = static_cast<MeasuredQuantity>(m_cbPlotY->currentData().toInt());
@@ -159,23 +153,7 @@ void PlotPanel::showPlot(const MeasurementSession& session) {
     const PlotRequest r = request();
     const PlotData data = session.plot(r);
     m_plot->setData(data);
-    QString fit;
-    if (data.Hill) {
-        const HillFit& h = *data.Hill;
-        const double low = h.Ec50 * std::pow(10.0, -h.Log10Ec50SE);
-        const double high = h.Ec50 * std::pow(10.0, h.Log10Ec50SE);
-        fit = (h.Hill > 0 ? QStringLiteral("IC50 ") : QStringLiteral("EC50 ")) +
-              number("%.3g M", h.Ec50) + QStringLiteral(" (") + number("%.3g", low) +
-              QStringLiteral(" to ") + number("%.3g M", high) + QStringLiteral("), Hill ") +
-              number("%.3g", std::fabs(h.Hill)) + QStringLiteral(" \u00B1 ") +
-              number("%.2g", h.HillSE) + QStringLiteral(", top ") + number("%.3g", h.Top) +
-              QStringLiteral(" \u00B1 ") + number("%.2g", h.TopSE) + QStringLiteral("; ") +
-              number("%d points", h.Points);
-    } else if (IsDrug(r.X) && !data.Points.empty()) {
-        fit = QStringLiteral(
-            "No Hill fit: it needs at least four records at three "
-            "concentrations above 0.");
-    }
+    const QString fit = QString::fromStdString(PlotFitText(data, r.X, m_separator));
     m_lbFit->setText(fit);
     m_lbFit->setVisible(!fit.isEmpty());
 }

@@ -39,7 +39,6 @@ class PlotPanel : public QGroupBox {
 
   private:
     void updateOptions();
-    QString number(const char* format, double value) const;
 
     char m_separator;
     QComboBox* m_cbPlotY = nullptr;

@@ -355,9 +355,17 @@ class ReportPainter {
         m_painter.setPen(Qt::black);
         headAt(block.Top, title, false);
         const int top = block.Top + lineHeight(m_head);
-        const int height = block.Top + block.Height - top;
+        // A plot's fit, as the Measurements window gives it, on the chart's last line.
+        const QString fit = histogram
+                                ? QString()
+                                : Text(PlotFitText(m_session.plot(m_options.Plot), m_options.Plot.X,
+                                                   m_options.DecimalSeparator));
+        const int fitHeight = fit.isEmpty() ? 0 : lineHeight(m_text);
+        const int height = block.Top + block.Height - top - fitHeight;
         if (height <= 0)
             return;
+        if (!fit.isEmpty())
+            textAt(m_text, 0, top + height, fit);
         const int chartWidth = std::min(width(), height * 3 / 2);
         // The chart at the window's resolution, oversampled for print.
         const double inches = static_cast<double>(height) / std::max(m_page.DotsPerInchX, 1);

@@ -2,10 +2,12 @@
 // PDF whose text (pdftotext) holds the records' conditions and the quantal summary that
 // `talvane-cli measure` gives for the same file; bad input writes nothing and says why.
 #include <QAction>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -18,9 +20,12 @@
 #include "core/app/ConditionsText.h"
 #include "core/app/RecordConditions.h"
 #include "core/numbers/NumberFormat.h"
+#include "gui/analysis/MeasurementWindow.h"
+#include "gui/analysis/PlotPanel.h"
 #include "gui/app/MainWindow.h"
 #include "support/FakePrompter.h"
 #include "support/TestFiles.h"
+#include "support/WindowTicks.h"
 
 using namespace talvane;
 
@@ -212,6 +217,40 @@ class LabReportTest : public QObject {
         QVERIFY2(prompter.warnings[0].find("record 99 is not in 1..6") != std::string::npos,
                  prompter.warnings[0].c_str());
         QVERIFY(!std::filesystem::exists(none));
+    }
+
+    // With the Measurements window open, the report takes its plot, and prints the plot's fit
+    // as the window states it: a tubocurarine dose series with its Hill fit.
+    void windowReportCarriesThePlotsFit() {
+        testing::TempDir dir;
+        testing::FakePrompter prompter;
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        testing::TickUntilIdle(window);
+        window.rbNerveStim->setChecked(true);
+        // A bath in which the end-plate potentials stay below threshold.
+        window.experiment().Model.CaOut = 1.0f;
+        window.experiment().Model.MgOut = 2.5f;
+        for (float dose : {0.0f, 2.5e-7f, 5e-7f, 1e-6f}) {
+            window.experiment().Model.TubConc = dose;
+            for (int i = 0; i < 3; ++i)
+                testing::Sweep(window);
+        }
+        QCOMPARE(window.experiment().FileHeader.NumRecords, 12);
+        window.mnMeasurementsClick();
+        auto* measurements = window.findChild<MeasurementWindow*>();
+        QVERIFY(measurements != nullptr);
+        measurements->plotPanel()->choose(MeasuredQuantity::EvokedAmplitude,
+                                          ConditionQuantity::Tubocurarine);
+        const QString fit = measurements->findChild<QLabel*>(QStringLiteral("lbFit"))->text();
+        QVERIFY2(fit.startsWith(QStringLiteral("IC50 ")), qPrintable(fit));
+
+        const std::string pdf = dir.file("doses.pdf");
+        QVERIFY(window.WriteLabReport(QString::fromStdString(pdf), QStringLiteral("1-12")));
+        const QString text = PdfText(pdf).simplified();
+        QVERIFY2(text.contains(QStringLiteral("against Tubocurarine")), qPrintable(text));
+        QVERIFY2(text.contains(fit.simplified()), qPrintable(fit + QStringLiteral(" | ") + text));
+        measurements->close();
     }
 };
 
