@@ -318,7 +318,10 @@ void TraceDisplay::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TraceDisplay::hoverTest(QPoint at) {
-    const std::span<const TChannel> laidOut(m_experiment.Channel.data(), channelCount());
+    // The cursor and zero-level lines are shown with the records: before the first record is
+    // stored there is none to take hold of (a drag would draw a line the display never showed).
+    const int lines = m_experiment.FileHeader.NumRecords > 0 ? channelCount() : 0;
+    const std::span<const TChannel> laidOut(m_experiment.Channel.data(), lines);
     setCursor(PointerShape(HoverCursorLines(m_experiment.CursorDrag, laidOut, at.x(), at.y())));
 }
 

@@ -64,6 +64,7 @@ class TraceDisplayWidgetTest : public QObject {
     void drag_data();
     void drag();
     void dragOverARangeOfZeroWidth();
+    void noLineToTakeBeforeTheFirstRecord();
     void zeroCursorLabel_data();
     void zeroCursorLabel();
     void buttonsAndDoubleClick();
@@ -97,6 +98,8 @@ void TraceDisplayWidgetTest::init() {
     m_experiment->NewExperiment(duration);
     m_experiment->SnapshotDefaults();
     QCOMPARE(m_experiment->FileHeader.NumSamples, 1024);
+    // The cursor and zero-level lines come with a record on display.
+    m_experiment->FileHeader.NumRecords = 1;
 
     m_window = std::make_unique<QWidget>();
     m_window->resize(600, 400);
@@ -462,6 +465,25 @@ void TraceDisplayWidgetTest::drag() {
     m_display->DrawCursorLines();
     m_display->DrawZeroLevelLine(0, channel.ZeroLevel);
     QCOMPARE(m_display->image(), withoutLines);
+}
+
+void TraceDisplayWidgetTest::noLineToTakeBeforeTheFirstRecord() {
+    // No record yet: the display shows no lines, and a drag where the zero level and the
+    // readout cursor would be draws none.
+    m_experiment->FileHeader.NumRecords = 0;
+    setRanges(10, 483, -152, 153);
+    const QImage empty = m_display->image();
+    for (const QPoint at : {QPoint(300, 153), QPoint(118, 50)}) {
+        sendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        QCOMPARE(m_experiment->CursorDrag.Mode, CursorDragMode::Nothing);
+        QCOMPARE(m_display->cursor().shape(), Qt::ArrowCursor);
+        sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(QEvent::MouseMove, at + QPoint(40, -40), Qt::NoButton, Qt::LeftButton);
+        sendMouse(QEvent::MouseButtonRelease, at + QPoint(40, -40), Qt::LeftButton, Qt::NoButton);
+    }
+    QCOMPARE(m_display->image(), empty);
+    QCOMPARE(channel0().ZeroLevel, 0);
+    QCOMPARE(channel0().ReadoutCursor, 128);
 }
 
 void TraceDisplayWidgetTest::dragOverARangeOfZeroWidth() {
