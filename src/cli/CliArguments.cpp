@@ -30,6 +30,31 @@ std::string ArgumentList::valueOf(const Item& option) {
     return m_args[m_next++];
 }
 
+std::string ArgumentList::fileNameOf(const Item& option) {
+    std::string name = valueOf(option);
+    if (name.empty())
+        throw UsageError(option.Name + " needs a file name");
+    return name;
+}
+
+void ArgumentList::requireNoValue(const Item& option) {
+    if (option.InlineValue)
+        throw UsageError(option.Name + " takes no value");
+}
+
+void ArgumentList::takeFile(const Item& item, std::string& path, std::string_view command) {
+    if (!item.Name.empty())
+        throw UsageError(std::string(command) + ": unknown option " + item.Name);
+    if (!path.empty())
+        throw UsageError(std::string(command) + ": one FILE only");
+    path = item.Text;
+}
+
+void ArgumentList::requireFile(const std::string& path, std::string_view command) {
+    if (path.empty())
+        throw UsageError(std::string(command) + ": FILE is needed");
+}
+
 double ParseNumber(std::string_view text, std::string_view what) {
     std::string_view digits = text;
     if (digits.starts_with('+'))

@@ -37,6 +37,15 @@ class ArgumentList {
     Item next();
     // The value of the option just returned by next(): inline or the following argument.
     std::string valueOf(const Item& option);
+    // valueOf for an option naming a file: an empty name is bad usage.
+    std::string fileNameOf(const Item& option);
+    // An option that takes no value: "--json=yes" is bad usage.
+    static void requireNoValue(const Item& option);
+    // The one FILE of `command` ("measure"): `item` is taken as it unless it is an option none
+    // of the command's (checked before) or a second positional argument, both bad usage.
+    static void takeFile(const Item& item, std::string& path, std::string_view command);
+    // After the arguments: bad usage when `command` was given no FILE.
+    static void requireFile(const std::string& path, std::string_view command);
 
   private:
     std::vector<std::string> m_args;

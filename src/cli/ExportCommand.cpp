@@ -42,19 +42,12 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
         if (item.Name == "--records") {
             recordList = args.valueOf(item);
         } else if (item.Name == "--out") {
-            outPath = args.valueOf(item);
-            if (outPath.empty())
-                throw UsageError("--out needs a file name");
-        } else if (!item.Name.empty()) {
-            throw UsageError("export: unknown option " + item.Name);
-        } else if (!path.empty()) {
-            throw UsageError("export: one FILE only");
+            outPath = args.fileNameOf(item);
         } else {
-            path = item.Text;
+            ArgumentList::takeFile(item, path, "export");
         }
     }
-    if (path.empty())
-        throw UsageError("export: FILE is needed");
+    ArgumentList::requireFile(path, "export");
 
     RecordFile file(path);
     const TFileHeader& h = file.Header;

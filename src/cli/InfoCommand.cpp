@@ -80,16 +80,9 @@ void WriteConditions(std::ostream& out, const std::string& path, const RecordFil
 
 int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     std::string path;
-    while (!args.done()) {
-        ArgumentList::Item item = args.next();
-        if (!item.Name.empty())
-            throw UsageError("info: unknown option " + item.Name);
-        if (!path.empty())
-            throw UsageError("info: one FILE only");
-        path = item.Text;
-    }
-    if (path.empty())
-        throw UsageError("info: FILE is needed");
+    while (!args.done())
+        ArgumentList::takeFile(args.next(), path, "info");
+    ArgumentList::requireFile(path, "info");
 
     RecordFile file(path);
     const TFileHeader& h = file.Header;

@@ -40,23 +40,15 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
                 throw UsageError("--window: a window is not below 0 ms");
             options.Session.ResponseWindowMs = ms;
         } else if (item.Name == "--out") {
-            options.Out = args.valueOf(item);
-            if (options.Out.empty())
-                throw UsageError("--out needs a file name");
+            options.Out = args.fileNameOf(item);
         } else if (item.Name == "--json") {
-            if (item.InlineValue)
-                throw UsageError("--json takes no value");
+            ArgumentList::requireNoValue(item);
             options.Json = true;
-        } else if (!item.Name.empty()) {
-            throw UsageError("measure: unknown option " + item.Name);
-        } else if (!options.Path.empty()) {
-            throw UsageError("measure: one FILE only");
         } else {
-            options.Path = item.Text;
+            ArgumentList::takeFile(item, options.Path, "measure");
         }
     }
-    if (options.Path.empty())
-        throw UsageError("measure: FILE is needed");
+    ArgumentList::requireFile(options.Path, "measure");
     return options;
 }
 

@@ -44,9 +44,7 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
         if (item.Name == "--records") {
             options.RecordList = args.valueOf(item);
         } else if (item.Name == "--out") {
-            options.Out = args.valueOf(item);
-            if (options.Out.empty())
-                throw UsageError("--out needs a file name");
+            options.Out = args.fileNameOf(item);
         } else if (item.Name == "--paper") {
             const std::string paper = args.valueOf(item);
             if (Lower(paper) == "a4")
@@ -56,19 +54,13 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
             else
                 throw UsageError("--paper: \"" + paper + "\" is not A4 or Letter");
         } else if (item.Name == "--model-values") {
-            if (item.InlineValue)
-                throw UsageError("--model-values takes no value");
+            ArgumentList::requireNoValue(item);
             options.ModelValues = true;
-        } else if (!item.Name.empty()) {
-            throw UsageError("report: unknown option " + item.Name);
-        } else if (!options.Path.empty()) {
-            throw UsageError("report: one FILE only");
         } else {
-            options.Path = item.Text;
+            ArgumentList::takeFile(item, options.Path, "report");
         }
     }
-    if (options.Path.empty())
-        throw UsageError("report: FILE is needed");
+    ArgumentList::requireFile(options.Path, "report");
     if (options.Out.empty())
         throw UsageError("report: --out REPORT.pdf is needed");
     return options;
