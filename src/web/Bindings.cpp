@@ -1,0 +1,43 @@
+#include <emscripten/bind.h>
+
+#include "web/WebSession.h"
+
+// What the page sees of the core: one session class.
+EMSCRIPTEN_BINDINGS(talvane) {
+    using talvane::web::WebSession;
+    emscripten::class_<WebSession>("Session")
+        .constructor<emscripten::val>()
+        .function("tick", &WebSession::tick)
+        .function("idle", &WebSession::idle)
+        .function("unpaced", &WebSession::unpaced)
+        .function("seriesRunning", &WebSession::seriesRunning)
+        .function("stateName", &WebSession::stateName)
+        .function("doSweep", &WebSession::doSweep)
+        .function("newExperiment", &WebSession::newExperiment)
+        .function("selectRecord", &WebSession::selectRecord)
+        .function("recordPosition", &WebSession::recordPosition)
+        .function("resize", &WebSession::resize)
+        .function("redraw", &WebSession::redraw)
+        .function("setStimulus", &WebSession::setStimulus)
+        .function("setDurationText", &WebSession::setDurationText)
+        .function("durationText", &WebSession::durationText)
+        .function("setAmplitudeText", &WebSession::setAmplitudeText)
+        .function("setPulseText", &WebSession::setPulseText)
+        .function("setIdentLine", &WebSession::setIdentLine)
+        .function("enterRecordNote", &WebSession::enterRecordNote)
+        .function("fieldText", &WebSession::fieldText)
+        .function("sweepCount", &WebSession::sweepCount)
+        .function("drugs", &WebSession::drugs)
+        .function("drugConcentrationText", &WebSession::drugConcentrationText)
+        .function("setDrugConcentration", &WebSession::setDrugConcentration)
+        .function("removeAllDrugs", &WebSession::removeAllDrugs)
+        .function("exerciseCaption", &WebSession::exerciseCaption)
+        .function("statusText", &WebSession::statusText)
+        .function("save", &WebSession::save)
+        .function("load", &WebSession::load)
+        .function("keepCopy", &WebSession::keepCopy)
+        .function("markUnsaved", &WebSession::markUnsaved)
+        .function("confirmDiscardUnsaved", &WebSession::confirmDiscardUnsaved)
+        .function("numRecords", &WebSession::numRecords)
+        .function("unsaved", &WebSession::unsaved);
+}

@@ -1,0 +1,34 @@
+# The tests of the WebAssembly build, run by node: the core's Qt-free tests (records, numbers,
+# files, analysis, the sweep controller) compiled as the browser gets the core, and the records
+# of the WebAssembly talvane-cli against the native build's (TALVANE_NATIVE_CLI, a native
+# talvane-cli; scripts/build.sh web passes it).
+set(googletest_source /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian's libgtest-dev)")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${googletest_source} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+find_program(NODE_EXECUTABLE node REQUIRED)
+
+# Every core test but the safe writer's, whose FIFOs, devices and permissions a browser does
+# not have.
+file(GLOB_RECURSE web_core_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*Test.cpp)
+list(FILTER web_core_test_sources EXCLUDE REGEX "ReplacingFileTest\\.cpp$")
+add_executable(talvane_core_tests_web ${web_core_test_sources}
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/TestFiles.cpp)
+target_include_directories(talvane_core_tests_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(talvane_core_tests_web PRIVATE talvane_core gtest_main gmock)
+target_link_options(talvane_core_tests_web PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1
+    -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+add_test(NAME web.core_tests_under_node
+    COMMAND ${NODE_EXECUTABLE} $<TARGET_FILE:talvane_core_tests_web>)
+set_tests_properties(web.core_tests_under_node PROPERTIES TIMEOUT 900)
+
+set(TALVANE_NATIVE_CLI "" CACHE FILEPATH "A native talvane-cli, for the records' identity check")
+if(TALVANE_NATIVE_CLI)
+    add_test(NAME web.records_equal_native
+        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/records-identity.sh ${TALVANE_NATIVE_CLI}
+            $<TARGET_FILE:talvane-cli> ${CMAKE_CURRENT_LIST_DIR}/records-scenarios.txt)
+    set_tests_properties(web.records_equal_native PROPERTIES TIMEOUT 600)
+else()
+    message(STATUS "TALVANE_NATIVE_CLI not set: the records' identity check is not registered")
+endif()
