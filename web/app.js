@@ -139,6 +139,10 @@ function runTicks() {
 }
 
 function afterTicks() {
+    const idle = session.idle();
+    if (idle && !ui.wasIdle)
+        refreshStatus();
+    ui.wasIdle = idle;
     const records = session.numRecords();
     if (records !== ui.keptRecords && session.idle()) {
         ui.keptRecords = records;
@@ -283,10 +287,156 @@ function editDrug(index) {
     $('edConc').select();
 }
 
+// The Ions dialog: the window's rules live in the core (the session's ion* calls); Enter in an
+// external field recomputes the reversal potentials and never closes the dialog.
+const kIons = ['Na', 'K', 'Cl', 'Ca', 'Mg'];
+
+function ionFields(row) {
+    return ['external', 'internal', 'reversal'].map((part) => $(`ion-${part}-${row}`));
+}
+
+function buildIonsDialog() {
+    const body = $('ionRows');
+    kIons.forEach((ion, row) => {
+        const line = document.createElement('tr');
+        const heading = document.createElement('th');
+        heading.scope = 'row';
+        heading.textContent = ion;
+        line.append(heading);
+        for (const [part, caption] of [['external', 'External'], ['internal', 'Internal'], ['reversal', 'V.Rev']]) {
+            const cell = document.createElement('td');
+            if (row < 3 || part === 'external') {
+                const field = document.createElement('input');
+                field.type = 'text';
+                field.id = `ion-${part}-${row}`;
+                field.readOnly = part !== 'external';
+                field.setAttribute('aria-label', `${ion} ${caption}`);
+                if (part === 'external') {
+                    field.addEventListener('keydown', (event) => {
+                        if (event.key !== 'Enter')
+                            return;
+                        event.preventDefault();
+                        showIonTexts(session.ionEnter(readIonTexts()));
+                    });
+                }
+                cell.append(field);
+            }
+            line.append(cell);
+        }
+        body.append(line);
+    });
+    $('bDefault').addEventListener('click', () => showIonTexts(session.ionReset()));
+    $('bIonsOK').addEventListener('click', (event) => {
+        const fault = session.ionStore(readIonTexts());
+        if (fault) {
+            event.preventDefault();
+            window.alert(fault.message);
+            const field = ionFields(fault.row)[0];
+            field.focus();
+            field.select();
+        }
+    });
+}
+
+function readIonTexts() {
+    const texts = { external: [], internal: [], reversal: [] };
+    kIons.forEach((ion, row) => {
+        const [external, internal, reversal] = ionFields(row);
+        texts.external.push(external.value);
+        texts.internal.push(internal ? internal.value : '');
+        texts.reversal.push(reversal ? reversal.value : '');
+    });
+    return texts;
+}
+
+function showIonTexts(texts) {
+    kIons.forEach((ion, row) => {
+        const [external, internal, reversal] = ionFields(row);
+        external.value = texts.external[row];
+        external.readOnly = texts.fixed[row];
+        if (internal) {
+            internal.value = texts.internal[row];
+            reversal.value = texts.reversal[row];
+        }
+    });
+}
+
+function editIons() {
+    const caption = session.exerciseCaption();
+    $('lbIonsExercise').hidden = caption === '';
+    $('lbIonsExercise').textContent = caption;
+    showIonTexts(session.ionDialogShown());
+    const dialog = $('SetIonsFrm');
+    dialog.onclose = () => {
+        refreshStatus();
+        session.redraw();
+        $('Ions1').focus();
+    };
+    dialog.showModal();
+    $('bIonsOK').focus();
+}
+
+// The Measurements view: the core measures (as the window and `talvane-cli measure` do); the
+// table shows its numbers as they come, a dash where a value does not exist.
+const kMeasurementColumns = [
+    ['record', 'Record'], ['resting_potential_mV', 'Resting (mV)'], ['noise_sd_mV', 'Noise SD (mV)'],
+    ['peak_mV', 'Peak (mV)'], ['amplitude_mV', 'Amplitude (mV)'], ['time_to_peak_ms', 'Time to peak (ms)'],
+    ['half_decay_ms', 'Half decay (ms)'], ['epp_mV', 'EPP (mV)'], ['miniatures', 'Miniatures'],
+    ['failure', 'Failure'], ['action_potential', 'Action potential'],
+];
+
+function cellText(value) {
+    if (value === null || value === undefined)
+        return '-';
+    if (typeof value === 'boolean')
+        return value ? 'yes' : 'no';
+    return String(value);
+}
+
+function showMeasurements() {
+    const measured = session.measurements();
+    ui.measurementsCsv = measured.csv;
+    const rows = JSON.parse(measured.json).records;
+    const table = $('measurementTable');
+    const head = document.createElement('tr');
+    for (const [, caption] of kMeasurementColumns) {
+        const th = document.createElement('th');
+        th.scope = 'col';
+        th.textContent = caption;
+        head.append(th);
+    }
+    table.replaceChildren(head, ...rows.map((row) => {
+        const line = document.createElement('tr');
+        for (const [key] of kMeasurementColumns) {
+            const cell = document.createElement('td');
+            cell.dataset.key = key;
+            cell.textContent = cellText(row[key]);
+            line.append(cell);
+        }
+        return line;
+    }));
+    // The statistics are the CSV's second part, after the blank line.
+    const statistics = measured.csv.split('\n\n')[1] ?? '';
+    $('statisticsTable').replaceChildren(...statistics.split('\n').filter((l) => l !== '').map((l) => {
+        const line = document.createElement('tr');
+        for (const part of l.split(',')) {
+            const cell = document.createElement('td');
+            cell.textContent = part;
+            line.append(cell);
+        }
+        return line;
+    }));
+    if (!$('MeasurementWindow').open)
+        $('MeasurementWindow').showModal();
+}
+
 function wireControls() {
     $('bRecord').addEventListener('click', doSweep);
     document.addEventListener('keydown', (event) => {
-        if (event.key === 'F5') {
+        if (event.key === 'm' && event.ctrlKey) {
+            event.preventDefault();
+            showMeasurements();
+        } else if (event.key === 'F5') {
             event.preventDefault();
             doSweep();
         } else if (event.key === 'PageUp' || event.key === 'PageDown') {
@@ -329,20 +479,38 @@ function wireControls() {
         refreshStatus();
     });
     $('mnSaveExperiment').addEventListener('click', saveExperiment);
-    const load = $('mnLoadExperiment');
-    load.addEventListener('click', (event) => {
-        if (!session.confirmDiscardUnsaved())
-            event.preventDefault();
+    // The browser chooses the files; the window's question about unsaved records comes first.
+    const load = $('loadExperimentFiles');
+    $('mnLoadExperiment').addEventListener('click', () => {
+        if (session.confirmDiscardUnsaved())
+            load.click();
     });
     load.addEventListener('change', async () => {
         await loadExperiment(load.files);
         load.value = '';
+    });
+    const exercise = $('openExerciseFile');
+    $('mnOpenExercise').addEventListener('click', () => exercise.click());
+    exercise.addEventListener('change', async () => {
+        const file = exercise.files[0];
+        exercise.value = '';
+        if (!file)
+            return;
+        if (session.openExercise(file.name, await readBytes(file))) {
+            ui.keptRecords = 0;
+            forgetWork();
+        }
+        refreshStatus();
     });
     $('mnDrugs').addEventListener('click', () => ($('drugMenu').hidden ? openDrugMenu() : closeDrugMenu()));
     document.addEventListener('click', (event) => {
         if (!event.target.closest('#drugMenu') && event.target !== $('mnDrugs'))
             closeDrugMenu();
     });
+    $('Ions1').addEventListener('click', editIons);
+    $('mnMeasurements').addEventListener('click', showMeasurements);
+    $('bSaveCsv').addEventListener('click', () =>
+        download(ui.lastName.replace(/\.[^.]*$/, '') + '.csv', new TextEncoder().encode(ui.measurementsCsv), 'text/csv'));
     $('About1').addEventListener('click', () => $('AboutDlg').showModal());
     window.addEventListener('beforeunload', (event) => {
         if (session.unsaved() && session.numRecords() > 0)
@@ -363,6 +531,7 @@ async function start() {
     const core = await TalvaneCore();
     session = new core.Session(page);
     buildDrugMenu();
+    buildIonsDialog();
     wireControls();
     pushInputs();
     refreshStatus();

@@ -1,5 +1,6 @@
 #include "web/WebSession.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,12 +9,17 @@
 #include <optional>
 #include <vector>
 
+#include "core/analysis/MeasurementExport.h"
+#include "core/analysis/MeasurementSession.h"
+#include "core/analysis/RecordValues.h"
 #include "core/app/Annotations.h"
 #include "core/app/ConditionsFile.h"
+#include "core/app/ExerciseFile.h"
 #include "core/app/ExperimentFile.h"
 #include "core/controls/EntryFields.h"
 #include "core/display/TraceGeometry.h"
 #include "core/model/Drugs.h"
+#include "core/model/IonFieldText.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane::web {
@@ -60,7 +66,8 @@ val BytesOf(const std::vector<uint8_t>& bytes) {
 bool WriteBytes(const std::string& path, const val& bytes) {
     const std::vector<uint8_t> data = emscripten::convertJSArrayToNumberVector<uint8_t>(bytes);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out);
 }
 
@@ -70,6 +77,7 @@ WebSession::WebSession(val page)
     : m_page(std::move(page)),
       m_experiment(*this, '.'),
       m_controller(m_experiment, *this, *this, *this) {
+    umask(022);  // emscripten starts with 0777, which would make new files unreadable
     std::filesystem::create_directories(kFileFolder);
     chdir(kFileFolder);
     SetUpDisplayDuration(m_duration.Value);
@@ -112,7 +120,9 @@ void WebSession::resize(int width, int height) {
 }
 
 void WebSession::setStimulus(int mode) {
-    m_stimulus = mode == 1 ? StimulusMode::Nerve : mode == 2 ? StimulusMode::Muscle : StimulusMode::None;
+    m_stimulus = mode == 1   ? StimulusMode::Nerve
+                 : mode == 2 ? StimulusMode::Muscle
+                             : StimulusMode::None;
 }
 
 void WebSession::setIdentLine(const std::string& text) {
@@ -160,7 +170,8 @@ val WebSession::drugs() const {
 std::string WebSession::drugConcentrationText(int drug) const {
     ValidatedValue field('.');
     SetUpDrugConcentration(field);
-    field.SetValue(m_experiment.Exercise.StudentDrug(m_experiment.Model, static_cast<size_t>(drug)));
+    field.SetValue(
+        m_experiment.Exercise.StudentDrug(m_experiment.Model, static_cast<size_t>(drug)));
     return field.UpdateText();
 }
 
@@ -179,6 +190,96 @@ void WebSession::setDrugConcentration(int drug, const std::string& text) {
 void WebSession::removeAllDrugs() {
     m_experiment.Exercise.RemoveStudentDrugs(m_experiment.Model);
     m_controller.RequestFullRedraw();
+}
+
+namespace {
+
+IonFieldTexts IonTextsOf(const val& texts) {
+    IonFieldTexts result;
+    for (std::size_t row = 0; row < result.External.size(); ++row) {
+        const int i = static_cast<int>(row);
+        result.External[row] = texts["external"][i].as<std::string>();
+        result.Internal[row] = texts["internal"][i].as<std::string>();
+        result.Reversal[row] = texts["reversal"][i].as<std::string>();
+    }
+    return result;
+}
+
+val IonTextsVal(const IonFieldTexts& texts, const IonRows& fixed) {
+    val external = val::array(), internal = val::array(), reversal = val::array(),
+        fixedRows = val::array();
+    for (std::size_t row = 0; row < texts.External.size(); ++row) {
+        external.call<void>("push", texts.External[row]);
+        internal.call<void>("push", texts.Internal[row]);
+        reversal.call<void>("push", texts.Reversal[row]);
+        fixedRows.call<void>("push", static_cast<bool>(fixed[row]));
+    }
+    val result = val::object();
+    result.set("external", external);
+    result.set("internal", internal);
+    result.set("reversal", reversal);
+    result.set("fixed", fixedRows);
+    return result;
+}
+
+}  // namespace
+
+val WebSession::ionDialogShown() {
+    const IonRows fixed = m_experiment.Exercise.FixedIons();
+    IonFieldTexts texts = ConcentrationTexts(m_experiment.Model, '.');
+    // An ion the exercise fixes shows nothing of its value, nor of the potential it gives.
+    for (std::size_t row = 0; row < texts.External.size(); ++row) {
+        if (fixed[row]) {
+            texts.External[row] = "hidden";
+            texts.Internal[row].clear();
+        }
+    }
+    UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
+    return IonTextsVal(texts, fixed);
+}
+
+val WebSession::ionEnter(val shown) {
+    const IonRows fixed = m_experiment.Exercise.FixedIons();
+    IonFieldTexts texts = IonTextsOf(shown);
+    UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
+    return IonTextsVal(texts, fixed);
+}
+
+val WebSession::ionStore(val shown) {
+    const std::optional<ConcentrationFault> fault = StoreExternalConcentrations(
+        m_experiment.Model, IonTextsOf(shown), '.', m_experiment.Exercise.FixedIons());
+    m_controller.RequestFullRedraw();
+    if (!fault)
+        return val::null();
+    val result = val::object();
+    result.set("row", fault->Row);
+    result.set("message", fault->Message);
+    return result;
+}
+
+val WebSession::ionReset() {
+    CopyNormalComposition(m_experiment.Model, m_experiment.DefaultModel,
+                          m_experiment.Exercise.FixedIons());
+    return ionDialogShown();
+}
+
+val WebSession::measurements() const {
+    std::vector<SessionRecord> records;
+    for (int n = 1; n <= m_experiment.FileHeader.NumRecords; ++n) {
+        SessionRecord record;
+        if (std::optional<RecordValues> values = ReadRecordValues(m_experiment, n))
+            record.Values = std::move(*values);
+        record.Values.RecordNum = n;
+        record.Conditions = m_experiment.Conditions.Get(n);
+        records.push_back(std::move(record));
+    }
+    MeasurementSession session(m_experiment.Model);
+    session.setRecords(std::move(records));
+    val result = val::object();
+    result.set("json", MeasurementJson(session.rows(), session.summary()));
+    result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
+                          StatisticsCsv(session.summary(), false));
+    return result;
 }
 
 std::string WebSession::statusText() const {
@@ -239,6 +340,23 @@ bool WebSession::load(const std::string& name, val qel, val conditions) {
     return loaded;
 }
 
+bool WebSession::openExercise(const std::string& name, val bytes) {
+    m_controller.StopSweeps();
+    const std::string path = FileNameOf(name);
+    WriteBytes(path, bytes);
+    const ExerciseReadResult read = LoadExerciseFile(path);
+    std::filesystem::remove(path);
+    bool started = false;
+    if (!read.Value) {
+        Warn(read.Problem);
+    } else if (m_experiment.ConfirmDiscardUnsaved()) {
+        m_controller.StartExercise(*read.Value);
+        started = true;
+    }
+    m_controller.RequestFullRedraw();
+    return started;
+}
+
 int WebSession::channelCount() const {
     const int n = static_cast<int>(m_experiment.FileHeader.NumChannels);
     return n < 1 ? 1 : n > kMaxChannels ? kMaxChannels : n;
@@ -248,8 +366,7 @@ void WebSession::InitDisplay() {
     LayoutChannels(m_experiment.Channel, channelCount(), m_width, m_height);
     const TChannel& channel0 = m_experiment.Channel[0];
     const double msPerSample = m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
-    m_page.call<void>("initDisplay",
-                      FormatNumbers("%5.4g ms", {channel0.xMin * msPerSample}, '.'),
+    m_page.call<void>("initDisplay", FormatNumbers("%5.4g ms", {channel0.xMin * msPerSample}, '.'),
                       FormatNumbers("%5.4g ms", {channel0.xMax * msPerSample}, '.'));
     DrawChannelNames();
 }

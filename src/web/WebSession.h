@@ -84,8 +84,21 @@ class WebSession final : public TraceDrawing,
     std::string drugConcentrationText(int drug) const;
     void setDrugConcentration(int drug, const std::string& text);
     void removeAllDrugs();
+    // The Ions dialog, by the window's rules: its fields when it opens ({external, internal,
+    // reversal, fixed}, arrays by the rows of Ions()); Enter in an external field; OK, which
+    // stores all five external concentrations or none and returns the first fault ({row,
+    // message}) or null; "Reset to Normal ".
+    emscripten::val ionDialogShown();
+    emscripten::val ionEnter(emscripten::val texts);
+    emscripten::val ionStore(emscripten::val texts);
+    emscripten::val ionReset();
+
     // "Exercise: ..." while a coded exercise is open, else empty.
     std::string exerciseCaption() const { return m_experiment.Exercise.Caption(); }
+
+    // The Measurements view of every record, as the window measures them: {json, csv}, the
+    // JSON of `talvane-cli measure --json` and the CSV of its table and statistics.
+    emscripten::val measurements() const;
 
     // The status panel's lines, joined by newlines.
     std::string statusText() const;
@@ -102,6 +115,9 @@ class WebSession final : public TraceDrawing,
     emscripten::val keepCopy(const std::string& name);
     // Records recovered from the browser's storage count as not saved.
     void markUnsaved() { m_experiment.FileHeader.Unsaved = true; }
+    // Open Exercise: `bytes` (Uint8Array) as the exercise file NAME, with the window's
+    // message when it is not one, and its question about unsaved records. True when started.
+    bool openExercise(const std::string& name, emscripten::val bytes);
     bool confirmDiscardUnsaved() { return m_experiment.ConfirmDiscardUnsaved(); }
     int numRecords() const { return m_experiment.FileHeader.NumRecords; }
     bool unsaved() const;

@@ -9,14 +9,23 @@ add_subdirectory(${googletest_source} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FRO
 
 find_program(NODE_EXECUTABLE node REQUIRED)
 
-# Every core test but the safe writer's, whose FIFOs, devices and permissions a browser does
-# not have.
-file(GLOB_RECURSE web_core_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*Test.cpp)
+# The core's tests of what the browser edition computes, reads and writes: numbers, the
+# recording constants, the data file, the model, the experiment and its sweeps, the analysis.
+# Not the safe writer's, whose FIFOs, devices and permissions a browser does not have. The
+# tests themselves are compiled without optimisation (quicker to build); the core as shipped.
+set(web_core_test_sources)
+foreach(folder numbers recording datafile model app analysis)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/${folder}/*Test.cpp)
+    list(APPEND web_core_test_sources ${found})
+endforeach()
 list(FILTER web_core_test_sources EXCLUDE REGEX "ReplacingFileTest\\.cpp$")
 add_executable(talvane_core_tests_web ${web_core_test_sources}
     ${CMAKE_CURRENT_SOURCE_DIR}/support/TestFiles.cpp)
 target_include_directories(talvane_core_tests_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(talvane_core_tests_web PRIVATE talvane_core gtest_main gmock)
+target_compile_options(talvane_core_tests_web PRIVATE -O0)
+target_compile_definitions(talvane_core_tests_web PRIVATE
+    TALVANE_FUZZ_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus")
 target_link_options(talvane_core_tests_web PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1
     -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
 add_test(NAME web.core_tests_under_node
@@ -31,4 +40,17 @@ if(TALVANE_NATIVE_CLI)
     set_tests_properties(web.records_equal_native PROPERTIES TIMEOUT 600)
 else()
     message(STATUS "TALVANE_NATIVE_CLI not set: the records' identity check is not registered")
+endif()
+
+# The page in headless Chromium, driven through the controls' roles and accessible names
+# (puppeteer-core, pinned in package-lock.json and installed by `npm ci` in this folder).
+set(TALVANE_CHROMIUM "" CACHE FILEPATH "Chromium, for the browser tests")
+if(TALVANE_NATIVE_CLI AND TALVANE_CHROMIUM AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/node_modules/puppeteer-core)
+    add_test(NAME web.page_in_chromium
+        COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/browser-tests.mjs
+            --page ${PROJECT_BINARY_DIR}/talvane.html --cli ${TALVANE_NATIVE_CLI}
+            --chromium ${TALVANE_CHROMIUM})
+    set_tests_properties(web.page_in_chromium PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+else()
+    message(STATUS "No native talvane-cli, Chromium or puppeteer-core: the browser tests are not registered")
 endif()
