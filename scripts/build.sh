@@ -139,6 +139,9 @@ bench)
     for b in "$root"/build/bench/talvane_*_bench; do
         "$b" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
     done
+    # The browser edition in headless Chromium: the page's start and a Fast series.
+    build_web
+    node "$root/bench/web/page-bench.mjs" "$root/build-web/talvane.html" "$(command -v chromium)"
     ;;
 *)
     echo "usage: scripts/build.sh run|test|bench|web" >&2

@@ -143,8 +143,10 @@ function afterTicks() {
     if (idle && !ui.wasIdle)
         refreshStatus();
     ui.wasIdle = idle;
+    // Kept as the records grow: after each record at the live pace, after a Fast series at
+    // its end (copying the file after each of its sweeps would slow it down).
     const records = session.numRecords();
-    if (records !== ui.keptRecords && session.idle()) {
+    if (records !== ui.keptRecords && (idle || !session.unpaced())) {
         ui.keptRecords = records;
         keepWorkInProgress();
     }
@@ -152,14 +154,19 @@ function afterTicks() {
 
 // The records not yet saved are kept in the browser's storage, to be offered back when the
 // page opens again; once saved (or with none left) there is nothing to keep.
-function keepWorkInProgress() {
-    if (!session.unsaved() || session.numRecords() === 0) {
-        forgetWork();
+// The body's data-kept-records says how many records the storage holds once it has them.
+async function keepWorkInProgress() {
+    const records = session.numRecords();
+    if (!session.unsaved() || records === 0) {
+        await forgetWork();
+        document.body.dataset.keptRecords = '0';
         return;
     }
     const copy = session.keepCopy('work-in-progress.qel');
-    if (copy)
-        keepWork({ qel: copy.qel, conditions: copy.conditions, records: session.numRecords(), time: Date.now() });
+    if (!copy)
+        return;
+    await keepWork({ qel: copy.qel, conditions: copy.conditions, records, time: Date.now() });
+    document.body.dataset.keptRecords = String(records);
 }
 
 async function offerKeptWork() {
@@ -226,6 +233,31 @@ async function loadExperiment(files) {
         ui.keptRecords = session.numRecords();
     }
     refreshStatus();
+}
+
+// Help: the desktop's help document, in a tab of its own; the single file carries it inside.
+function showHelp() {
+    const embedded = document.getElementById('helpDocument');
+    if (!embedded) {
+        window.open('talvane-help.html', '_blank');
+        return;
+    }
+    const url = URL.createObjectURL(new Blob([JSON.parse(embedded.textContent)], { type: 'text/html' }));
+    window.open(url, '_blank');
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// Export Picture: the display as it stands, a PNG download (the browser's way of saving).
+function exportPicture() {
+    let name = window.prompt('Export Picture as', ui.lastName.replace(/\.[^.]*$/, '') + '.png');
+    if (name === null || name.trim() === '')
+        return;
+    name = name.trim().replace(/^.*[\\/]/, '');
+    if (!/\.png$/i.test(name))
+        name += '.png';
+    display.flush();
+    display.canvas.toBlob(async (blob) => download(name, new Uint8Array(await blob.arrayBuffer()), 'image/png'),
+        'image/png');
 }
 
 function buildDrugMenu() {
@@ -433,7 +465,10 @@ function showMeasurements() {
 function wireControls() {
     $('bRecord').addEventListener('click', doSweep);
     document.addEventListener('keydown', (event) => {
-        if (event.key === 'm' && event.ctrlKey) {
+        if (event.key === 'F1') {
+            event.preventDefault();
+            showHelp();
+        } else if (event.key === 'm' && event.ctrlKey) {
             event.preventDefault();
             showMeasurements();
         } else if (event.key === 'F5') {
@@ -509,12 +544,39 @@ function wireControls() {
     });
     $('Ions1').addEventListener('click', editIons);
     $('mnMeasurements').addEventListener('click', showMeasurements);
+    $('mnExportPicture').addEventListener('click', exportPicture);
     $('bSaveCsv').addEventListener('click', () =>
         download(ui.lastName.replace(/\.[^.]*$/, '') + '.csv', new TextEncoder().encode(ui.measurementsCsv), 'text/csv'));
+    $('Contents1').addEventListener('click', showHelp);
     $('About1').addEventListener('click', () => $('AboutDlg').showModal());
     window.addEventListener('beforeunload', (event) => {
         if (session.unsaved() && session.numRecords() > 0)
             event.preventDefault();
+    });
+
+    // Cursors and zero levels: dragged by mouse, pen or touch; the arrow keys move the readout
+    // cursor (with Shift, the t0 cursor) when the display has the focus.
+    const canvas = $('pbDisplay');
+    const pointerAt = (event) => {
+        const box = canvas.getBoundingClientRect();
+        return [Math.trunc(event.clientX - box.left), Math.trunc(event.clientY - box.top)];
+    };
+    canvas.addEventListener('pointermove', (event) => {
+        canvas.style.cursor = session.pointerMove(...pointerAt(event));
+    });
+    canvas.addEventListener('pointerdown', (event) => {
+        canvas.style.cursor = session.pointerMove(...pointerAt(event));
+        canvas.setPointerCapture(event.pointerId);
+        session.pointerDown();
+    });
+    const release = () => session.pointerUp();
+    canvas.addEventListener('pointerup', release);
+    canvas.addEventListener('pointercancel', release);
+    canvas.addEventListener('keydown', (event) => {
+        if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight')
+            return;
+        event.preventDefault();
+        session.stepCursor(event.key === 'ArrowLeft' ? -1 : 1, event.shiftKey);
     });
 
     const area = document.querySelector('.display-area');

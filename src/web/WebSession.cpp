@@ -17,6 +17,7 @@
 #include "core/app/ExerciseFile.h"
 #include "core/app/ExperimentFile.h"
 #include "core/controls/EntryFields.h"
+#include "core/display/CursorDrag.h"
 #include "core/display/TraceGeometry.h"
 #include "core/model/Drugs.h"
 #include "core/model/IonFieldText.h"
@@ -442,13 +443,71 @@ void WebSession::DrawZeroLevelLine(int channel, int level) {
     m_page.call<void>("xorLine", frame.Left, row, frame.Right, row);
 }
 
-void WebSession::DrawCursorLines() {
+void WebSession::DrawCursorLine(int newPos, int oldPos) {
     const TChannel& channel0 = m_experiment.Channel[0];
     const int bottom = m_height > 0 ? m_height - 1 : 0;
-    for (int position : {channel0.ReadoutCursor, channel0.ZeroTimeCursor}) {
-        const int column = ChannelColumn(channel0, position);
-        m_page.call<void>("xorLine", column, 0, column, bottom);
+    if (oldPos >= 0) {
+        const int oldColumn = ChannelColumn(channel0, oldPos);
+        m_page.call<void>("xorLine", oldColumn, 0, oldColumn, bottom);
     }
+    const int column = ChannelColumn(channel0, newPos);
+    m_page.call<void>("xorLine", column, 0, column, bottom);
+}
+
+void WebSession::DrawCursorLines() {
+    const TChannel& channel0 = m_experiment.Channel[0];
+    DrawCursorLine(channel0.ReadoutCursor, -1);
+    DrawCursorLine(channel0.ZeroTimeCursor, -1);
+}
+
+std::string WebSession::pointerMove(int x, int y) {
+    if (m_controller.mouseButtonDown()) {
+        DragTo(x, y);
+        return m_experiment.CursorDrag.Mode == CursorDragMode::ZeroLevel ? "ns-resize"
+               : m_experiment.CursorDrag.Mode == CursorDragMode::Nothing ? "default"
+                                                                         : "ew-resize";
+    }
+    // The lines are shown with the records: before the first there is none to take hold of.
+    const int lines = m_experiment.FileHeader.NumRecords > 0 ? channelCount() : 0;
+    const std::span<const TChannel> laidOut(m_experiment.Channel.data(),
+                                            static_cast<size_t>(lines));
+    switch (HoverCursorLines(m_experiment.CursorDrag, laidOut, x, y)) {
+        case CursorPointer::ResizeHorizontal:
+            return "ew-resize";
+        case CursorPointer::ResizeVertical:
+            return "ns-resize";
+        case CursorPointer::Arrow:
+            break;
+    }
+    return "default";
+}
+
+void WebSession::stepCursor(int columns, bool zeroTime) {
+    if (m_experiment.FileHeader.NumRecords <= 0)
+        return;
+    const TChannel& channel0 = m_experiment.Channel[0];
+    m_experiment.CursorDrag.Mode =
+        zeroTime ? CursorDragMode::ZeroTimeCursor : CursorDragMode::ReadoutCursor;
+    const int at = zeroTime ? channel0.ZeroTimeCursor : channel0.ReadoutCursor;
+    DragTo(ChannelColumn(channel0, at) + columns, channel0.Top);
+    m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
+}
+
+void WebSession::DragTo(int x, int y) {
+    const CursorLineMove move = DragCursorLine(m_experiment.CursorDrag, m_experiment.Channel, x, y);
+    switch (move.Line) {
+        case CursorDragMode::ReadoutCursor:
+        case CursorDragMode::ZeroTimeCursor:
+            DrawCursorLine(move.To, move.From);
+            break;
+        case CursorDragMode::ZeroLevel:
+            DrawZeroLevelLine(move.Channel, move.From);
+            DrawZeroLevelLine(move.Channel, move.To);
+            break;
+        case CursorDragMode::Nothing:
+            break;
+    }
+    m_controller.RequestReadout();
 }
 
 void WebSession::SetRecordButtonEnabled(bool enabled) {

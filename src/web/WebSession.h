@@ -62,6 +62,16 @@ class WebSession final : public TraceDrawing,
     void resize(int width, int height);
     void redraw() { m_controller.RequestFullRedraw(); }
 
+    // The pointer (mouse, pen or touch) over the display, in display pixels: with no button
+    // held it picks the line a drag will move and returns the pointer's CSS shape ("default",
+    // "ew-resize", "ns-resize"); held, it drags that line. The window's rules (CursorDrag).
+    std::string pointerMove(int x, int y);
+    void pointerDown() { m_controller.MouseButtonPressed(); }
+    void pointerUp() { m_controller.MouseButtonReleased(); }
+    // The keyboard's way: moves the readout cursor (or, `zeroTime`, the t0 cursor) by
+    // `columns` pixels, as a drag by the mouse would.
+    void stepCursor(int columns, bool zeroTime);
+
     // The inputs as the page's fields hold them.
     void setStimulus(int mode);  // 0 none, 1 nerve, 2 muscle
     void setDurationText(const std::string& text) { m_duration.Text = text; }
@@ -157,6 +167,8 @@ class WebSession final : public TraceDrawing,
 
   private:
     int channelCount() const;
+    void DragTo(int x, int y);
+    void DrawCursorLine(int newPos, int oldPos);
 
     emscripten::val m_page;
     Experiment m_experiment;

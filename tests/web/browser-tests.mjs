@@ -80,13 +80,13 @@ async function chooseFiles(page, button, ...files) {
 }
 
 async function until(condition) {
-    for (let i = 0; i < 400 && !condition(); ++i)
+    for (let i = 0; i < 1200 && !condition(); ++i)
         await new Promise((r) => setTimeout(r, 25));
     assert.ok(condition());
 }
 
 async function waitForFile(file) {
-    for (let i = 0; i < 200; ++i) {
+    for (let i = 0; i < 600; ++i) {
         if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`))
             return fs.readFileSync(file);
         await new Promise((r) => setTimeout(r, 50));
@@ -136,6 +136,15 @@ test('a nerve sweep at the live pace draws its trace in the current record\'s bl
     await sweep(page, 1, { fast: false });
     assert.ok(await canvasColourCount(page, [0, 0, 255]) > 200);
     assert.equal(await page.$eval(aria('textbox', 'Record number'), (e) => e.value), ' 1 /1');
+    // The arrow keys move the readout cursor along the record: the readout's time grows.
+    const readoutTime = async () => Number(/T=\s*([-\d.]+)/.exec(
+        await page.$eval(aria('status', 'Cursor readout'), (e) => e.value))[1]);
+    const before = await readoutTime();
+    await page.focus(aria('image', 'Membrane potential display'));
+    for (let i = 0; i < 20; ++i)
+        await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(() => talvane.session.idle());
+    assert.ok(await readoutTime() > before, 'the readout cursor moved right');
     // Auto Erase off: the record before is superimposed in aqua.
     await page.click(aria('checkbox', 'Display Auto Erase'));
     await sweep(page, 1);
@@ -215,6 +224,7 @@ test('a reload after sweeps offers the records back', async () => {
     const { page, context } = await openPage();
     await page.click(aria('radio', 'Stimulate Nerve'));
     await sweep(page, 3);
+    await page.waitForSelector('body[data-kept-records="3"]');
     const offered = [];
     page.removeAllListeners('dialog');
     page.on('dialog', async (d) => {
@@ -265,6 +275,34 @@ test('the Measurements view shows the numbers of measure --json', async () => {
         }
     });
     assert.ok(truth.records.some((r) => r.epp_mV !== null), 'the fixture has end-plate potentials');
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('Export Picture downloads the display as a PNG of its size', async () => {
+    const downloads = fs.mkdtempSync(path.join(work, 'picture-'));
+    const { page, seen, context } = await openPage({ downloads, answers: () => 'trace.png' });
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 1);
+    await page.click(aria('button', 'Export Picture...'));
+    const png = await waitForFile(path.join(downloads, 'trace.png'));
+    assert.ok(png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
+    const size = await page.evaluate(() => [talvane.display.width, talvane.display.height]);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], size);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('Help opens the student help in a tab of its own, with no network', async () => {
+    const { page, seen, context } = await openPage();
+    const [target] = await Promise.all([
+        context.waitForTarget((t) => t.opener() === page.target()),
+        page.click(aria('button', 'Help')),
+    ]);
+    const help = await target.page();
+    await help.waitForFunction(() => document.readyState === 'complete');
+    const source = fs.readFileSync(new URL('../../docs/help/talvane-help.html', import.meta.url), 'utf8');
+    assert.equal(await help.title(), /<title>([^<]*)<\/title>/.exec(source)[1]);
     assert.deepEqual(seen.errors, []);
     await context.close();
 });

@@ -16,6 +16,9 @@ for (const name of fs.readdirSync(webFolder)) {
     if (/\.(html|css|js|svg|png)$/.test(name))
         fs.copyFileSync(path.join(webFolder, name), path.join(staticFolder, name));
 }
+// The student's help, the desktop's document: beside the static page, inside the single file.
+const helpPath = path.join(webFolder, '..', 'docs', 'help', 'talvane-help.html');
+fs.copyFileSync(helpPath, path.join(staticFolder, 'talvane-help.html'));
 if (path.resolve(coreScript) !== path.resolve(staticFolder, 'talvane-core.js'))
     fs.copyFileSync(coreScript, path.join(staticFolder, 'talvane-core.js'));
 
@@ -39,4 +42,6 @@ replaceOnce(/<script src="talvane-core.js"><\/script>/,
     `<script>\n${inlineSafe(fs.readFileSync(coreScript, 'utf8'))}</script>`);
 replaceOnce(/<script type="module" src="app.js"><\/script>/,
     `<script type="module">\n${inlineSafe(moduleText)}</script>`);
+replaceOnce(/<!-- help document -->/,
+    `<script type="application/json" id="helpDocument">${JSON.stringify(fs.readFileSync(helpPath, 'utf8')).replace(/<\//g, '<\\/')}</script>`);
 fs.writeFileSync(path.join(outFolder, 'talvane.html'), page);
