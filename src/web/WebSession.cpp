@@ -488,8 +488,14 @@ void WebSession::stepCursor(int columns, bool zeroTime) {
     const TChannel& channel0 = m_experiment.Channel[0];
     m_experiment.CursorDrag.Mode =
         zeroTime ? CursorDragMode::ZeroTimeCursor : CursorDragMode::ReadoutCursor;
-    const int at = zeroTime ? channel0.ZeroTimeCursor : channel0.ReadoutCursor;
-    DragTo(ChannelColumn(channel0, at) + columns, channel0.Top);
+    const int32_t& cursor = zeroTime ? channel0.ZeroTimeCursor : channel0.ReadoutCursor;
+    const int from = cursor;
+    const int column = ChannelColumn(channel0, from);
+    // A column can map back to the same sample: step on until the cursor moves or the
+    // display ends.
+    const int direction = columns < 0 ? -1 : 1;
+    for (int step = columns; cursor == from && step * direction <= m_width; step += direction)
+        DragTo(column + step, channel0.Top);
     m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
 }
 

@@ -69,7 +69,7 @@ class WebSession final : public TraceDrawing,
     void pointerDown() { m_controller.MouseButtonPressed(); }
     void pointerUp() { m_controller.MouseButtonReleased(); }
     // The keyboard's way: moves the readout cursor (or, `zeroTime`, the t0 cursor) by
-    // `columns` pixels, as a drag by the mouse would.
+    // `columns` pixels (further when that leaves it on the same sample), as a drag would.
     void stepCursor(int columns, bool zeroTime);
 
     // The inputs as the page's fields hold them.

@@ -11,14 +11,16 @@ find_program(NODE_EXECUTABLE node REQUIRED)
 
 # The core's tests of what the browser edition computes, reads and writes: numbers, the
 # recording constants, the data file, the model, the experiment and its sweeps, the analysis.
-# Not the safe writer's, whose FIFOs, devices and permissions a browser does not have. The
+# Not the safe writer's nor the experiment file's, which test FIFOs, devices, file attributes
+# and permissions that a browser does not have (the records' identity check and the browser
+# tests save and load in the WebAssembly build instead). The
 # tests themselves are compiled without optimisation (quicker to build); the core as shipped.
 set(web_core_test_sources)
 foreach(folder numbers recording datafile model app analysis)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/${folder}/*Test.cpp)
     list(APPEND web_core_test_sources ${found})
 endforeach()
-list(FILTER web_core_test_sources EXCLUDE REGEX "ReplacingFileTest\\.cpp$")
+list(FILTER web_core_test_sources EXCLUDE REGEX "(ReplacingFile|ExperimentFile)Test\\.cpp$")
 add_executable(talvane_core_tests_web ${web_core_test_sources}
     ${CMAKE_CURRENT_SOURCE_DIR}/support/TestFiles.cpp)
 target_include_directories(talvane_core_tests_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -28,8 +30,10 @@ target_compile_definitions(talvane_core_tests_web PRIVATE
     TALVANE_FUZZ_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus")
 target_link_options(talvane_core_tests_web PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1
     -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+# Two cases need what only a real system has: a file size limit (setrlimit) and a FIFO.
 add_test(NAME web.core_tests_under_node
-    COMMAND ${NODE_EXECUTABLE} $<TARGET_FILE:talvane_core_tests_web>)
+    COMMAND ${NODE_EXECUTABLE} $<TARGET_FILE:talvane_core_tests_web>
+        --gtest_filter=-DataFileTest.ShortWriteOfARecordFails:*ConditionsMismatchTest.*/AFifo)
 set_tests_properties(web.core_tests_under_node PROPERTIES TIMEOUT 900)
 
 set(TALVANE_NATIVE_CLI "" CACHE FILEPATH "A native talvane-cli, for the records' identity check")
