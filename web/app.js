@@ -592,6 +592,7 @@ function wireControls() {
 async function start() {
     const core = await TalvaneCore();
     session = new core.Session(page);
+    $('Version').textContent = core.versionText();
     buildDrugMenu();
     buildIonsDialog();
     wireControls();

@@ -1,9 +1,17 @@
 #include <emscripten/bind.h>
 
+#include <string>
+
+#include "core/app/Version.h"
 #include "web/WebSession.h"
 
-// What the page sees of the core: one session class.
+// What the page sees of the core: one session class, and the version for the About box.
 EMSCRIPTEN_BINDINGS(talvane) {
+    emscripten::function(
+        "versionText", +[]() {
+            return "Version " + std::string(talvane::kVersion) + " (" +
+                   std::string(talvane::kReleaseDate) + ")";
+        });
     using talvane::web::WebSession;
     emscripten::class_<WebSession>("Session")
         .constructor<emscripten::val>()
