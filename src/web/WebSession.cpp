@@ -277,9 +277,9 @@ val WebSession::measurements() const {
     MeasurementSession session(m_experiment.Model);
     session.setRecords(std::move(records));
     val result = val::object();
-    result.set("json", MeasurementJson(session.rows(), session.summary()));
+    result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
     result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
-                          StatisticsCsv(session.summary(), false));
+                          GroupStatisticsCsv(session.groups(), false));
     return result;
 }
 
