@@ -6,7 +6,7 @@ import { download, readBytes, keptWork, keepWork, forgetWork } from './files.js'
 
 const $ = (id) => document.getElementById(id);
 const kTickInterval = 20;  // ms, the designed pace of a live sweep
-const kFastSlice = 12;     // ms of fast ticks before the browser may paint
+const kFastSlice = 40;     // ms of fast ticks before the browser may paint
 
 const display = new TraceCanvas($('pbDisplay'));
 const ui = {
