@@ -75,6 +75,18 @@ bool Experiment::NewExperiment(float& displayDuration) {
     return created;
 }
 
+void Experiment::NoteConditions(int n, const RecordConditions& conditions) {
+    Conditions.Set(n, conditions);
+    m_workFile.NoteConditions(n, conditions);
+}
+
+void Experiment::NoteAllConditions() {
+    for (int n = 1; n <= Conditions.size(); ++n) {
+        if (const std::optional<RecordConditions>& c = Conditions.Get(n))
+            m_workFile.NoteConditions(n, *c);
+    }
+}
+
 void Experiment::ZoomOut() {
     for (int c = 0; c < FileHeader.NumChannels && c < kMaxChannels; ++c) {
         Channel[c].xMin = 0;
@@ -120,9 +132,13 @@ bool Experiment::SaveRecordAnnotation(const std::string& text) {
     return false;
 }
 
-bool Experiment::ConfirmDiscardUnsaved() {
-    return !FileHeader.Unsaved ||
-           m_prompter.Ask("Un-saved records will be lost! Proceed?", Prompter::Tone::Warning);
+bool Experiment::ConfirmDiscardUnsaved(std::string_view more) {
+    if (!FileHeader.Unsaved)
+        return true;
+    std::string question = "Un-saved records will be lost! Proceed?";
+    if (!more.empty())
+        question += "\n\n" + std::string(more);
+    return m_prompter.Ask(question, Prompter::Tone::Warning);
 }
 
 bool SaveFileHeaderReporting(const TFileHeader& header, const ChannelTable& channels,
