@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
         }
     }
     ArgumentList::requireFile(options.Path, "measure");
+    if (options.Out == "-" && options.Json)
+        throw UsageError("measure: --out - and --json would both write to the standard output");
     return options;
 }
 
@@ -56,6 +59,14 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
 
 int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const MeasureOptions options = ParseMeasureOptions(args);
+    // "-" is the standard output, as for every command. A file is checked before the work.
+    const bool toFile = !options.Out.empty() && options.Out != "-";
+    std::optional<ReplacingFile> target;
+    if (toFile) {
+        target.emplace(options.Out);
+        if (target->handle() < 0)
+            throw FileError("cannot write " + options.Out + ": " + target->error());
+    }
     RecordFile file(options.Path);
     const TFileHeader& h = file.Header;
     if (h.NumRecords < 1)
@@ -84,15 +95,14 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
 
     const std::string csv =
         MeasurementTableCsv(session.rows()) + "\n" + StatisticsCsv(session.summary(), false);
-    if (!options.Out.empty()) {
-        ReplacingFile target(options.Out);
-        if (!target.WriteAll(csv) || !target.Commit())
-            throw FileError("cannot write " + options.Out);
-    }
+    if (target && (!target->WriteAll(csv) || !target->Commit()))
+        throw FileError("cannot write " + options.Out + ": " + target->error());
     if (options.Json)
         out << MeasurementJson(session.rows(), session.summary());
-    else if (options.Out.empty())
+    else if (!toFile)
         out << csv;
+    if (!out.flush())
+        throw FileError("cannot write to the standard output");
     return 0;
 }
 
