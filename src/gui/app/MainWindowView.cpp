@@ -138,6 +138,8 @@ void TForm1::ExperimentReset(bool workFileCreated) {
     RefreshMeasurements();
     setWindowTitle(QString::fromLatin1(kProgramCaption));
     CursorMemo->setPlainText(QStringLiteral("\n"));
+    // The panel shows the normal bath the new experiment's sweeps use.
+    UpdateStatusPanel();
     // No cursor line is on the empty display until the next records are drawn.
     lbZeroCursor->hide();
     if (!workFileCreated)
