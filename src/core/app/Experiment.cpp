@@ -1,6 +1,8 @@
 #include "core/app/Experiment.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -8,6 +10,15 @@
 #include "core/model/SweepLength.h"
 
 namespace talvane {
+
+namespace {
+
+// "(why)" to follow a failed write's designed text, from the write's errno.
+std::string WhyWriteFailed(int error) {
+    return error != 0 ? "(" + std::string(std::strerror(error)) + ")" : std::string();
+}
+
+}  // namespace
 
 Experiment::Experiment(Prompter& prompter, char decimalSeparator)
     : SweepBuffer(kSweepBufferSize, 0), m_prompter(prompter), m_separator(decimalSeparator) {}
@@ -126,9 +137,10 @@ bool Experiment::MakeCurrentRecord(int n) {
 bool Experiment::SaveRecordAnnotation(const std::string& text) {
     TRecordHeader& record = CurrentRecord.Header;
     record.Ident = text.substr(0, 16);
+    errno = 0;
     if (SaveRecordHeader(FileHeader, record, FileHeader.RecordNum))
         return true;
-    m_prompter.Warn(FileHeader.FileName + " Write - Failed ");
+    m_prompter.Warn(FileHeader.FileName + " Write - Failed " + WhyWriteFailed(errno));
     return false;
 }
 

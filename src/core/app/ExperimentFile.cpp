@@ -74,6 +74,11 @@ std::string WriteFailedText(const std::string& path, const ReplacingFile& file, 
     return path + " Write - Failed " + (why.empty() ? "" : "(" + why + ")");
 }
 
+// "(why)" to follow a failed write's designed text, from the write's errno.
+std::string WhyWriteFailed(int error) {
+    return error != 0 ? "(" + std::string(std::strerror(error)) + ")" : std::string();
+}
+
 std::string CannotLoadText(const std::string& path, const std::string& problem) {
     return path + " cannot be loaded: " + problem + ".";
 }
@@ -228,8 +233,9 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
             const std::optional<Record> record = ReadRecord(loaded, n);
             if (!record)
                 break;
+            errno = 0;
             if (!SaveRecord(work, record->Header, n, record->Samples)) {
-                prompter.Warn(work.FileName + " Write - Failed ");
+                prompter.Warn(work.FileName + " Write - Failed " + WhyWriteFailed(errno));
                 writeFailed = true;
                 break;
             }

@@ -1,7 +1,9 @@
 #include "core/app/SweepController.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "core/app/Annotations.h"
@@ -15,6 +17,12 @@
 namespace talvane {
 
 namespace {
+
+// "(why)" to follow a failed write's designed text, from the write's errno.
+std::string WhyWriteFailed(int error) {
+    return error != 0 ? "(" + std::string(std::strerror(error)) + ")" : std::string();
+}
+
 
 // Clears a flag on every way out of a scope.
 class FlagReset {
@@ -433,12 +441,14 @@ void SweepController::DoStoreSweep() {
         record.ChannelVoltageRange[ch] = header.VoltageRange / e.Channel[ch].Gain;
     }
     header.NumRecords = n;
+    errno = 0;
     if (!SaveRecord(header, record, n, e.SweepBuffer)) {
+        const int error = errno;
         // The record did not reach the file: it is not counted, so that no later read
         // presents the missing bytes as a record.
         header.NumRecords = n - 1;
         EndRun(SweepProgress::Stage::Failed);
-        e.prompter().Warn(header.FileName + " Write - Failed ");
+        e.prompter().Warn(header.FileName + " Write - Failed " + WhyWriteFailed(error));
         m_state = SweepState::ShowRecords;
         return;
     }

@@ -515,8 +515,8 @@ TEST_F(ExperimentFileTest, AFailedWriteToTheWorkFileStopsTheCopy) {
         FileSizeLimit limit(512 + 2 * 2560 + 1000);
         EXPECT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
     }
-    EXPECT_EQ(prompter.warnings,
-              std::vector<std::string>{experiment.FileHeader.FileName + " Write - Failed "});
+    EXPECT_EQ(prompter.warnings, std::vector<std::string>{experiment.FileHeader.FileName +
+                                                          " Write - Failed (File too large)"});
     EXPECT_EQ(experiment.FileHeader.NumRecords, 2);
     EXPECT_EQ(view.scroll.Max, 2);
     EXPECT_FALSE(experiment.FileHeader.Unsaved);

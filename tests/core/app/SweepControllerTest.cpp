@@ -268,7 +268,11 @@ TEST_F(SweepControllerTest, ARecordThatCannotBeWrittenIsNotCounted) {
     prompter.whileWarning = nullptr;
 
     ASSERT_EQ(prompter.warnings.size(), 1u);
-    EXPECT_EQ(prompter.warnings[0], experiment.FileHeader.FileName + " Write - Failed ");
+    // The designed text, then why.
+    EXPECT_EQ(prompter.warnings[0].rfind(experiment.FileHeader.FileName + " Write - Failed (", 0),
+              0u)
+        << prompter.warnings[0];
+    EXPECT_EQ(prompter.warnings[0].back(), ')');
     EXPECT_EQ(stateDuringWarning, "StoreSweep");
     EXPECT_TRUE(tickRunningDuringWarning);
     EXPECT_FALSE(controller.tickRunning());
@@ -327,7 +331,9 @@ TEST_F(SweepControllerTest, ANoteIsStoredWithTheRecordShownOrReportedWhenItCanno
     MakeWorkFileReadOnly(experiment.FileHeader);
     EXPECT_FALSE(experiment.SaveRecordAnnotation("lost"));
     ASSERT_EQ(prompter.warnings.size(), 1u);
-    EXPECT_EQ(prompter.warnings[0], experiment.FileHeader.FileName + " Write - Failed ");
+    EXPECT_EQ(prompter.warnings[0].rfind(experiment.FileHeader.FileName + " Write - Failed (", 0),
+              0u)
+        << prompter.warnings[0];
     EXPECT_EQ(testing::ReadBytes(experiment.FileHeader.FileName), bytes);
 }
 
