@@ -23,7 +23,6 @@ std::string WhyWriteFailed(int error) {
     return error != 0 ? "(" + std::string(std::strerror(error)) + ")" : std::string();
 }
 
-
 // Clears a flag on every way out of a scope.
 class FlagReset {
   public:
