@@ -338,7 +338,7 @@ class MainWindowTrapsTest : public QObject {
         Session s;
         s.window.bRecord->click();
         s.window.Timer1Timer();
-        const std::string before = s.window.controller().stateName();
+        const std::string before(s.window.controller().stateName());
         bool seen = false;
         testing::WhenModalOpens<QDialog>([&](QDialog* dialog) {
             seen = true;
