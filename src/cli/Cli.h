@@ -8,6 +8,7 @@
 
 #include "cli/CliArguments.h"
 #include "core/app/Prompter.h"
+#include "core/text/Printable.h"
 
 namespace talvane::cli {
 
@@ -55,8 +56,5 @@ class StreamPrompter : public Prompter {
     std::ostream& m_err;
     std::vector<std::string> m_shown;
 };
-
-// Printable text: bytes outside printable ASCII appear as "\xNN".
-std::string Printable(std::string_view text);
 
 }  // namespace talvane::cli

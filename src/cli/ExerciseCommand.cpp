@@ -99,7 +99,7 @@ int ExerciseKey(ArgumentList& args, std::ostream& out) {
         throw UsageError("exercise key: FILE.qex is needed");
     const Exercise exercise = LoadExercise(*path);
     for (const ExercisePart& part : exercise.Parts) {
-        out << part.Label << '\n';
+        out << Printable(part.Label) << '\n';
         bool any = false;
         for (size_t d = 0; d < Drugs().size(); ++d) {
             if (part.DrugConc[d] != 0.0f) {

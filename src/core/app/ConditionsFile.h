@@ -38,6 +38,10 @@ namespace talvane {
 // "exercise": ["Drug X", "Solution B"], the labels; its drug concentrations are what the
 // student added, and each ion the exercise fixes is null: the hidden values are not written.
 // A file is written as version 1 when no record has labels, and both versions are read.
+// A drug member that is missing reads as 0 M, so that a file stays valid when the program
+// gains a drug; a member the program does not know makes the file Ignored. A new version must
+// therefore keep every member named here, with its unit in its name, and add members only
+// where an older reader's refusal is acceptable (or raise "version").
 // "records_crc32" is the CRC-32 (as zlib computes it, 8 lower-case hexadecimal digits) of the
 // experiment file's bytes from offset 512 to the end of the last record.
 
@@ -77,8 +81,8 @@ bool AcceptableConditions(const RecordConditions& conditions, std::string* probl
 JsonValue ConditionsToJson(const RecordConditions& conditions);
 
 // Reads such an object back strictly: each member once, none other (but "record", which the
-// caller checks), every value AcceptableConditions; "exercise" (and null ions beside it) from
-// version 2 on. Empty, with `problem`, otherwise.
+// caller checks), a missing drug as 0 M, every value AcceptableConditions; "exercise" (and null
+// ions beside it) from version 2 on. Empty, with `problem`, otherwise.
 std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std::string& problem,
                                                    int version = kConditionsVersion);
 

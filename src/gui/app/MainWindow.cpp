@@ -23,6 +23,7 @@
 #include "core/app/Annotations.h"
 #include "core/app/ExerciseFile.h"
 #include "core/app/ExperimentFile.h"
+#include "core/app/Version.h"
 #include "core/app/WorkFile.h"
 #include "core/app/WorkFileRecovery.h"
 #include "core/controls/EntryFields.h"
@@ -53,6 +54,12 @@
 
 namespace talvane {
 
+QString ProgramCaption() {
+    return QStringLiteral("The Talvane V%1 (%2) : ")
+        .arg(QString::fromLatin1(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
+             QString::fromLatin1(kReleaseDate.data(), static_cast<qsizetype>(kReleaseDate.size())));
+}
+
 TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
     if (prompter == nullptr) {
         m_ownPrompter = std::make_unique<QtPrompter>(this);
@@ -64,7 +71,7 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
     m_teachersGuideFile = std::make_unique<HelpFileCopy>(kTeachersGuideFileName);
     m_experiment = std::make_unique<Experiment>(*m_prompter, LocaleDecimalSeparator());
 
-    setWindowTitle(QString::fromLatin1(kProgramCaption));
+    setWindowTitle(ProgramCaption());
     CreateControls();
     m_controller = std::make_unique<SweepController>(*m_experiment, *pbDisplay, *this, *this);
     pbDisplay->setController(m_controller.get());
@@ -200,7 +207,7 @@ void TForm1::OpenExperimentPath(const std::string& path) {
     const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     if (LoadExperimentFile(*m_experiment, *m_controller, *this, absolute)) {
         const QString shown = QFile::decodeName(absolute.c_str());
-        setWindowTitle(QString::fromLatin1(kProgramCaption) + shown);
+        setWindowTitle(ProgramCaption() + shown);
         m_experiment->CursorDrag.Mode = CursorDragMode::Nothing;
         // A file opened from the file manager counts as the last one loaded.
         RememberFolderOf(FileFolder::Experiments, shown);
@@ -215,7 +222,7 @@ void TForm1::OfferRecovery() {
             continue;
         }
         if (RecoverWorkFile(*m_experiment, *m_controller, *this, left)) {
-            setWindowTitle(QString::fromLatin1(kProgramCaption) + QStringLiteral("(recovered)"));
+            setWindowTitle(ProgramCaption() + QStringLiteral("(recovered)"));
             AfterModalDialog();
             SaveExperimentWithDialog();
         }
@@ -270,7 +277,7 @@ bool TForm1::SaveExperimentWithDialog() {
     // The caption names the file only once it holds the experiment.
     if (path.isEmpty() || !SaveExperimentAs(*m_experiment, path.toStdString()))
         return false;
-    setWindowTitle(QString::fromLatin1(kProgramCaption) + path);
+    setWindowTitle(ProgramCaption() + path);
     return true;
 }
 

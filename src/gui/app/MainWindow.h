@@ -8,6 +8,7 @@
 #include "core/app/Prompter.h"
 #include "core/app/SweepController.h"
 #include "core/app/SweepControls.h"
+#include "core/model/Drugs.h"
 #include "core/model/SweepInputs.h"
 
 class QAction;
@@ -35,8 +36,9 @@ class TAboutDlg;
 class HelpFileCopy;
 class MeasurementWindow;
 
-// Base of the main window's caption; file names are appended to it.
-inline constexpr const char* kProgramCaption = "The Talvane V2.1.9 (8/10/14) : ";
+// The base of the main window's caption, "The Talvane V2.1.9 (8/10/14) : " from the project's
+// version; file names are appended to it.
+QString ProgramCaption();
 // Asked whenever the window is closed; with unsaved records, followed by kUnsavedOnEndText
 // and the choice Save, Discard or Cancel.
 inline constexpr const char* kEndExperimentQuestion = "End the Experiment! Are you sure?";
@@ -238,6 +240,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     QAction* mnNEO = nullptr;
     QAction* mnDAP = nullptr;
     QAction* mnSUX = nullptr;
+    PerDrug<QAction*> mnDrugs{};  // the Drugs menu's items, in the order of Drugs()
     QAction* mnWash = nullptr;
     QAction* Ions1 = nullptr;
     QAction* mnExportRecords = nullptr;
