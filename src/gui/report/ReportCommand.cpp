@@ -68,7 +68,7 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
     }
     ArgumentList::requireFile(options.Path, "report");
     if (options.Out.empty())
-        throw UsageError("report: --out REPORT.pdf (or - for the standard output) is needed");
+        throw UsageError("report: --out REPORT.pdf is needed (- for the standard output)");
     return options;
 }
 
