@@ -26,6 +26,7 @@ struct MeasureOptions {
 
 MeasureOptions ParseMeasureOptions(ArgumentList& args) {
     MeasureOptions options;
+    bool reversal = false;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
         if (item.Name == "--records") {
@@ -42,6 +43,12 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
             options.Session.ResponseWindowMs = ms;
         } else if (item.Name == "--out") {
             options.Out = args.fileNameOf(item);
+        } else if (item.Name == "--correct") {
+            ArgumentList::requireNoValue(item);
+            options.Session.NonLinearCorrection = true;
+        } else if (item.Name == "--reversal") {
+            options.Session.ReversalPotential = ParseNumber(args.valueOf(item), "--reversal");
+            reversal = true;
         } else if (item.Name == "--json") {
             ArgumentList::requireNoValue(item);
             options.Json = true;
@@ -52,6 +59,8 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
     ArgumentList::requireFile(options.Path, "measure");
     if (options.Out == "-" && options.Json)
         throw UsageError("measure: --out - and --json would both write to the standard output");
+    if (reversal && !options.Session.NonLinearCorrection)
+        throw UsageError("--reversal: it sets the correction's reversal potential; add --correct");
     return options;
 }
 
@@ -94,11 +103,11 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     session.setRecords(std::move(records));
 
     const std::string csv =
-        MeasurementTableCsv(session.rows()) + "\n" + StatisticsCsv(session.summary(), false);
+        MeasurementTableCsv(session.rows()) + "\n" + GroupStatisticsCsv(session.groups(), false);
     if (target && (!target->WriteAll(csv) || !target->Commit()))
         throw FileError("cannot write " + options.Out + ": " + target->error());
     if (options.Json)
-        out << MeasurementJson(session.rows(), session.summary());
+        out << MeasurementJson(session.rows(), session.summary(), session.groups());
     else if (!toFile)
         out << csv;
     if (!out.flush())
