@@ -30,10 +30,11 @@ target_compile_definitions(talvane_core_tests_web PRIVATE
     TALVANE_FUZZ_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus")
 target_link_options(talvane_core_tests_web PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1
     -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
-# Two cases need what only a real system has: a file size limit (setrlimit) and a FIFO.
+# Three cases need what only a real system has: a file size limit (setrlimit), a FIFO and a
+# second process to kill (fork).
 add_test(NAME web.core_tests_under_node
     COMMAND ${NODE_EXECUTABLE} $<TARGET_FILE:talvane_core_tests_web>
-        --gtest_filter=-DataFileTest.ShortWriteOfARecordFails:*ConditionsMismatchTest.*/AFifo)
+        --gtest_filter=-DataFileTest.ShortWriteOfARecordFails:*ConditionsMismatchTest.*/AFifo:WorkFileRecoveryTest.TheRecordsOfAKilledProgramComeBackWithTheirConditions)
 set_tests_properties(web.core_tests_under_node PROPERTIES TIMEOUT 900)
 
 set(TALVANE_NATIVE_CLI "" CACHE FILEPATH "A native talvane-cli, for the records' identity check")
