@@ -16,6 +16,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation xvfb xauth imagemagick poppler-utils
     clang libclang-rt-14-dev clang-format
+    libsodium-dev
 )
 
 install_packages() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/text/Utf8.h"
+
 namespace talvane::cli {
 
 namespace {
@@ -12,13 +14,13 @@ constexpr const char* kUsage =
     "  talvane-cli run --out FILE.qel [--sweeps N] [--duration MS]\n"
     "                  [--stimulus none|nerve|muscle] [--amplitude NA] [--pulse MS]\n"
     "                  [--drug NAME=MOLAR]... [--ion NAME=MM]... [--comment TEXT] [--note TEXT]\n"
-    "                  [--exercise FILE.qex]\n"
+    "                  [--exercise FILE.qex] [--seed N]\n"
     "  talvane-cli info FILE\n"
     "  talvane-cli export FILE [--records LIST] [--out CSV|-]\n"
     "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS] [--out CSV]\n"
     "                      [--json]\n"
     "  talvane-cli exercise make --out FILE.qex|- [--label TEXT] [--drug NAME=MOLAR]...\n"
-    "                           [--ion NAME=MM]... [--with OTHER.qex]...\n"
+    "                           [--ion NAME=MM]... [--with OTHER.qex]... [--groups N]\n"
     "  talvane-cli exercise key FILE.qex\n";
 
 constexpr const char* kUsageEnd =
@@ -31,8 +33,12 @@ constexpr const char* kUsageEnd =
     "  by one of them only. Opened (talvane FILE.qex, File > Open Exercise..., run --exercise)\n"
     "  it starts a new experiment that shows the labels only; the student's drugs add to the\n"
     "  hidden ones, and the student may change the ions the exercise does not fix. key prints\n"
-    "  the labels and their conditions. The coding hides them from a casual look only: it is\n"
-    "  not a secret.\n";
+    "  the identity, the labels and their conditions. The coding hides them from a casual\n"
+    "  look only: it is not a secret. --groups N writes FILE-1.qex .. FILE-N.qex, one per\n"
+    "  group, each with its own identity and random sequence (1..N)\n"
+    "random: the quanta released, their sizes, the miniature events and the noise. Every start\n"
+    "  follows the same sequence, so the same steps give the same records; run --seed N (or a\n"
+    "  group's exercise) starts sequence N instead, 0 being the usual one.\n";
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
@@ -59,14 +65,22 @@ bool StreamPrompter::Ask(std::string_view question, Tone) {
 
 std::string Printable(std::string_view text) {
     std::string result;
-    for (unsigned char c : text) {
-        if (c >= 32 && c < 127) {
-            result += static_cast<char>(c);
-        } else {
+    while (!text.empty()) {
+        const std::optional<Utf8Char> c = DecodeUtf8Char(text);
+        if (c && !IsControlOrFormat(c->CodePoint)) {
+            result += text.substr(0, c->Bytes);
+            text.remove_prefix(c->Bytes);
+            continue;
+        }
+        // A control or format character, escaped byte by byte; a byte that begins no
+        // well-formed character, alone.
+        const size_t bytes = c ? c->Bytes : 1;
+        for (size_t i = 0; i < bytes; ++i) {
             char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
             result += escaped;
         }
+        text.remove_prefix(bytes);
     }
     return result;
 }

@@ -56,7 +56,8 @@ class StreamPrompter : public Prompter {
     std::vector<std::string> m_shown;
 };
 
-// Printable text: bytes outside printable ASCII appear as "\xNN".
+// Printable text: UTF-8 characters as they are ("Lösung B"); each byte of a control or
+// invisible format character (IsControlOrFormat), and each byte that is not UTF-8, as "\xNN".
 std::string Printable(std::string_view text);
 
 }  // namespace talvane::cli
