@@ -1,9 +1,8 @@
 #include "cli/Cli.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "core/app/Version.h"
 
-#include "core/text/Utf8.h"
+#include <algorithm>
 
 namespace talvane::cli {
 
@@ -51,7 +50,7 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 void StreamPrompter::Warn(std::string_view text) {
-    std::string line(Trim(text));
+    std::string line(Printable(Trim(text)));
     if (std::find(m_shown.begin(), m_shown.end(), line) != m_shown.end())
         return;
     m_shown.push_back(line);
@@ -59,30 +58,8 @@ void StreamPrompter::Warn(std::string_view text) {
 }
 
 bool StreamPrompter::Ask(std::string_view question, Tone) {
-    m_err << "talvane-cli: " << Trim(question) << " No\n";
+    m_err << "talvane-cli: " << Printable(Trim(question)) << " No\n";
     return false;
-}
-
-std::string Printable(std::string_view text) {
-    std::string result;
-    while (!text.empty()) {
-        const std::optional<Utf8Char> c = DecodeUtf8Char(text);
-        if (c && !IsControlOrFormat(c->CodePoint)) {
-            result += text.substr(0, c->Bytes);
-            text.remove_prefix(c->Bytes);
-            continue;
-        }
-        // A control or format character, escaped byte by byte; a byte that begins no
-        // well-formed character, alone.
-        const size_t bytes = c ? c->Bytes : 1;
-        for (size_t i = 0; i < bytes; ++i) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
-            result += escaped;
-        }
-        text.remove_prefix(bytes);
-    }
-    return result;
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -99,7 +76,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return 0;
         }
         if (command == "--version") {
-            out << "talvane-cli " << TALVANE_VERSION << '\n';
+            out << "talvane-cli " << kVersion << '\n';
             return 0;
         }
         ArgumentList rest(std::vector<std::string>(args.begin() + 1, args.end()));
@@ -119,7 +96,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         for (std::string_view windowCommand : kWindowCommands) {
             if (command == windowCommand) {
-                err << "talvane-cli: " << command
+                err << "talvane-cli: " << Printable(command)
                     << " is not available in this build: talvane-cli was built without the "
                        "window (TALVANE_GUI=OFF), which it needs to draw\n";
                 return 2;
@@ -127,10 +104,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         throw UsageError("unknown command \"" + command + "\"");
     } catch (const UsageError& e) {
-        err << "talvane-cli: " << e.what() << " (talvane-cli --help shows the usage)\n";
+        err << "talvane-cli: " << Printable(e.what()) << " (talvane-cli --help shows the usage)\n";
         return 2;
     } catch (const FileError& e) {
-        err << "talvane-cli: " << e.what() << '\n';
+        err << "talvane-cli: " << Printable(e.what()) << '\n';
         return 1;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "cli/CliArguments.h"
 #include "core/app/Prompter.h"
+#include "core/text/Printable.h"
 
 namespace talvane::cli {
 
@@ -55,9 +56,5 @@ class StreamPrompter : public Prompter {
     std::ostream& m_err;
     std::vector<std::string> m_shown;
 };
-
-// Printable text: UTF-8 characters as they are ("Lösung B"); each byte of a control or
-// invisible format character (IsControlOrFormat), and each byte that is not UTF-8, as "\xNN".
-std::string Printable(std::string_view text);
 
 }  // namespace talvane::cli

@@ -86,7 +86,7 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
 
     RecordFile file(path);
     const TFileHeader& h = file.Header;
-    out << "File: " << path << '\n'
+    out << "File: " << Printable(path) << '\n'
         << "Version: " << Number("%.6g", h.Version) << '\n'
         << "Channels: " << Integer("%d", h.NumChannels) << '\n'
         << "Samples per record: " << Integer("%d", h.NumSamples) << " per channel\n"
@@ -131,7 +131,7 @@ int InfoCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     }
     WriteConditions(out, path, file);
     if (file.CompleteRecords < h.NumRecords) {
-        err << "talvane-cli: " << path << ": "
+        err << "talvane-cli: " << Printable(path) << ": "
             << FormatNumbers(
                    "records %d to %d lie past the end of the file (%.0f bytes)",
                    {file.CompleteRecords + 1, h.NumRecords, static_cast<double>(file.Length)}, '.')

@@ -70,7 +70,7 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     ConditionsFileResult loaded =
         LoadConditionsFor(options.Path, file.Header, file.CompleteRecords);
     if (loaded.Outcome == ConditionsOutcome::Ignored)
-        err << "talvane-cli: " << loaded.Message() << '\n';
+        err << "talvane-cli: " << Printable(loaded.Message()) << '\n';
     const RecordConditionsList conditions = loaded.Outcome == ConditionsOutcome::Loaded
                                                 ? std::move(loaded.Conditions)
                                                 : RecordConditionsList{};

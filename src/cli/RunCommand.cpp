@@ -296,12 +296,12 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     out << FormatNumbers(header.NumRecords == 1 ? "talvane-cli: %d record of %d samples"
                                                 : "talvane-cli: %d records of %d samples",
                          {header.NumRecords, header.NumSamples}, kSeparator)
-        << " written to " << options.Out;
+        << " written to " << Printable(options.Out);
     const std::string conditions = ConditionsPathFor(options.Out);
     std::error_code error;
     if (prompter.warnings() == warningsBefore &&
         std::filesystem::is_regular_file(conditions, error)) {
-        out << ", their conditions to " << conditions;
+        out << ", their conditions to " << Printable(conditions);
     }
     out << '\n';
     return 0;

@@ -110,23 +110,6 @@ TEST_F(CliTest, ASequenceNumberGivesAGroupRecordsOfItsOwnAgainAndAgain) {
     EXPECT_EQ(text("designed.conditions.json").find("sequence"), std::string::npos);
 }
 
-// Echoed text: UTF-8 shows as it is; controls, invisible format characters and bytes that
-// are not UTF-8 show as escapes, so that nothing echoed can move the terminal's cursor or
-// turn the line around.
-TEST(Printable, ShowsTextAndEscapesWhatCouldActOnTheTerminal) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"Drug X", "Drug X"},
-        {"L\u00F6sung B", "L\u00F6sung B"},
-        {"a\x1b[2Jb", "a\\x1B[2Jb"},
-        {"line\nfeed\r", "line\\x0Afeed\\x0D"},
-        {"Drug \u202EX", "Drug \\xE2\\x80\\xAEX"},
-        {"L\xF6sung", "L\\xF6sung"},
-        {"\xC3", "\\xC3"},
-    };
-    for (const auto& [text, shown] : cases)
-        EXPECT_EQ(cli::Printable(text), shown) << text;
-}
-
 TEST_F(CliTest, NerveStimulusGivesAnActionPotentialAndNoStimulusDoesNot) {
     std::string nerve = dir.file("nerve.qel"), rest = dir.file("rest.qel");
     ASSERT_EQ(Cli({"run", "--out", nerve, "--stimulus", "nerve"}).ExitCode, 0);
@@ -382,6 +365,49 @@ TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
     EXPECT_EQ(text.rfind("Record,Resting potential (mV),", 0), 0u);
     EXPECT_NE(text.find("\nQuantity,Value\nRecords analysed (N),30\n"), std::string::npos);
     EXPECT_NE(text.find(",conditions not recorded,"), std::string::npos);
+}
+
+// Every message that echoes a name typed, a file name or text read from a file shows its
+// control bytes escaped: none reaches the terminal, on either stream.
+TEST_F(CliTest, EchoedNamesAndTextsHaveTheirControlBytesEscaped) {
+    const std::string esc = "\x1b[31m";
+    const std::string escaped = "\\x1B[31m";
+    const std::string good = dir.file("good.qel");
+    ASSERT_EQ(Cli({"run", "--out", good}).ExitCode, 0);
+    // A conditions file whose member name carries the escape: ignored, and the reason named.
+    const std::string conditionsPath = dir.file("good.conditions.json");
+    const std::vector<uint8_t> saved = ReadBytes(conditionsPath);
+    std::string conditions(saved.begin(), saved.end());
+    const std::string key = "\"suxamethonium_M\"";
+    conditions.replace(conditions.find(key), key.size(), "\"\\u001b[31m\"");
+    WriteBytes(conditionsPath, std::vector<uint8_t>(conditions.begin(), conditions.end()));
+
+    const struct {
+        std::vector<std::string> Args;
+        int ExitCode;
+        std::string Expected;  // on standard output or error, with the escape escaped
+    } cases[] = {
+        {{"fly" + esc}, 2, "unknown command \"fly" + escaped + "\""},
+        {{"run", "--out", dir.file("x.qel"), "--colour" + esc},
+         2,
+         "unknown option --colour" + escaped},
+        {{"info", dir.file("missing" + esc + ".qel")},
+         1,
+         "cannot open " + dir.file("missing") + escaped},
+        {{"run", "--out", dir.file("new" + esc + ".qel")},
+         0,
+         "written to " + dir.file("new") + escaped},
+        {{"info", dir.file("new" + esc + ".qel")}, 0, "File: " + dir.file("new") + escaped},
+        {{"measure", good}, 0, "member \"" + escaped + "\""},
+        {{"info", good}, 0, "member \"" + escaped + "\""},
+    };
+    for (const auto& c : cases) {
+        const CliOutcome outcome = Cli(c.Args);
+        const std::string both = outcome.Out + outcome.Err;
+        EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Args[0] << ": " << both;
+        EXPECT_EQ(both.find('\x1b'), std::string::npos) << c.Args[0] << ": " << Printable(both);
+        EXPECT_NE(both.find(c.Expected), std::string::npos) << c.Args[0] << ": " << both;
+    }
 }
 
 TEST_F(CliTest, AFileThatCannotBeWrittenIsAnIoFailure) {

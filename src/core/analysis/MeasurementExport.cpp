@@ -12,16 +12,17 @@ namespace talvane {
 
 namespace {
 
-// The condition columns after the stimulus column.
-constexpr ConditionQuantity kConditionColumns[] = {
-    ConditionQuantity::StimAmplitude, ConditionQuantity::StimDuration,
-    ConditionQuantity::NaOut,         ConditionQuantity::KOut,
-    ConditionQuantity::ClOut,         ConditionQuantity::CaOut,
-    ConditionQuantity::MgOut,         ConditionQuantity::Tubocurarine,
-    ConditionQuantity::Tetrodotoxin,  ConditionQuantity::MuConotoxin,
-    ConditionQuantity::Neostigmine,   ConditionQuantity::Diaminopyridine,
-    ConditionQuantity::Suxamethonium,
-};
+// The condition columns after the stimulus column: its amplitude and duration, the ions, the
+// drugs.
+std::vector<ConditionQuantity> ConditionColumns() {
+    std::vector<ConditionQuantity> columns = {ConditionQuantity::StimAmplitude,
+                                              ConditionQuantity::StimDuration};
+    for (ConditionQuantity c : PlotConditions()) {
+        if (!c.isStimulus())
+            columns.push_back(c);
+    }
+    return columns;
+}
 
 constexpr std::string_view kStimulusLabel = "Stimulus";
 
@@ -107,7 +108,7 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
     for (const char* title : {"Miniatures", "Action potential", "Failure"})
         cells.push_back(title);
     cells.push_back(Cell(kStimulusLabel));
-    for (ConditionQuantity c : kConditionColumns)
+    for (ConditionQuantity c : ConditionColumns())
         cells.push_back(Cell(ConditionLabel(c)));
     AppendLine(out, cells);
 
@@ -120,11 +121,11 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
         cells.push_back(row.Analysed ? (row.Failure ? "yes" : "no") : "");
         if (row.Conditions) {
             cells.push_back(Cell(StimulusName(row.Conditions->Stimulus)));
-            for (ConditionQuantity c : kConditionColumns)
+            for (ConditionQuantity c : ConditionColumns())
                 cells.push_back(ConditionText(ConditionValue(*row.Conditions, c)));
         } else {
             cells.push_back(Cell(kConditionsNotRecorded));
-            cells.resize(cells.size() + std::size(kConditionColumns));
+            cells.resize(cells.size() + ConditionColumns().size());
         }
         AppendLine(out, cells);
     }
@@ -210,7 +211,7 @@ std::string RecordsCsv(std::span<const RecordValues> records,
         }
         if (labelled)
             AppendLine(out, cells, separator);
-        for (ConditionQuantity q : kConditionColumns) {
+        for (ConditionQuantity q : ConditionColumns()) {
             cells.assign(1, Cell(ConditionLabel(q)));
             for (const RecordValues& r : records) {
                 const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);

@@ -250,8 +250,7 @@ void MeasurementSession::expectRelease() {
 
 PlotData MeasurementSession::plot(const PlotRequest& request) const {
     PlotData plot;
-    const bool log = request.LogX && request.X != ConditionQuantity::StimAmplitude &&
-                     request.X != ConditionQuantity::StimDuration;
+    const bool log = request.LogX && !request.X.isStimulus();
     plot.LogX = log;
     plot.XTitle = ConditionLabel(request.X);
     plot.YTitle = QuantityLabel(request.Y);
@@ -299,7 +298,7 @@ PlotData MeasurementSession::plot(const PlotRequest& request) const {
         }
     }
 
-    if (IsDrug(request.X)) {
+    if (request.X.isDrug()) {
         // Every record with the measurement enters the fit, controls at 0 M included.
         std::vector<DosePoint> doses;
         for (const PlotPoint& p : ExtractPlot(rows, request.Y, request.X, false))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/model/Drugs.h"
 #include "core/model/Ions.h"
 
 namespace talvane {
@@ -44,41 +45,39 @@ std::string_view QuantityLabel(MeasuredQuantity quantity) {
     return "EPP amplitude (mV)";
 }
 
-std::string_view ConditionLabel(ConditionQuantity condition) {
-    switch (condition) {
-        case ConditionQuantity::NaOut:
+std::vector<ConditionQuantity> PlotConditions() {
+    std::vector<ConditionQuantity> conditions = {ConditionQuantity::NaOut, ConditionQuantity::KOut,
+                                                 ConditionQuantity::ClOut, ConditionQuantity::CaOut,
+                                                 ConditionQuantity::MgOut};
+    for (size_t d = 0; d < kDrugCount; ++d)
+        conditions.push_back(ConditionQuantity::Drug(d));
+    conditions.push_back(ConditionQuantity::StimAmplitude);
+    conditions.push_back(ConditionQuantity::StimDuration);
+    return conditions;
+}
+
+std::string ConditionLabel(ConditionQuantity condition) {
+    using Kind = ConditionQuantity::Kind;
+    switch (condition.kind()) {
+        case Kind::NaOut:
             return "Na+ out (mM)";
-        case ConditionQuantity::KOut:
+        case Kind::KOut:
             return "K+ out (mM)";
-        case ConditionQuantity::ClOut:
+        case Kind::ClOut:
             return "Cl- out (mM)";
-        case ConditionQuantity::CaOut:
+        case Kind::CaOut:
             return "Ca2+ out (mM)";
-        case ConditionQuantity::MgOut:
+        case Kind::MgOut:
             return "Mg2+ out (mM)";
-        case ConditionQuantity::Tubocurarine:
-            return "Tubocurarine (M)";
-        case ConditionQuantity::Tetrodotoxin:
-            return "Tetrodotoxin (M)";
-        case ConditionQuantity::MuConotoxin:
-            return "Mu-Conotoxin (M)";
-        case ConditionQuantity::Neostigmine:
-            return "Neostigmine (M)";
-        case ConditionQuantity::Diaminopyridine:
-            return "3,4-diaminopyridine (M)";
-        case ConditionQuantity::Suxamethonium:
-            return "Suxamethonium (M)";
-        case ConditionQuantity::StimAmplitude:
+        case Kind::Drug:
+            return std::string(Drugs()[condition.drug()].DialogLabel) + " (" +
+                   std::string(kDrugUnit) + ")";
+        case Kind::StimAmplitude:
             return "Stimulus amplitude (nA)";
-        case ConditionQuantity::StimDuration:
+        case Kind::StimDuration:
             break;
     }
     return "Stimulus duration (ms)";
-}
-
-bool IsDrug(ConditionQuantity condition) {
-    return condition >= ConditionQuantity::Tubocurarine &&
-           condition <= ConditionQuantity::Suxamethonium;
 }
 
 std::optional<double> MeasuredValue(const MeasurementRow& row, MeasuredQuantity quantity) {
@@ -103,32 +102,23 @@ std::optional<double> MeasuredValue(const MeasurementRow& row, MeasuredQuantity 
 }
 
 float ConditionValue(const RecordConditions& c, ConditionQuantity quantity) {
-    switch (quantity) {
-        case ConditionQuantity::NaOut:
+    using Kind = ConditionQuantity::Kind;
+    switch (quantity.kind()) {
+        case Kind::NaOut:
             return c.NaOut;
-        case ConditionQuantity::KOut:
+        case Kind::KOut:
             return c.KOut;
-        case ConditionQuantity::ClOut:
+        case Kind::ClOut:
             return c.ClOut;
-        case ConditionQuantity::CaOut:
+        case Kind::CaOut:
             return c.CaOut;
-        case ConditionQuantity::MgOut:
+        case Kind::MgOut:
             return c.MgOut;
-        case ConditionQuantity::Tubocurarine:
-            return c.DrugConc[0];
-        case ConditionQuantity::Tetrodotoxin:
-            return c.DrugConc[1];
-        case ConditionQuantity::MuConotoxin:
-            return c.DrugConc[2];
-        case ConditionQuantity::Neostigmine:
-            return c.DrugConc[3];
-        case ConditionQuantity::Diaminopyridine:
-            return c.DrugConc[4];
-        case ConditionQuantity::Suxamethonium:
-            return c.DrugConc[5];
-        case ConditionQuantity::StimAmplitude:
+        case Kind::Drug:
+            return c.DrugConc[quantity.drug()];
+        case Kind::StimAmplitude:
             return c.StimAmplitude;
-        case ConditionQuantity::StimDuration:
+        case Kind::StimDuration:
             break;
     }
     return c.StimDuration;

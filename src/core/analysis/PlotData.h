@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,22 +22,40 @@ enum class MeasuredQuantity {
     HalfDecayTime,
     EvokedAmplitude,
 };
-// Ions in mM, drugs in M (in the order of the Drugs menu), the muscle stimulus in nA and ms.
-enum class ConditionQuantity {
-    NaOut,
-    KOut,
-    ClOut,
-    CaOut,
-    MgOut,
-    Tubocurarine,
-    Tetrodotoxin,
-    MuConotoxin,
-    Neostigmine,
-    Diaminopyridine,
-    Suxamethonium,
-    StimAmplitude,
-    StimDuration,
+// A condition of a record: an external ion concentration in mM, a drug of the catalogue in M
+// (Drugs.h), the muscle stimulus's amplitude in nA or duration in ms.
+class ConditionQuantity {
+  public:
+    enum class Kind { NaOut, KOut, ClOut, CaOut, MgOut, Drug, StimAmplitude, StimDuration };
+
+    static const ConditionQuantity NaOut, KOut, ClOut, CaOut, MgOut, StimAmplitude, StimDuration;
+    // The drug at `index` in Drugs().
+    static constexpr ConditionQuantity Drug(size_t index) { return {Kind::Drug, index}; }
+
+    constexpr Kind kind() const { return m_kind; }
+    constexpr bool isDrug() const { return m_kind == Kind::Drug; }
+    constexpr size_t drug() const { return m_drug; }  // isDrug(): the index in Drugs()
+    constexpr bool isStimulus() const {
+        return m_kind == Kind::StimAmplitude || m_kind == Kind::StimDuration;
+    }
+    friend constexpr bool operator==(ConditionQuantity, ConditionQuantity) = default;
+
+  private:
+    constexpr ConditionQuantity(Kind kind, size_t drug = 0) : m_kind(kind), m_drug(drug) {}
+    Kind m_kind;
+    size_t m_drug;
 };
+inline constexpr ConditionQuantity ConditionQuantity::NaOut{Kind::NaOut};
+inline constexpr ConditionQuantity ConditionQuantity::KOut{Kind::KOut};
+inline constexpr ConditionQuantity ConditionQuantity::ClOut{Kind::ClOut};
+inline constexpr ConditionQuantity ConditionQuantity::CaOut{Kind::CaOut};
+inline constexpr ConditionQuantity ConditionQuantity::MgOut{Kind::MgOut};
+inline constexpr ConditionQuantity ConditionQuantity::StimAmplitude{Kind::StimAmplitude};
+inline constexpr ConditionQuantity ConditionQuantity::StimDuration{Kind::StimDuration};
+
+// The conditions a plot can take as its X axis, in the order of its list: the five ions, every
+// drug in the order of the Drugs menu, the stimulus amplitude and duration.
+std::vector<ConditionQuantity> PlotConditions();
 
 // Every measured quantity, in the order of the table's columns.
 inline constexpr MeasuredQuantity kMeasuredQuantities[] = {
@@ -51,8 +70,8 @@ inline constexpr MeasuredQuantity kMeasuredQuantities[] = {
 
 // Captions with units, as in the CSV header: "Resting potential (mV)", "K+ out (mM)", ...
 std::string_view QuantityLabel(MeasuredQuantity quantity);
-std::string_view ConditionLabel(ConditionQuantity condition);
-bool IsDrug(ConditionQuantity condition);
+// "Tubocurarine (M)": a drug's DialogLabel and unit.
+std::string ConditionLabel(ConditionQuantity condition);
 
 std::optional<double> MeasuredValue(const MeasurementRow& row, MeasuredQuantity quantity);
 float ConditionValue(const RecordConditions& conditions, ConditionQuantity quantity);

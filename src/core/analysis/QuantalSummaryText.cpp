@@ -110,7 +110,7 @@ std::string PlotFitText(const PlotData& data, ConditionQuantity x, char decimalS
                ", top " + number("%.3g", h.Top) + " \u00B1 " + number("%.2g", h.TopSE) + "; " +
                FormatNumbers("%d points", {h.Points}, decimalSeparator);
     }
-    if (IsDrug(x) && !data.Points.empty())
+    if (x.isDrug() && !data.Points.empty())
         return "No Hill fit: it needs at least four records at three concentrations above 0.";
     return {};
 }

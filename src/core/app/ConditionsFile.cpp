@@ -260,7 +260,13 @@ std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std:
             return std::nullopt;
         c.*RecordConditions::OutField(ion) = *value;
     }
+    // A drug the file does not name was not in the bath: a file written before the drug was
+    // added to the program.
     for (size_t i = 0; i < Drugs().size(); ++i) {
+        if (object.find(DrugKey(Drugs()[i])) == nullptr) {
+            --expected;
+            continue;
+        }
         if (!(value = FloatMember(object, DrugKey(Drugs()[i]), problem)))
             return std::nullopt;
         c.DrugConc[i] = *value;

@@ -41,6 +41,10 @@ namespace talvane {
 // "K7QF2M9D" (Exercise.h), and for a record taken after the generator was started at a
 // group's sequence, "sequence": 12 (RandomDeviates.h). A file is written in the oldest
 // version that holds its conditions (1 when no record has labels), and all three are read.
+// A drug member that is missing reads as 0 M, so that a file stays valid when the program
+// gains a drug; a member the program does not know makes the file Ignored. A new version must
+// therefore keep every member named here, with its unit in its name, and add members only
+// where an older reader's refusal is acceptable (or raise "version").
 // "records_crc32" is the CRC-32 (as zlib computes it, 8 lower-case hexadecimal digits) of the
 // experiment file's bytes from offset 512 to the end of the last record.
 
@@ -79,8 +83,8 @@ bool AcceptableConditions(const RecordConditions& conditions, std::string* probl
 JsonValue ConditionsToJson(const RecordConditions& conditions);
 
 // Reads such an object back strictly: each member once, none other (but "record", which the
-// caller checks), every value AcceptableConditions; "exercise" (and null ions beside it) from
-// version 2 on. Empty, with `problem`, otherwise.
+// caller checks), a missing drug as 0 M, every value AcceptableConditions; "exercise" (and null
+// ions beside it) from version 2 on. Empty, with `problem`, otherwise.
 std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std::string& problem,
                                                    int version = kConditionsVersion);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/RecordConditions.h"
+#include "core/model/Drugs.h"
 #include "core/model/Model.h"
 
 namespace talvane {
@@ -17,7 +18,7 @@ namespace talvane {
 // their drug concentrations add up; an ion may be fixed by one part only.
 struct ExercisePart {
     std::string Label;                             // as LabelProblem accepts
-    std::array<float, 6> DrugConc{};               // M, in the order of the Drugs menu
+    PerDrug<float> DrugConc{};                     // M, in the order of the Drugs menu
     std::array<std::optional<float>, 5> IonOut{};  // mM external, in the order of Ions()
     friend bool operator==(const ExercisePart&, const ExercisePart&) = default;
 };
@@ -114,7 +115,7 @@ class OpenExercise {
 
   private:
     Exercise m_exercise;
-    std::array<float, 6> m_studentDrugs{};  // M, meaningful for the hidden drugs only
+    PerDrug<float> m_studentDrugs{};  // M, meaningful for the hidden drugs only
 };
 
 }  // namespace talvane

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/Drugs.h"
 #include "core/model/Ions.h"
 #include "core/model/Model.h"
 #include "core/model/SweepInputs.h"
@@ -19,7 +20,7 @@ namespace talvane {
 // load takes them back when it matches the records.
 struct RecordConditions {
     float NaOut = 0, KOut = 0, ClOut = 0, CaOut = 0, MgOut = 0;  // mM, external
-    std::array<float, 6> DrugConc{};  // M, in the order of the Drugs menu
+    PerDrug<float> DrugConc{};  // M, in the order of the Drugs menu
     StimulusMode Stimulus = StimulusMode::None;
     float StimAmplitude = 0;  // nA, muscle stimulus
     float StimDuration = 0;   // ms, muscle stimulus

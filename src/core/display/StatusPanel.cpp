@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/model/Drugs.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -13,19 +14,37 @@ struct StatusRow {
     std::string_view Format;
 };
 
-// The panel's own order, which is not the Drugs menu's.
-constexpr std::array<StatusRow, 10> kStatusRows = {{
-    {&TModel::TubConc, "Tub= %.4gM"},
-    {&TModel::TTXConc, "TTX= %.4gM"},
-    {&TModel::CTXConc, "CTX= %.4gM"},
-    {&TModel::DAPConc, "DAP= %.4gM"},
-    {&TModel::SUXConc, "SUX= %.4gM"},
-    {&TModel::NEOConc, "NEO= %.4gM"},
+constexpr std::array<StatusRow, 4> kIonRows = {{
     {&TModel::NaOut, "[Na]= %.1fM"},
     {&TModel::KOut, "[K]= %.1fM"},
     {&TModel::CaOut, "[Ca]= %.1fM"},
     {&TModel::MgOut, "[Mg]= %.1fM"},
 }};
+
+// The drugs in the panel's own order (DrugInfo::StatusOrder), which is not the Drugs menu's,
+// then the ions.
+constexpr std::array<StatusRow, kDrugCount + kIonRows.size()> StatusRows() {
+    std::array<StatusRow, kDrugCount + kIonRows.size()> rows{};
+    for (const DrugInfo& drug : kDrugCatalogue)
+        rows[static_cast<size_t>(drug.StatusOrder)] = {drug.Conc, drug.StatusFormat};
+    for (size_t i = 0; i < kIonRows.size(); ++i)
+        rows[kDrugCount + i] = kIonRows[i];
+    return rows;
+}
+
+constexpr std::array<StatusRow, kDrugCount + kIonRows.size()> kStatusRows = StatusRows();
+
+constexpr bool StatusOrderIsAPermutation() {
+    std::array<bool, kDrugCount> taken{};
+    for (const DrugInfo& drug : kDrugCatalogue) {
+        const auto place = static_cast<size_t>(drug.StatusOrder);
+        if (drug.StatusOrder < 0 || place >= kDrugCount || taken[place])
+            return false;
+        taken[place] = true;
+    }
+    return true;
+}
+static_assert(StatusOrderIsAPermutation(), "each drug needs its own place in the status panel");
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/model/Drugs.h"
 #include "core/recording/RecordingConstants.h"
 
 namespace talvane {
@@ -41,18 +42,7 @@ void SetModelDefaults(TModel& model) {
     model.CaOut = 2.0f;
     model.MgOut = 1.0f;
 
-    model.TubKd = 5e-7f;
-    model.NEOKd = 2e-7f;
-    model.DAPKd = 1e-6f;
-    model.TTXKd = 1e-7f;
-    model.CTXKd = 2.5e-7f;
-    model.SUXKd = 1e-6f;
-    model.TubConc = 0.0f;
-    model.NEOConc = 0.0f;
-    model.DAPConc = 0.0f;
-    model.TTXConc = 0.0f;
-    model.CTXConc = 0.0f;
-    model.SUXConc = 0.0f;
+    SetDrugDefaults(model);
 
     model.StimCurrent = -2e-9f;
     model.StimDuration = 0.001f;

@@ -1,5 +1,7 @@
 #include "gui/analysis/PlotPanel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,16 +16,6 @@
 namespace talvane {
 
 namespace {
-
-constexpr ConditionQuantity kPlotConditions[] = {
-    ConditionQuantity::NaOut,         ConditionQuantity::KOut,
-    ConditionQuantity::ClOut,         ConditionQuantity::CaOut,
-    ConditionQuantity::MgOut,         ConditionQuantity::Tubocurarine,
-    ConditionQuantity::Tetrodotoxin,  ConditionQuantity::MuConotoxin,
-    ConditionQuantity::Neostigmine,   ConditionQuantity::Diaminopyridine,
-    ConditionQuantity::Suxamethonium, ConditionQuantity::StimAmplitude,
-    ConditionQuantity::StimDuration,
-};
 
 constexpr float kDefaultPermeability = 0.01f;
 
@@ -44,9 +36,10 @@ PlotPanel::PlotPanel(char decimalSeparator, QWidget* parent)
     m_cbPlotX = new QComboBox(this);
     m_cbPlotX->setObjectName(QStringLiteral("cbPlotX"));
     m_cbPlotX->setAccessibleName(QStringLiteral("Condition plotted against"));
-    for (ConditionQuantity condition : kPlotConditions)
-        m_cbPlotX->addItem(Text(ConditionLabel(condition)), static_cast<int>(condition));
-    m_cbPlotX->setCurrentIndex(m_cbPlotX->findData(static_cast<int>(ConditionQuantity::KOut)));
+    // Each item's data is its place in PlotConditions().
+    for (ConditionQuantity condition : m_conditions)
+        m_cbPlotX->addItem(QString::fromStdString(ConditionLabel(condition)));
+    choose(MeasuredQuantity::RestingPotential, ConditionQuantity::KOut);
     m_ckLogX = new QCheckBox(QStringLiteral("&Logarithmic scale"), this);
     m_ckLogX->setObjectName(QStringLiteral("ckLogX"));
     m_ckLogX->setAccessibleName(QStringLiteral("Logarithmic concentration scale"));
@@ -125,7 +118,7 @@ PlotPanel::~PlotPanel() {
 PlotRequest PlotPanel::request() const {
     PlotRequest r;
     r.Y = static_cast<MeasuredQuantity>(m_cbPlotY->currentData().toInt());
-    r.X = static_cast<ConditionQuantity>(m_cbPlotX->currentData().toInt());
+    r.X = m_conditions.at(static_cast<size_t>(std::max(m_cbPlotX->currentIndex(), 0)));
     r.LogX = m_ckLogX->isEnabled() && m_ckLogX->isChecked();
     r.PNaOverPK = m_edPermeability->model().Value();
     return r;
@@ -133,13 +126,14 @@ PlotRequest PlotPanel::request() const {
 
 void PlotPanel::choose(MeasuredQuantity y, ConditionQuantity x) {
     m_cbPlotY->setCurrentIndex(m_cbPlotY->findData(static_cast<int>(y)));
-    m_cbPlotX->setCurrentIndex(m_cbPlotX->findData(static_cast<int>(x)));
+    const auto found = std::find(m_conditions.begin(), m_conditions.end(), x);
+    if (found != m_conditions.end())
+        m_cbPlotX->setCurrentIndex(static_cast<int>(found - m_conditions.begin()));
 }
 
 void PlotPanel::updateOptions() {
     const PlotRequest r = request();
-    m_ckLogX->setEnabled(r.X != ConditionQuantity::StimAmplitude &&
-                         r.X != ConditionQuantity::StimDuration);
+    m_ckLogX->setEnabled(!r.X.isStimulus());
     const bool ghk = r.Y == MeasuredQuantity::RestingPotential && r.X == ConditionQuantity::KOut;
     m_lbPermeability->setEnabled(ghk);
     m_edPermeability->setEnabled(ghk);

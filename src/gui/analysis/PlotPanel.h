@@ -41,6 +41,7 @@ class PlotPanel : public QGroupBox {
     void updateOptions();
 
     char m_separator;
+    const std::vector<ConditionQuantity> m_conditions = PlotConditions();  // the X list
     QComboBox* m_cbPlotY = nullptr;
     QComboBox* m_cbPlotX = nullptr;
     QCheckBox* m_ckLogX = nullptr;

@@ -18,6 +18,7 @@
 #include "core/app/Annotations.h"
 #include "core/app/ExerciseFile.h"
 #include "core/app/ExperimentFile.h"
+#include "core/app/Version.h"
 #include "core/controls/EntryFields.h"
 #include "core/datafile/DataFile.h"
 #include "core/model/Drugs.h"
@@ -46,6 +47,12 @@
 
 namespace talvane {
 
+QString ProgramCaption() {
+    return QStringLiteral("The Talvane V%1 (%2) : ")
+        .arg(QString::fromLatin1(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
+             QString::fromLatin1(kReleaseDate.data(), static_cast<qsizetype>(kReleaseDate.size())));
+}
+
 TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
     if (prompter == nullptr) {
         m_ownPrompter = std::make_unique<QtPrompter>(this);
@@ -57,7 +64,7 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
     m_teachersGuideFile = std::make_unique<HelpFileCopy>(kTeachersGuideFileName);
     m_experiment = std::make_unique<Experiment>(*m_prompter, LocaleDecimalSeparator());
 
-    setWindowTitle(QString::fromLatin1(kProgramCaption));
+    setWindowTitle(ProgramCaption());
     CreateControls();
     m_controller = std::make_unique<SweepController>(*m_experiment, *pbDisplay, *this, *this);
     pbDisplay->setController(m_controller.get());
@@ -188,7 +195,7 @@ void TForm1::mnLoadExperimentClick() {
 void TForm1::OpenExperimentFile(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (LoadExperimentFile(*m_experiment, *m_controller, *this, absolute.toStdString())) {
-        setWindowTitle(QString::fromLatin1(kProgramCaption) + absolute);
+        setWindowTitle(ProgramCaption() + absolute);
         m_experiment->CursorDrag.Mode = CursorDragMode::Nothing;
         // A file opened from the file manager counts as the last one loaded.
         RememberFolderOf(FileFolder::Experiments, absolute);
@@ -232,7 +239,7 @@ void TForm1::mnSaveExperimentClick() {
     QString path = AskSaveExperimentPath(this);
     // The caption names the file only once it holds the experiment.
     if (!path.isEmpty() && SaveExperimentAs(*m_experiment, path.toStdString()))
-        setWindowTitle(QString::fromLatin1(kProgramCaption) + path);
+        setWindowTitle(ProgramCaption() + path);
     AfterModalDialog();
 }
 

@@ -7,6 +7,7 @@
 #include "core/app/Prompter.h"
 #include "core/app/SweepController.h"
 #include "core/app/SweepControls.h"
+#include "core/model/Drugs.h"
 #include "core/model/SweepInputs.h"
 
 class QAction;
@@ -34,8 +35,9 @@ class TAboutDlg;
 class HelpFileCopy;
 class MeasurementWindow;
 
-// Base of the main window's caption; file names are appended to it.
-inline constexpr const char* kProgramCaption = "The Talvane V2.1.9 (8/10/14) : ";
+// The base of the main window's caption, "The Talvane V2.1.9 (8/10/14) : " from the project's
+// version; file names are appended to it.
+QString ProgramCaption();
 
 // The main window: the controls, the menus, the 20 ms timer and the experiment they work on.
 // It holds the controls the sweep state machine updates and reads its inputs from; the trace
@@ -226,6 +228,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     QAction* mnNEO = nullptr;
     QAction* mnDAP = nullptr;
     QAction* mnSUX = nullptr;
+    PerDrug<QAction*> mnDrugs{};  // the Drugs menu's items, in the order of Drugs()
     QAction* mnWash = nullptr;
     QAction* Ions1 = nullptr;
     QAction* mnExportRecords = nullptr;

@@ -260,13 +260,21 @@ void TForm1::CreateMenus() {
     AddShowModelValuesItem(view);
 
     QMenu* drugs = menuBar()->addMenu(QStringLiteral("Drugs"));
-    QAction** drugActions[] = {&mnTub, &mnTTX, &mnCTX, &mnNEO, &mnDAP, &mnSUX};
-    for (int i = 0; i < static_cast<int>(Drugs().size()); ++i) {
-        const std::string_view caption = Drugs()[i].MenuCaption;
-        *drugActions[i] = drugs->addAction(
-            QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())), this,
-            [this, i] { DrugClick(i); });
+    for (int i = 0; i < static_cast<int>(kDrugCount); ++i) {
+        const DrugInfo& drug = Drugs()[i];
+        QAction* item =
+            drugs->addAction(QString::fromLatin1(drug.MenuCaption.data(),
+                                                 static_cast<qsizetype>(drug.MenuCaption.size())),
+                             this, [this, i] { DrugClick(i); });
+        item->setObjectName(QString::fromLatin1(drug.MenuItemName.data(),
+                                                static_cast<qsizetype>(drug.MenuItemName.size())));
+        mnDrugs[static_cast<size_t>(i)] = item;
     }
+    // The designed names of the six items the program first had.
+    for (const auto& [member, name] :
+         {std::pair{&mnTub, "mnTub"}, std::pair{&mnTTX, "mnTTX"}, std::pair{&mnCTX, "mnCTX"},
+          std::pair{&mnNEO, "mnNEO"}, std::pair{&mnDAP, "mnDAP"}, std::pair{&mnSUX, "mnSUX"}})
+        *member = drugs->findChild<QAction*>(QString::fromLatin1(name));
     drugs->addSeparator();
     mnWash = drugs->addAction(QStringLiteral("Remove All Drugs"), this, &TForm1::mnWashClick);
 
@@ -290,12 +298,6 @@ void TForm1::CreateMenus() {
                                                       {Exit1, "Exit1"},
                                                       {ZoomInOut1, "ZoomInOut1"},
                                                       {ZoomOut1, "ZoomOut1"},
-                                                      {mnTub, "mnTub"},
-                                                      {mnTTX, "mnTTX"},
-                                                      {mnCTX, "mnCTX"},
-                                                      {mnNEO, "mnNEO"},
-                                                      {mnDAP, "mnDAP"},
-                                                      {mnSUX, "mnSUX"},
                                                       {mnWash, "mnWash"},
                                                       {Ions1, "Ions1"},
                                                       {Contents1, "Contents1"},

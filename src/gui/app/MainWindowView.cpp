@@ -136,7 +136,7 @@ void TForm1::ShowReadout(const std::string& timeLine, const std::string& valueLi
 void TForm1::ExperimentReset(bool workFileCreated) {
     m_measuredRecords = -1;
     RefreshMeasurements();
-    setWindowTitle(QString::fromLatin1(kProgramCaption));
+    setWindowTitle(ProgramCaption());
     CursorMemo->setPlainText(QStringLiteral("\n"));
     // No cursor line is on the empty display until the next records are drawn.
     lbZeroCursor->hide();

@@ -1,4 +1,5 @@
 #include "gui/app/TAboutDlg.h"
+#include "core/app/Version.h"
 
 #include <algorithm>
 
@@ -64,7 +65,12 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
     SetTextColour(ProductName, Qt::blue);
     Place(ProductName, 48, 8, 252, 36, Panel1->width());
 
-    Version = new QLabel(QStringLiteral("Version 2.1.9 (8/10/14)"), Panel1);
+    Version = new QLabel(
+        QStringLiteral("Version %1 (%2)")
+            .arg(QString::fromLatin1(kVersion.data(), static_cast<qsizetype>(kVersion.size())),
+                 QString::fromLatin1(kReleaseDate.data(),
+                                     static_cast<qsizetype>(kReleaseDate.size()))),
+        Panel1);
     Version->setObjectName(QStringLiteral("Version"));
     Version->setFont(PixelFont("Arial", 11, true));
     SetTextColour(Version, Qt::black);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/app/Version.h"
 #include "gui/app/MainWindow.h"
 
 namespace {
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     QString experimentFile;
     int next = 1;
     if (next < argc && std::string_view(argv[next]) == "--version") {
-        std::printf("talvane %s\n", TALVANE_VERSION);
+        std::printf("talvane %.*s\n", static_cast<int>(talvane::kVersion.size()),
+                    talvane::kVersion.data());
         return 0;
     }
     if (next < argc &&

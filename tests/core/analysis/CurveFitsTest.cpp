@@ -9,6 +9,7 @@
 
 #include "core/analysis/DirectSweeps.h"
 #include "core/analysis/MeasurementSession.h"
+#include "core/model/Drugs.h"
 
 namespace talvane {
 namespace {
@@ -110,7 +111,7 @@ TEST(CurveFitsTest, TubocurarineOnTheEndPlatePotentialGivesTheModelsConstants) {
 
     PlotRequest request;
     request.Y = MeasuredQuantity::EvokedAmplitude;
-    request.X = ConditionQuantity::Tubocurarine;
+    request.X = ConditionQuantity::Drug(DrugIndex(*FindDrug("tubocurarine")));
     const PlotData plot = session.plot(request);
     ASSERT_TRUE(plot.Hill);
     const HillFit& fit = *plot.Hill;

@@ -14,6 +14,7 @@
 #include "core/app/ExperimentFile.h"
 #include "core/app/RecordingSweepView.h"
 #include "core/app/SweepController.h"
+#include "core/model/Drugs.h"
 #include "core/model/FakeSweepInputs.h"
 #include "support/FakePrompter.h"
 #include "support/TestFiles.h"
@@ -193,6 +194,34 @@ TEST_F(ConditionsFileTest, AnUnknownEntryStaysUnknown) {
     EXPECT_TRUE(experiment.Conditions.Get(1));
     EXPECT_FALSE(experiment.Conditions.Get(2));
     EXPECT_EQ(*experiment.Conditions.Get(3), expected[2]);
+}
+
+// A file written before a drug was added to the program does not name it: the drug was not in
+// the bath. Every drug in turn is left out of every record.
+TEST_F(ConditionsFileTest, ADrugTheFileDoesNotNameWasNotInTheBath) {
+    RecordThreeSweeps();
+    SaveThenStartAfresh();
+    const std::string full = Text(conditionsPath);
+    for (size_t d = 0; d < Drugs().size(); ++d) {
+        const std::string key = "\"" + std::string(Drugs()[d].Name) + "_M\": ";
+        std::string text = full;
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+            const size_t end = text.find_first_of(",}", at);
+            if (text[end] == ',')
+                text.erase(at, end + 2 - at);  // the member and the ", " after it
+            else
+                text.erase(at - 2, end - at + 2);  // the last member and the ", " before it
+        }
+        ASSERT_EQ(text.find(key), std::string::npos);
+        PutText(conditionsPath, text);
+        const ConditionsFileResult read = LoadConditionsFor(path);
+        ASSERT_EQ(read.Outcome, ConditionsOutcome::Loaded) << Drugs()[d].Name << read.Problem;
+        for (int n = 1; n <= 3; ++n) {
+            RecordConditions absent = expected[static_cast<size_t>(n - 1)];
+            absent.DrugConc[d] = 0;
+            EXPECT_EQ(*read.Conditions.Get(n), absent) << Drugs()[d].Name << " record " << n;
+        }
+    }
 }
 
 // A conditions file that does not describe the records, or is no conditions file: the records

@@ -1,10 +1,16 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/analysis/PlotData.h"
+#include "core/app/ConditionsFile.h"
+#include "core/app/ConditionsText.h"
+#include "core/display/StatusPanel.h"
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
 #include "core/model/Model.h"
@@ -107,6 +113,46 @@ TEST(Drugs, RemoveAllDrugsWashesOutAndClearsDesensitisation) {
 
     RemoveAllDrugs(model);
     EXPECT_TRUE(model == expected);
+}
+
+// Each drug of the catalogue reaches every list that names drugs: the command line's names,
+// the status panel, the conditions file, the text of a record's conditions and the plot's
+// axes, each in the drug's own words.
+TEST(Drugs, EveryDrugOfTheCatalogueReachesEveryListOfDrugs) {
+    const TModel defaults = DefaultModel();
+    std::vector<ConditionQuantity> axes = PlotConditions();
+    for (size_t d = 0; d < Drugs().size(); ++d) {
+        const DrugInfo& drug = Drugs()[d];
+        const std::string name(drug.Name);
+        EXPECT_EQ(FindDrug(drug.Name), &drug) << name;
+        EXPECT_EQ(FindDrug(drug.ShortName), &drug) << name;
+        EXPECT_EQ(DrugIndex(drug), d);
+        EXPECT_EQ(defaults.*drug.Conc, 0.0f) << name;
+        EXPECT_GT(defaults.*drug.Kd, 0.0f) << name;
+
+        TModel bath = defaults;
+        bath.*drug.Conc = 2.5e-7f;
+        const std::vector<std::string> status = StatusPanelLines(bath, defaults, '.');
+        ASSERT_EQ(status.size(), 1u) << name;
+        EXPECT_TRUE(status[0].ends_with("= 2.5E-007M")) << status[0];
+
+        const RecordConditions c = RecordConditions::Capture(bath, StimulusMode::Nerve);
+        EXPECT_EQ(c.DrugConc[d], 2.5e-7f) << name;
+        const JsonValue json = ConditionsToJson(c);
+        ASSERT_NE(json.find(name + "_M"), nullptr) << name;
+        EXPECT_EQ(json.find(name + "_M")->asFloat(), 2.5e-7f) << name;
+        EXPECT_NE(ConditionsDrugsText(c, '.').find(std::string(drug.DialogLabel) + " 2.5E-007 M"),
+                  std::string::npos)
+            << name;
+
+        const auto axis = std::find(axes.begin(), axes.end(), ConditionQuantity::Drug(d));
+        ASSERT_NE(axis, axes.end()) << name;
+        EXPECT_EQ(ConditionLabel(*axis), std::string(drug.DialogLabel) + " (M)");
+        EXPECT_EQ(ConditionValue(c, *axis), 2.5e-7f) << name;
+        axes.erase(axis);
+    }
+    // The rest of the axes are the ions and the stimulus.
+    EXPECT_EQ(axes.size(), Ions().size() + 2);
 }
 
 TEST(Ions, TableAndLookup) {

@@ -31,6 +31,7 @@
 #include "core/app/Experiment.h"
 #include "core/app/RecordingSweepView.h"
 #include "core/app/SweepController.h"
+#include "core/model/Drugs.h"
 #include "core/model/FakeSweepInputs.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/analysis/AnalysisCharts.h"
@@ -337,7 +338,8 @@ void MeasurementWindowWidgetTest::plotsWithTheirLinesAndFits() {
 
     // The EPP of the dose series against tubocurarine: a Hill fit, its figures shown.
     child<QSpinBox>(window.get(), "sbFrom")->setValue(kRecords - 4 * kTubocurarine + 1);
-    panel->choose(MeasuredQuantity::EvokedAmplitude, ConditionQuantity::Tubocurarine);
+    panel->choose(MeasuredQuantity::EvokedAmplitude,
+                  ConditionQuantity::Drug(DrugIndex(*FindDrug("tubocurarine"))));
     QVERIFY(plot->data().Hill);
     const QString fit = child<QLabel>(window.get(), "lbFit")->text();
     QVERIFY2(fit.startsWith(QStringLiteral("IC50 ")), qPrintable(fit));

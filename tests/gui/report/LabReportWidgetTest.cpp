@@ -19,6 +19,7 @@
 #include "cli/Cli.h"
 #include "core/app/ConditionsText.h"
 #include "core/app/RecordConditions.h"
+#include "core/model/Drugs.h"
 #include "core/numbers/NumberFormat.h"
 #include "gui/analysis/MeasurementWindow.h"
 #include "gui/analysis/PlotPanel.h"
@@ -240,8 +241,9 @@ class LabReportTest : public QObject {
         window.mnMeasurementsClick();
         auto* measurements = window.findChild<MeasurementWindow*>();
         QVERIFY(measurements != nullptr);
-        measurements->plotPanel()->choose(MeasuredQuantity::EvokedAmplitude,
-                                          ConditionQuantity::Tubocurarine);
+        measurements->plotPanel()->choose(
+            MeasuredQuantity::EvokedAmplitude,
+            ConditionQuantity::Drug(DrugIndex(*FindDrug("tubocurarine"))));
         const QString fit = measurements->findChild<QLabel*>(QStringLiteral("lbFit"))->text();
         QVERIFY2(fit.startsWith(QStringLiteral("IC50 ")), qPrintable(fit));
 
