@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     "  talvane-cli info FILE\n"
     "  talvane-cli export FILE [--records LIST] [--out CSV|-]\n"
     "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS] [--out CSV]\n"
-    "                      [--json]\n"
+    "                      [--correct [--reversal MV]] [--json]\n"
     "  talvane-cli exercise make --out FILE.qex|- [--label TEXT] [--drug NAME=MOLAR]...\n"
     "                           [--ion NAME=MM]... [--with OTHER.qex]... [--groups N]\n"
     "  talvane-cli exercise key FILE.qex\n";

@@ -25,6 +25,7 @@ struct MeasureOptions {
 
 MeasureOptions ParseMeasureOptions(ArgumentList& args) {
     MeasureOptions options;
+    bool reversal = false;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
         if (item.Name == "--records") {
@@ -41,6 +42,12 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
             options.Session.ResponseWindowMs = ms;
         } else if (item.Name == "--out") {
             options.Out = args.fileNameOf(item);
+        } else if (item.Name == "--correct") {
+            ArgumentList::requireNoValue(item);
+            options.Session.NonLinearCorrection = true;
+        } else if (item.Name == "--reversal") {
+            options.Session.ReversalPotential = ParseNumber(args.valueOf(item), "--reversal");
+            reversal = true;
         } else if (item.Name == "--json") {
             ArgumentList::requireNoValue(item);
             options.Json = true;
@@ -49,6 +56,8 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
         }
     }
     ArgumentList::requireFile(options.Path, "measure");
+    if (reversal && !options.Session.NonLinearCorrection)
+        throw UsageError("--reversal: it sets the correction's reversal potential; add --correct");
     return options;
 }
 
@@ -83,14 +92,14 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     session.setRecords(std::move(records));
 
     const std::string csv =
-        MeasurementTableCsv(session.rows()) + "\n" + StatisticsCsv(session.summary(), false);
+        MeasurementTableCsv(session.rows()) + "\n" + GroupStatisticsCsv(session.groups(), false);
     if (!options.Out.empty()) {
         ReplacingFile target(options.Out);
         if (!target.WriteAll(csv) || !target.Commit())
             throw FileError("cannot write " + options.Out);
     }
     if (options.Json)
-        out << MeasurementJson(session.rows(), session.summary());
+        out << MeasurementJson(session.rows(), session.summary(), session.groups());
     else if (options.Out.empty())
         out << csv;
     return 0;

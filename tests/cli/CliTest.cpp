@@ -301,7 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"measure"}, "FILE is needed"},
         BadUsage{{"measure", "a", "--threshold", "-1"}, "not below 0 mV"},
         BadUsage{{"measure", "a", "--window", "x"}, "not a finite number"},
-        BadUsage{{"measure", "a", "--json=yes"}, "--json takes no value"}));
+        BadUsage{{"measure", "a", "--json=yes"}, "--json takes no value"},
+        BadUsage{{"measure", "a", "--reversal", "5"}, "add --correct"},
+        BadUsage{{"measure", "a", "--correct", "--reversal", "x"}, "not a finite number"}));
 
 // `measure` is the Measurements window's analysis on a file: the table and the statistics
 // as CSV, or the JSON object with one entry per record and the summary. The records'
@@ -365,6 +367,24 @@ TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
     EXPECT_EQ(text.rfind("Record,Resting potential (mV),", 0), 0u);
     EXPECT_NE(text.find("\nQuantity,Value\nRecords analysed (N),30\n"), std::string::npos);
     EXPECT_NE(text.find(",conditions not recorded,"), std::string::npos);
+
+    // The correction for non-linear summation, with the reversal potential given: the
+    // driving force is the reversal potential minus the group's resting potential.
+    json = Cli({"measure", file, "--json"});
+    const CliOutcome corrected =
+        Cli({"measure", file, "--json", "--correct", "--reversal", "-10"});
+    ASSERT_EQ(corrected.ExitCode, 0) << corrected.Err;
+    const auto number = [](const std::string& text, const std::string& key) {
+        const size_t at = text.find("\"groups\":");
+        const size_t from = text.find("\"" + key + "\":", at) + key.size() + 3;
+        return std::stod(text.substr(from, text.find_first_of(",}", from) - from));
+    };
+    EXPECT_NE(corrected.Out.find("\"nonlinear_corrected\":true"), std::string::npos);
+    EXPECT_NEAR(number(json.Out, "driving_force_mV") - number(corrected.Out, "driving_force_mV"),
+                10.0, 1e-9);
+    EXPECT_GT(number(corrected.Out, "m_direct"), number(json.Out, "m_direct"));
+    EXPECT_EQ(number(corrected.Out, "m_failures"), number(json.Out, "m_failures"));
+    EXPECT_GT(number(json.Out, "m_failures_se"), 0.0);
 }
 
 // Every message that echoes a name typed, a file name or text read from a file shows its

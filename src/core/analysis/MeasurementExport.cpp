@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/analysis/QuantalSummaryText.h"
+#include "core/datafile/Json.h"
 #include "core/model/Drugs.h"
 #include "core/numbers/NumberFormat.h"
 
@@ -66,6 +68,14 @@ std::string JsonNumber(const std::optional<double>& value) {
     return value && std::isfinite(*value) ? FormatPlainReal(*value) : "null";
 }
 
+// A JSON string, escaped by the project's JSON writer.
+std::string JsonString(std::string_view text) {
+    std::string out = WriteJson(JsonValue::String(std::string(text)));
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
 std::string JsonBool(bool value) {
     return value ? "true" : "false";
 }
@@ -86,7 +96,7 @@ std::string JsonConditions(const std::optional<RecordConditions>& c) {
     if (!c->Labels.empty()) {
         out += "\"exercise\":[";
         for (size_t i = 0; i < c->Labels.size(); ++i)
-            out += (i > 0 ? ",\"" : "\"") + c->Labels[i] + "\"";
+            out += (i > 0 ? "," : "") + JsonString(c->Labels[i]);
         out += "],";
     }
     for (size_t i = 0; i < Drugs().size(); ++i)
@@ -138,23 +148,39 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
     auto line = [&out](std::string_view label, const std::string& value) {
         AppendLine(out, {Cell(label), value});
     };
+    // Values that do not exist (no record analysed, no threshold or driving force found) are
+    // empty cells, never 0.
+    const bool any = a.N > 0;
+    const auto some = [](bool there, double value) {
+        return there ? std::optional<double>(value) : std::nullopt;
+    };
     line("Records analysed (N)", Integer(a.N));
     line("Records with an action potential left out", Integer(s.ActionPotentials));
-    line("Failure threshold (mV)", FormatPlainReal(s.Threshold));
+    line("Failure threshold (mV)", OptionalText(some(s.Threshold > 0, s.Threshold)));
     line("Failures (N0)", Integer(a.Failures));
-    line("Mean EPP amplitude (mV)", FormatPlainReal(a.Mean));
-    line("SD of EPP amplitude (mV)", FormatPlainReal(a.SD));
+    line("Mean EPP amplitude (mV)", OptionalText(some(any, a.Mean)));
+    line("SD of EPP amplitude (mV)", OptionalText(some(a.N > 1, a.SD)));
     line("CV of EPP amplitude", OptionalText(a.CV));
     line("Corrected for non-linear summation", a.NonLinearCorrected ? "yes" : "no");
-    line("Driving force E (mV)", FormatPlainReal(s.DrivingForce));
+    line("Driving force E (mV)", OptionalText(some(s.DrivingForce > 0, s.DrivingForce)));
     line("Miniatures found", Integer(a.Miniatures));
     line("Mean miniature amplitude (mV)", OptionalText(a.MiniatureAmplitude));
+    line("SE of mean miniature amplitude (mV)", OptionalText(a.MiniatureSE));
     line("Quantal size CV", OptionalText(a.QuantalCV));
     line("Noise variance of an amplitude (mV^2)", OptionalText(a.NoiseVariance));
     line("m by failures ln(N/N0)", OptionalText(a.FailuresM));
+    line("SE of m by failures", OptionalText(a.FailuresMSE));
     line("m by CV corrected", OptionalText(a.CvM));
+    line("SE of m by CV", OptionalText(a.CvMSE));
     line("m by CV 1/CV^2 uncorrected", OptionalText(a.CvMUncorrected));
     line("m direct mean EPP / mean miniature", OptionalText(a.DirectM));
+    line("SE of m direct", OptionalText(a.DirectMSE));
+    line("m direct, corrected for non-linear summation", OptionalText(s.CorrectedDirectM));
+    line("SE of m direct, corrected", OptionalText(s.CorrectedDirectMSE));
+    line("Binomial release probability p", OptionalText(a.BinomialP));
+    line("Binomial release sites n", OptionalText(a.BinomialN));
+    for (const std::string& warning : QuantalWarnings(s, '.'))
+        line("Warning", Cell(warning));
     if (withModelValues && s.Expected && s.Expected->Defined) {
         line("Expected release probability p (model)", FormatPlainReal(s.Expected->P));
         line("Expected release sites n (model)", FormatPlainReal(s.Expected->NSites));
@@ -170,6 +196,17 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
                 {FormatPlainReal(h.Edges[i]), FormatPlainReal(h.Edges[i + 1]), Integer(h.Counts[i]),
                  i < s.PoissonCounts.size() ? FormatPlainReal(s.PoissonCounts[i]) : ""});
         }
+    }
+    return out;
+}
+
+std::string GroupStatisticsCsv(std::span<const SessionGroup> groups, bool withModelValues) {
+    std::string out;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        AppendLine(out, {"Condition group", Cell(groups[i].Name)});
+        out += StatisticsCsv(groups[i].Summary, withModelValues);
     }
     return out;
 }
@@ -238,7 +275,8 @@ std::string RecordsCsv(std::span<const RecordValues> records,
     return out;
 }
 
-std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& s) {
+std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& s,
+                            std::span<const SessionGroup> groups) {
     std::string out = "{\"records\":[";
     for (size_t i = 0; i < rows.size(); ++i) {
         const MeasurementRow& row = rows[i];
@@ -257,6 +295,7 @@ std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionS
         out += ",\"half_decay_ms\":" + JsonNumber(m.HalfDecayTime);
         out += ",\"epp_mV\":" + JsonNumber(row.EvokedAmplitude);
         out += ",\"miniatures\":" + Integer(row.Miniatures);
+        out += ",\"group\":" + (row.Group >= 0 ? Integer(row.Group) : std::string("null"));
         out += ",\"conditions\":" + JsonConditions(row.Conditions) + "}";
     }
     const QuantalAnalysis& a = s.Quantal;
@@ -273,7 +312,50 @@ std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionS
     out += ",\"nonlinear_corrected\":" + JsonBool(a.NonLinearCorrected);
     out += ",\"conditions_unknown\":" + Integer(s.Unknown);
     out += ",\"unknown_taken_as_nerve\":" + JsonBool(s.UnknownTakenAsNerve);
-    out += "}}\n";
+    out += "},\"groups\":[";
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const SessionGroup& g = groups[i];
+        const SessionSummary& gs = g.Summary;
+        const QuantalAnalysis& q = gs.Quantal;
+        if (i > 0)
+            out += ",";
+        out += "{\"group\":" + Integer(static_cast<int>(i));
+        out += ",\"name\":" + JsonString(g.Name);
+        out += ",\"conditions\":" + JsonConditions(g.Group.Conditions);
+        out += ",\"sweep_ms\":" +
+               JsonNumber(g.Group.NumSamples * static_cast<double>(g.Group.SampleInterval) * 1e3);
+        out += ",\"records\":" + Integer(static_cast<int>(g.Group.Members.size()));
+        out += ",\"analysed\":" + Integer(q.N);
+        out += ",\"failures\":" + Integer(q.Failures);
+        out += ",\"action_potentials\":" + Integer(gs.ActionPotentials);
+        out += ",\"threshold_mV\":" +
+               JsonNumber(gs.Threshold > 0 ? std::optional<double>(gs.Threshold) : std::nullopt);
+        out += ",\"mean_epp_mV\":" +
+               JsonNumber(q.N > 0 ? std::optional<double>(q.Mean) : std::nullopt);
+        out += ",\"m_failures\":" + JsonNumber(q.FailuresM);
+        out += ",\"m_failures_se\":" + JsonNumber(q.FailuresMSE);
+        out += ",\"m_direct\":" + JsonNumber(q.DirectM);
+        out += ",\"m_direct_se\":" + JsonNumber(q.DirectMSE);
+        out += ",\"m_direct_corrected\":" + JsonNumber(gs.CorrectedDirectM);
+        out += ",\"m_direct_corrected_se\":" + JsonNumber(gs.CorrectedDirectMSE);
+        out += ",\"m_cv\":" + JsonNumber(q.CvM);
+        out += ",\"m_cv_se\":" + JsonNumber(q.CvMSE);
+        out += ",\"binomial_p\":" + JsonNumber(q.BinomialP);
+        out += ",\"binomial_n\":" + JsonNumber(q.BinomialN);
+        out += ",\"quantum_mV\":" + JsonNumber(q.MiniatureAmplitude);
+        out += ",\"quantum_se_mV\":" + JsonNumber(q.MiniatureSE);
+        out += ",\"quantum_cv\":" + JsonNumber(q.QuantalCV);
+        out += ",\"nonlinear_corrected\":" + JsonBool(q.NonLinearCorrected);
+        out +=
+            ",\"driving_force_mV\":" +
+            JsonNumber(gs.DrivingForce > 0 ? std::optional<double>(gs.DrivingForce) : std::nullopt);
+        out += ",\"warnings\":[";
+        const std::vector<std::string> warnings = QuantalWarnings(gs, '.');
+        for (size_t w = 0; w < warnings.size(); ++w)
+            out += (w > 0 ? "," : "") + JsonString(warnings[w]);
+        out += "]}";
+    }
+    out += "]}\n";
     return out;
 }
 

@@ -55,6 +55,8 @@ class SweepController {
     const SweepProgress& progress() const { return m_progress; }
     // StopSweeps was asked while sweeps are under way.
     bool stopping() const { return m_run.Sweeps > 0 && m_run.StopAsked; }
+    // A series of sweeps asked for by one request is under way (until its last is shown).
+    bool inSeries() const { return m_run.Sweeps > 0; }
     // Fast sweeps are under way: the timer should tick without its pacing.
     bool unpaced() const { return m_run.Sweeps > 0 && m_run.Pace == SweepPace::Fast; }
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "core/app/Annotations.h"
@@ -258,8 +259,19 @@ void TForm1::RefreshMeasurements() {
         return;
     if (m_measuredRecords == m_experiment->FileHeader.NumRecords)
         return;
+    // During a series the window, which analyses every record of its range again, catches up
+    // at most a few times a second, and never takes more than a quarter of the time; the end
+    // of the series brings it up to date (ShowSweepProgress).
+    if (m_controller->inSeries() && m_measureClock.isValid() &&
+        m_measureClock.elapsed() < m_measureInterval) {
+        return;
+    }
     m_measuredRecords = m_experiment->FileHeader.NumRecords;
+    QElapsedTimer took;
+    took.start();
     m_measurements->refresh();
+    m_measureInterval = std::max<qint64>(kMeasureIntervalMs, 3 * took.elapsed());
+    m_measureClock.start();
 }
 
 void TForm1::mnExportRecordsClick() {

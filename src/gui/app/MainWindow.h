@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
 
@@ -170,6 +171,11 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     // Brings the measurement window up to date when it is open and the records changed.
     void RefreshMeasurements();
     int m_measuredRecords = -1;
+    // When the Measurements window last caught up, and how long to wait until it next may
+    // during a series (ms).
+    static constexpr qint64 kMeasureIntervalMs = 300;
+    QElapsedTimer m_measureClock;
+    qint64 m_measureInterval = kMeasureIntervalMs;
     bool m_shownOnce = false;
 
   public:

@@ -63,6 +63,9 @@ void TForm1::ShowSweepProgress(const SweepProgress& progress) {
     if (Timer1 != nullptr && Timer1->interval() != interval)
         Timer1->setInterval(interval);
     UpdateRecordButton();
+    // A series ended: the Measurements window catches up with every record.
+    if (!m_controller->inSeries())
+        RefreshMeasurements();
     const std::string text = SweepStatusText(progress, m_experiment->decimalSeparator());
     if (text.empty())
         statusBar()->clearMessage();

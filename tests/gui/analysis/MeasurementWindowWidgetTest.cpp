@@ -190,8 +190,18 @@ void MeasurementWindowWidgetTest::tableShowsTheSessionsRows() {
              QStringLiteral("none"));
     QCOMPARE(model.text(kRecords - 1, MeasurementTableModel::kDrugsColumn),
              QStringLiteral("Tubocurarine 1E-006 M"));
+    // Each group of conditions has its summary; the student picks the normal bath's.
+    auto* groups = child<QComboBox>(window.get(), "cbGroup");
+    QCOMPARE(static_cast<size_t>(groups->count()), window->session().groups().size());
+    QVERIFY(groups->count() > 1);
+    QCOMPARE(static_cast<size_t>(groups->currentIndex()), window->session().selectedGroup());
+    emit groups->activated(0);
+    QCOMPARE(window->session().selectedGroup(), size_t{0});
     QCOMPARE(window->session().summary().ActionPotentials, kNormalNerve);
     QCOMPARE(child<QLabel>(window.get(), "lbActionPotentials")->text(), QStringLiteral("2"));
+    QVERIFY(child<QLabel>(window.get(), "lbWarnings")
+                ->text()
+                .contains(QStringLiteral("No record left")));
 }
 
 void MeasurementWindowWidgetTest::recordsWithoutConditionsAreAnalysedAndSaidSo() {
@@ -232,8 +242,8 @@ void MeasurementWindowWidgetTest::modelValuesOnlyWhenAsked() {
     item->setChecked(true);
     QVERIFY(expected->isVisible());
     QVERIFY(ShowModelValuesSetting());
-    // Records of several baths: no single expectation.
-    QCOMPARE(expected->text(), QStringLiteral("the records' conditions differ"));
+    // Records of several baths: the expectation of the group shown.
+    QCOMPARE(expected->text().toStdString(), window->session().summary().ExpectedText);
     child<QSpinBox>(window.get(), "sbFrom")->setValue(kNormalNerve + 1);
     child<QSpinBox>(window.get(), "sbTo")->setValue(kNormalNerve + kLowCaNerve);
     QCOMPARE(expected->text(), QStringLiteral("0.595 (p = 0.00794, n = 75)"));
@@ -245,6 +255,8 @@ void MeasurementWindowWidgetTest::modelValuesOnlyWhenAsked() {
 
 void MeasurementWindowWidgetTest::thresholdAndCorrectionChangeTheEstimates() {
     auto window = openWindow();
+    child<QSpinBox>(window.get(), "sbFrom")->setValue(kNormalNerve + 1);
+    child<QSpinBox>(window.get(), "sbTo")->setValue(kNormalNerve + kLowCaNerve);
     const SessionSummary automatic = window->session().summary();
     QVERIFY(automatic.Quantal.Failures > 0);
     auto* threshold = child<TValidatedEdit>(window.get(), "edThreshold");
@@ -270,7 +282,7 @@ void MeasurementWindowWidgetTest::thresholdAndCorrectionChangeTheEstimates() {
 void MeasurementWindowWidgetTest::csvAndCopyAreTheSessionsText() {
     auto window = openWindow();
     const std::string expected = MeasurementTableCsv(window->session().rows()) + "\n" +
-                                 StatisticsCsv(window->session().summary(), false);
+                                 GroupStatisticsCsv(window->session().groups(), false);
     QCOMPARE(window->csvText(), expected);
     const QString path = m_folder + QStringLiteral("/measurements.csv");
     QVERIFY(window->saveCsv(path));
