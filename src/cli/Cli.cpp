@@ -16,8 +16,8 @@ constexpr const char* kUsage =
     "                  [--exercise FILE.qex] [--seed N]\n"
     "  talvane-cli info FILE\n"
     "  talvane-cli export FILE [--records LIST] [--out CSV|-]\n"
-    "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS] [--out CSV]\n"
-    "                      [--correct [--reversal MV]] [--json]\n"
+    "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS]\n"
+    "                      [--out CSV|-] [--correct [--reversal MV]] [--json]\n"
     "  talvane-cli exercise make --out FILE.qex|- [--label TEXT] [--drug NAME=MOLAR]...\n"
     "                           [--ion NAME=MM]... [--with OTHER.qex]... [--groups N]\n"
     "  talvane-cli exercise key FILE.qex\n";

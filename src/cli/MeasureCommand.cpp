@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
         }
     }
     ArgumentList::requireFile(options.Path, "measure");
+    if (options.Out == "-" && options.Json)
+        throw UsageError("measure: --out - and --json would both write to the standard output");
     if (reversal && !options.Session.NonLinearCorrection)
         throw UsageError("--reversal: it sets the correction's reversal potential; add --correct");
     return options;
@@ -65,6 +68,14 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
 
 int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const MeasureOptions options = ParseMeasureOptions(args);
+    // "-" is the standard output, as for every command. A file is checked before the work.
+    const bool toFile = !options.Out.empty() && options.Out != "-";
+    std::optional<ReplacingFile> target;
+    if (toFile) {
+        target.emplace(options.Out);
+        if (target->handle() < 0)
+            throw FileError("cannot write " + options.Out + ": " + target->error());
+    }
     RecordFile file(options.Path);
     const TFileHeader& h = file.Header;
     if (h.NumRecords < 1)
@@ -93,15 +104,14 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
 
     const std::string csv =
         MeasurementTableCsv(session.rows()) + "\n" + GroupStatisticsCsv(session.groups(), false);
-    if (!options.Out.empty()) {
-        ReplacingFile target(options.Out);
-        if (!target.WriteAll(csv) || !target.Commit())
-            throw FileError("cannot write " + options.Out);
-    }
+    if (target && (!target->WriteAll(csv) || !target->Commit()))
+        throw FileError("cannot write " + options.Out + ": " + target->error());
     if (options.Json)
         out << MeasurementJson(session.rows(), session.summary(), session.groups());
-    else if (options.Out.empty())
+    else if (!toFile)
         out << csv;
+    if (!out.flush())
+        throw FileError("cannot write to the standard output");
     return 0;
 }
 

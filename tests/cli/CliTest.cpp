@@ -1,5 +1,10 @@
 #include "cli/Cli.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -297,6 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "a sequence number from 0 to 999999"},
         BadUsage{{"run", "--out", "OUT", "--seed", "-1"}, "a sequence number from 0 to 999999"},
         BadUsage{{"run", "--out", "OUT", "--seed", "x"}, "not a whole number"},
+        BadUsage{{"run", "--out", "OUT", "--comment", std::string(400, 'c')},
+                 "--comment: the file holds a comment of at most 3"},
         BadUsage{{"info"}, "FILE is needed"}, BadUsage{{"export", "a", "b"}, "one FILE only"},
         BadUsage{{"measure"}, "FILE is needed"},
         BadUsage{{"measure", "a", "--threshold", "-1"}, "not below 0 mV"},
@@ -434,6 +441,98 @@ TEST_F(CliTest, AFileThatCannotBeWrittenIsAnIoFailure) {
     CliOutcome outcome = Cli({"run", "--out", dir.file("missing/x.qel")});
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_NE(outcome.Err.find("cannot write"), std::string::npos) << outcome.Err;
+
+    // Records without their conditions are no success either, and nothing is written.
+    std::filesystem::create_directory(dir.file("y.conditions.json"));
+    outcome = Cli({"run", "--out", dir.file("y.qel")});
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Err.find(dir.file("y.conditions.json") + " Write - Failed ("),
+              std::string::npos)
+        << outcome.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("y.qel")));
+}
+
+// Interrupted (Ctrl+C) or terminated, `run` leaves no work file in the temporary folder and
+// no output, and ends as the signal ends a program.
+TEST_F(CliTest, RunEndedByASignalLeavesNothingBehind) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        const std::string temporary = dir.file("tmp" + std::to_string(signal));
+        std::filesystem::create_directory(temporary);
+        const std::string output = dir.file("long.qel");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("TMPDIR", temporary.c_str(), 1);
+            std::ostringstream out, err;
+            cli::RunCli({"run", "--out", output, "--sweeps", "100000", "--duration", "160"}, out,
+                        err);
+            _exit(0);
+        }
+        // Once the run has its work file, it is working.
+        for (int wait = 0; wait < 3000 && std::filesystem::is_empty(temporary); ++wait)
+            usleep(10000);
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << signal;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// The reading commands refuse a FIFO at once instead of waiting for a writer.
+TEST_F(CliTest, ReadersRefuseAFifoAtOnce) {
+    const std::string fifo = dir.file("pipe.qel");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* command : {"info", "export", "measure"}) {
+        const CliOutcome outcome = Cli({command, fifo});
+        EXPECT_EQ(outcome.ExitCode, 1) << command;
+        EXPECT_NE(outcome.Err.find(fifo + ": not a data file: it is a FIFO"), std::string::npos)
+            << outcome.Err;
+    }
+}
+
+// "-" is the standard output for every command that writes; a destination that cannot be
+// written is named with the reason, before any work.
+TEST_F(CliTest, ADashIsTheStandardOutputAndAFailedDestinationSaysWhy) {
+    const std::string file = dir.file("two.qel");
+    ASSERT_EQ(Cli({"run", "--out", file, "--sweeps", "2"}).ExitCode, 0);
+    const CliOutcome toFile = Cli({"measure", file});
+    const CliOutcome dash = Cli({"measure", file, "--out", "-"});
+    EXPECT_EQ(dash.ExitCode, 0) << dash.Err;
+    EXPECT_EQ(dash.Out, toFile.Out);
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    EXPECT_EQ(Cli({"measure", file, "--out", "-", "--json"}).ExitCode, 2);
+
+    const CliOutcome missing =
+        Cli({"measure", dir.file("none.qel"), "--out", dir.file("no/such/out.csv")});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Err.find("cannot write " + dir.file("no/such/out.csv") +
+                               ": no new file can be made in the folder " + dir.file("no/such") +
+                               ": No such file or directory"),
+              std::string::npos)
+        << missing.Err;
+}
+
+// Through a symbolic link, the conditions go beside the file the records went to, and the
+// commands that read the link find them there.
+TEST_F(CliTest, RunThroughALinkKeepsTheConditionsWithTheRecords) {
+    std::filesystem::create_directory(dir.file("real"));
+    ASSERT_EQ(Cli({"run", "--out", dir.file("real/e.qel"), "--ion", "Mg=5"}).ExitCode, 0);
+    std::filesystem::create_symlink("real/e.qel", dir.file("link.qel"));
+    CliOutcome run = Cli({"run", "--out", dir.file("link.qel"), "--ion", "Mg=1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find(", their conditions to " + dir.file("real/e.conditions.json") + "\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("link.conditions.json")));
+    CliOutcome info = Cli({"info", dir.file("link.qel")});
+    EXPECT_NE(info.Out.find("Conditions: from " + dir.file("real/e.conditions.json")),
+              std::string::npos)
+        << info.Out;
+    EXPECT_NE(info.Out.find("      145        5      110        2        1"), std::string::npos)
+        << info.Out;
 }
 
 // A valid header block for a one-channel file, with its keys replaced as given.

@@ -99,10 +99,19 @@ ConditionsFileResult Ignored(std::string path, std::string problem) {
 }  // namespace
 
 std::string ConditionsPathFor(const std::string& experimentPath) {
+    // Through a symbolic link (or a chain of them) the conditions belong beside the file the
+    // records are in, where the writer puts them.
     std::filesystem::path path(experimentPath);
+    std::error_code error;
+    for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
     if (path.has_filename() && path.filename() != "." && path.filename() != "..")
         return path.replace_extension(".conditions.json").string();
-    return experimentPath + ".conditions.json";
+    return path.string() + ".conditions.json";
 }
 
 std::optional<RecordsIdentity> IdentifyRecords(const TFileHeader& header, int count) {

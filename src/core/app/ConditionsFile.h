@@ -54,7 +54,8 @@ inline constexpr int kConditionsVersion = 3;  // the newest; versions 1 and 2 ar
 inline constexpr int64_t kMaxConditionsFileBytes = int64_t{16} << 20;
 
 // NAME.conditions.json beside NAME.qel (the last extension, whatever it is, is replaced;
-// a name without one gets ".conditions.json" appended).
+// a name without one gets ".conditions.json" appended). A symbolic link is followed to the
+// file it names, whose folder the conditions go to.
 std::string ConditionsPathFor(const std::string& experimentPath);
 
 // What names the records a conditions file describes.

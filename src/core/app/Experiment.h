@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app/DisplayedRecords.h"
@@ -75,6 +76,12 @@ class Experiment {
     // Writes the header one last time, then closes and deletes the work file.
     void EndExperiment();
 
+    // Record n's conditions, in Conditions and beside the work file, where a crash leaves them
+    // for the next start to offer back.
+    void NoteConditions(int n, const RecordConditions& conditions);
+    // Conditions (as a load set them) all noted beside the work file.
+    void NoteAllConditions();
+
     // Writes the work file's header block, telling the user of failures.
     bool SaveFileHeader();
     // Record n of the work file; nothing of the experiment changes. Empty when it cannot be
@@ -88,9 +95,10 @@ class Experiment {
     // when the file holds no record). False, after " Write - Failed " has been shown, when the
     // file could not be written.
     bool SaveRecordAnnotation(const std::string& text);
-    // Asks "Un-saved records will be lost! Proceed?" when the work file holds unsaved records.
-    // True when there are none or the user answered Yes.
-    bool ConfirmDiscardUnsaved();
+    // Asks "Un-saved records will be lost! Proceed?" when the work file holds unsaved records,
+    // followed by `more` (after a blank line) when given. True when there are none or the user
+    // answered Yes.
+    bool ConfirmDiscardUnsaved(std::string_view more = {});
 
     char decimalSeparator() const { return m_separator; }
     Prompter& prompter() { return m_prompter; }

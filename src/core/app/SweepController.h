@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -119,6 +120,9 @@ class SweepController {
     void RequestDisplay();
     // Quantises the duration and starts a sweep (a new work file for a new length).
     bool StartSweep();
+    // What a new experiment for records of `numSamples` would undo of the bath and drugs the
+    // student set, in words; empty when they are the normal ones.
+    std::string BathUndoneText(int numSamples) const;
     // Ends the sweeps of the last click and says how far they came.
     void EndRun(SweepProgress::Stage stage);
     void ShowRunning(int percent);

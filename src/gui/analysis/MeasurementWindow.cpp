@@ -360,11 +360,13 @@ bool MeasurementWindow::exportChart(const ChartWidget& chart, const QString& pat
         PictureFormatOfPath(path) == PictureFormat::Svg ? PictureFormat::Svg : PictureFormat::Png;
     const QSize size(std::max(chart.width(), kMinExportWidth),
                      std::max(chart.height(), kMinExportHeight));
+    std::string problem;
     const bool written = WritePictureFile(
         path, format, size, [&chart](QPainter& painter, QSize at) { chart.render(painter, at); },
-        title);
+        title, &problem);
     if (!written)
-        m_experiment.prompter().Warn("The plot could not be written to " + path.toStdString());
+        m_experiment.prompter().Warn("The plot could not be written to " + path.toStdString() +
+                                     (problem.empty() ? "" : " (" + problem + ")"));
     return written;
 }
 

@@ -171,6 +171,10 @@ void TForm1::CreateControls() {
     EdRecord = Named(new QLineEdit(QStringLiteral(" "), client), "EdRecord");
     EdRecord->setGeometry(480, 8, 97, 24);
     EdRecord->setMaxLength(kRecordNoteLength);
+    // The box's two uses, where the student types.
+    EdRecord->setToolTip(
+        QStringLiteral("Note for the next sweeps: type it, then Do Sweep.\n"
+                       "Enter also relabels the record on the display."));
     connect(edIdentLine, &QLineEdit::textChanged, this, &TForm1::edIdentLineChange);
     connect(EdRecord, &QLineEdit::textChanged, this, &TForm1::edIdentLineChange);
     EdRecord->installEventFilter(this);

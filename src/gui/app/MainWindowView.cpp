@@ -141,6 +141,10 @@ void TForm1::ExperimentReset(bool workFileCreated) {
     RefreshMeasurements();
     setWindowTitle(ProgramCaption());
     CursorMemo->setPlainText(QStringLiteral("\n"));
+    // The panel shows the normal bath the new experiment's sweeps use (once on the screen;
+    // its first showing builds it).
+    if (isVisible())
+        UpdateStatusPanel();
     // No cursor line is on the empty display until the next records are drawn.
     lbZeroCursor->hide();
     if (!workFileCreated)

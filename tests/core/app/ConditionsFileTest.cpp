@@ -358,19 +358,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "it is larger than 16 MiB"}),
     [](const ::testing::TestParamInfo<Mismatch>& info) { return info.param.Name; });
 
-TEST_F(ConditionsFileTest, ASaveWhoseConditionsCannotBeWrittenSavesTheRecordsAndSaysSo) {
+// Records without their conditions are no save: nothing is replaced (the old file keeps what
+// describes it), the records stay unsaved, and the student is told why.
+TEST_F(ConditionsFileTest, ASaveWhoseConditionsCannotBeWrittenSavesNothingAndSaysSo) {
     RecordThreeSweeps();
+    WriteBytes(path, {'o', 'l', 'd'});
     std::filesystem::create_directory(conditionsPath);
-    EXPECT_TRUE(SaveExperimentAs(experiment, path));
-    EXPECT_FALSE(experiment.FileHeader.Unsaved);
-    EXPECT_EQ(ReadBytes(path).size(), 512u + 3 * 1024u);
+    EXPECT_FALSE(SaveExperimentAs(experiment, path));
+    EXPECT_TRUE(experiment.FileHeader.Unsaved);
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     ASSERT_EQ(prompter.warnings.size(), 1u);
-    EXPECT_EQ(prompter.warnings[0].rfind("The records were saved, but their conditions could not "
-                                         "be written to " +
-                                             conditionsPath,
-                                         0),
-              0u)
-        << prompter.warnings[0];
+    EXPECT_EQ(prompter.warnings[0], conditionsPath + " Write - Failed (" + conditionsPath +
+                                        " is a folder): the experiment was not saved.");
 }
 
 TEST(ConditionsJson, EveryValueTheProgramRecordsReadsBackExactly) {

@@ -251,9 +251,13 @@ TEST_F(ExerciseTest, ANewWorkFileKeepsTheExerciseAndNewExperimentEndsIt) {
     experiment.Exercise.SetStudentDrug(experiment.Model, kTTX, 1e-8f);
 
     // Another sweep length replaces the work file: the exercise goes on, the student's drugs
-    // go with the reset as they always do.
+    // go with the reset as they always do, once the student has been told so.
     inputs.DisplayDuration = 0.00512f;
+    prompter.answers = {true};
     SweepSamples();
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_NE(prompter.questions[0].find("TTX= 1E-008M will be undone"), std::string::npos)
+        << prompter.questions[0];
     EXPECT_EQ(experiment.FileHeader.NumSamples, 512);
     EXPECT_TRUE(experiment.Exercise.active());
     EXPECT_EQ(experiment.Model.TubConc, 2.5e-7f);

@@ -381,8 +381,12 @@ void MeasurementWindowWidgetTest::chartsExportedAsPngAndSvg() {
 
     const QString nowhere = m_folder + QStringLiteral("/missing/plot.png");
     QVERIFY(!window->exportPlot(nowhere));
-    QCOMPARE(m_run->prompter.warnings,
-             std::vector<std::string>{"The plot could not be written to " + nowhere.toStdString()});
+    // The designed text, then why.
+    QCOMPARE(
+        m_run->prompter.warnings,
+        std::vector<std::string>{"The plot could not be written to " + nowhere.toStdString() +
+                                 " (no new file can be made in the folder " +
+                                 m_folder.toStdString() + "/missing: No such file or directory)"});
 }
 
 void MeasurementWindowWidgetTest::nothingClippedAt800By560() {
