@@ -282,7 +282,7 @@ int RunExperiment(const RunOptions& options, const TerminationHeld& held, std::o
             experiment.StartSequence(*options.Seed);
         else
             controller.NewExperiment(*options.Seed);
-        RunUntilIdle(controller);
+        RunUntilIdle(controller, held);
     }
 
     // The drug dialog, once per drug (on top of an exercise's); the ion dialog, whose fields
