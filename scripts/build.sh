@@ -18,6 +18,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation xvfb xauth xdotool imagemagick poppler-utils
     clang libclang-rt-14-dev clang-format
+    libsodium-dev
     emscripten chromium
 )
 # node comes with emscripten; npm (for the browser tests' pinned puppeteer-core) only where a

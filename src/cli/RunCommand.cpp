@@ -18,6 +18,7 @@
 #include "core/datafile/DataFile.h"
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
+#include "core/model/RandomDeviates.h"
 #include "core/model/SweepComputation.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/numbers/NumberParse.h"
@@ -40,6 +41,7 @@ struct RunOptions {
     std::optional<Exercise> OpenedExercise;  // --exercise FILE
     std::optional<std::string> Comment;
     std::optional<std::string> Note;
+    std::optional<uint32_t> Seed;  // --seed N: the group's random sequence
 };
 
 std::string CheckedText(const std::string& text, std::string_view what) {
@@ -107,6 +109,12 @@ RunOptions ParseRunOptions(ArgumentList& args) {
             if (!read.Value)
                 throw FileError(Printable(read.Problem));
             options.OpenedExercise = std::move(read.Value);
+        } else if (name == "--seed") {
+            const long long seed = ParseInteger(args.valueOf(item), "--seed");
+            if (seed < 0 || seed > kMaxSequence)
+                throw UsageError(
+                    "--seed: a sequence number from 0 to 999999 (0: the designed one)");
+            options.Seed = static_cast<uint32_t>(seed);
         } else if (name == "--comment") {
             options.Comment = CheckedText(args.valueOf(item), "--comment");
         } else if (name == "--note") {
@@ -262,9 +270,18 @@ int RunExperiment(const RunOptions& options, const TerminationHeld& held, std::o
     controller.NewExperiment();
     RunUntilIdle(controller, held);
 
-    // Open Exercise, as the window's: a new experiment with the exercise applied.
+    // Open Exercise, as the window's: a new experiment with the exercise applied. Its
+    // group's sequence, when it has one, is started unless --seed names another.
     if (options.OpenedExercise) {
         controller.StartExercise(*options.OpenedExercise);
+        RunUntilIdle(controller, held);
+    }
+    // File > New Experiment with Sequence Number.
+    if (options.Seed) {
+        if (options.OpenedExercise)
+            experiment.StartSequence(*options.Seed);
+        else
+            controller.NewExperiment(*options.Seed);
         RunUntilIdle(controller, held);
     }
 

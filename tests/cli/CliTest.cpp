@@ -85,6 +85,36 @@ TEST_F(CliTest, TheSameActionsGiveTheSameBytes) {
               "low Ca          ");
 }
 
+// A group's sequence number: the same steps give the group the same records, and another
+// group other records; 0 is the designed sequence every start follows.
+TEST_F(CliTest, ASequenceNumberGivesAGroupRecordsOfItsOwnAgainAndAgain) {
+    const std::vector<std::string> steps = {"--sweeps", "2",          "--stimulus",
+                                            "nerve",    "--duration", "5.12"};
+    const auto run = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"run", "--out", dir.file(name)};
+        args.insert(args.end(), steps.begin(), steps.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliOutcome outcome = Cli(args);
+        EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+        return ReadBytes(dir.file(name));
+    };
+    const auto seven = run("seven.qel", {"--seed", "7"});
+    EXPECT_EQ(run("seven-again.qel", {"--seed=7"}), seven);
+    EXPECT_NE(run("eight.qel", {"--seed", "8"}), seven);
+    const auto designed = run("designed.qel", {});
+    EXPECT_NE(designed, seven);
+    EXPECT_EQ(run("zero.qel", {"--seed", "0"}), designed);
+    // The number is in the conditions; the designed sequence's conditions stay as they were.
+    const auto text = [&](const std::string& name) {
+        const std::vector<uint8_t> bytes = ReadBytes(dir.file(name));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_NE(text("seven.conditions.json").find("\"sequence\": 7"), std::string::npos);
+    EXPECT_EQ(text("zero.conditions.json"), text("designed.conditions.json"));
+    EXPECT_NE(text("designed.conditions.json").find("\"version\": 1"), std::string::npos);
+    EXPECT_EQ(text("designed.conditions.json").find("sequence"), std::string::npos);
+}
+
 TEST_F(CliTest, NerveStimulusGivesAnActionPotentialAndNoStimulusDoesNot) {
     std::string nerve = dir.file("nerve.qel"), rest = dir.file("rest.qel");
     ASSERT_EQ(Cli({"run", "--out", nerve, "--stimulus", "nerve"}).ExitCode, 0);
@@ -268,6 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"run", "--out", "OUT", "--ion", "Mg=-1"}, "must not be negative"},
         BadUsage{{"run", "--out", "OUT", "--note", "caf\xc3\xa9"}, "printable ASCII"},
         BadUsage{{"run", "--out", "-"}, "--out needs a file name"},
+        BadUsage{{"run", "--out", "OUT", "--seed", "1000000"},
+                 "a sequence number from 0 to 999999"},
+        BadUsage{{"run", "--out", "OUT", "--seed", "-1"}, "a sequence number from 0 to 999999"},
+        BadUsage{{"run", "--out", "OUT", "--seed", "x"}, "not a whole number"},
         BadUsage{{"run", "--out", "OUT", "--comment", std::string(400, 'c')},
                  "--comment: the file holds a comment of at most 3"},
         BadUsage{{"info"}, "FILE is needed"}, BadUsage{{"export", "a", "b"}, "one FILE only"},

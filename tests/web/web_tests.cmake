@@ -10,13 +10,13 @@ add_subdirectory(${googletest_source} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FRO
 find_program(NODE_EXECUTABLE node REQUIRED)
 
 # The core's tests of what the browser edition computes, reads and writes: numbers, the
-# recording constants, the data file, the model, the experiment and its sweeps, the analysis.
-# Not the safe writer's nor the experiment file's, which test FIFOs, devices, file attributes
-# and permissions that a browser does not have (the records' identity check and the browser
-# tests save and load in the WebAssembly build instead). The
+# recording constants, text (UTF-8 and its escaping), the data file, the model, the experiment
+# and its sweeps, the analysis. Not the safe writer's nor the experiment file's, which test
+# FIFOs, devices, file attributes and permissions that a browser does not have (the records'
+# identity check and the browser tests save and load in the WebAssembly build instead). The
 # tests themselves are compiled without optimisation (quicker to build); the core as shipped.
 set(web_core_test_sources)
-foreach(folder numbers recording datafile model app analysis)
+foreach(folder numbers text recording datafile model app analysis)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/${folder}/*Test.cpp)
     list(APPEND web_core_test_sources ${found})
 endforeach()

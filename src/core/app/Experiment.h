@@ -43,7 +43,10 @@ class Experiment {
     // header (RecordHeader) is the base of the next stored sweep's header.
     Record CurrentRecord;
     TDisplayedRecords DisplayedRecords;
-    RandomDeviates Random;            // starts at seed 0 with every run, never reseeded
+    RandomDeviates Random;  // starts at seed 0 with every run; reseeded only by StartSequence
+    // The group's random sequence the generator was last started at (StartSequence); 0, the
+    // designed sequence, until then. New Experiment keeps it: the generator goes on.
+    uint32_t Sequence = 0;
     RecordConditionsList Conditions;  // bath, drugs and stimulus of each record of this run
     // The coded exercise open, if any: its hidden conditions are in Model, on top of which the
     // student works. Every reset applies it again; New Experiment ends it.
@@ -60,6 +63,11 @@ class Experiment {
     // rewritten with the duration actually recorded. False when no work file could be created
     // ("Cannot open work file!" has then been shown); the reset happens all the same.
     bool NewExperiment(float& displayDuration);
+    // Starts the random generator at the start of sequence `sequence` (0: the designed one).
+    void StartSequence(uint32_t sequence) {
+        Sequence = sequence;
+        Random.StartSequence(sequence);
+    }
     // DefaultModel := Model, once, right after the first reset.
     void SnapshotDefaults() { DefaultModel = Model; }
     // The ranges of "Zoom Out": every recorded channel shows its full range, and the next

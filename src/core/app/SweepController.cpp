@@ -185,10 +185,17 @@ void SweepController::NewExperiment() {
     ResetExperiment();
 }
 
+void SweepController::NewExperiment(uint32_t sequence) {
+    NewExperiment();
+    m_experiment.StartSequence(sequence);
+}
+
 void SweepController::StartExercise(const Exercise& exercise) {
     m_experiment.Exercise.Clear();
     ResetExperiment();
     m_experiment.Exercise.Start(m_experiment.Model, exercise);
+    if (exercise.Sequence != 0)
+        m_experiment.StartSequence(exercise.Sequence);
 }
 
 void SweepController::ResetExperiment() {
@@ -335,6 +342,7 @@ bool SweepController::ComputeChunk() {
         header.NumChannels = 1;
         m_sweepConditions =
             e.Exercise.Shown(RecordConditions::Capture(e.Model, m_inputs.stimulusMode()));
+        m_sweepConditions.Sequence = e.Sequence;
     }
     if (chunk.Fault) {
         AbandonSweep(chunk.FaultMessage);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +65,11 @@ class SweepController {
     // experiment's comment line is kept for the new one; the scroll bar and the record field
     // show no record. An open exercise ends.
     void NewExperiment();
+    // The same, then the random generator started at the group's sequence `sequence`
+    // (RandomDeviates.h; 0 the designed one), as at the program's start.
+    void NewExperiment(uint32_t sequence);
     // Open Exercise: the new-experiment reset, then `exercise` (free of ExerciseProblem)
-    // applied to the default preparation.
+    // applied to the default preparation, and its group's sequence started when it has one.
     void StartExercise(const Exercise& exercise);
     // Makes `text` the experiment's comment line, in the file header and in the window.
     void SetIdentLine(const std::string& text);

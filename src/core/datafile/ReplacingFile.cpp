@@ -164,8 +164,9 @@ void RemoveStaleNewFiles(int folder, const std::string& name) {
 int CreateUnique(int folder, const std::string& stem, std::string& name) {
     static constexpr std::string_view kLetters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr size_t kRandomLetters = 6;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
+        unsigned char random[kRandomLetters];
         if (getentropy(random, sizeof random) != 0)
             return -1;
         name = stem;

@@ -136,6 +136,14 @@ void TForm1::New1Click() {
     AfterModalDialog();
 }
 
+void TForm1::mnNewSequenceClick() {
+    m_controller->StopSweeps();
+    const std::optional<uint32_t> sequence = AskSequenceNumber(this);
+    if (sequence && m_experiment->ConfirmDiscardUnsaved())
+        m_controller->NewExperiment(*sequence);
+    AfterModalDialog();
+}
+
 void TForm1::ZoomOut1Click() {
     m_controller->ZoomOut();
 }

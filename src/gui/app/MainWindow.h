@@ -67,6 +67,9 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     // Handlers, named after their control and event.
     void bRecordClick();
     void New1Click();
+    // "New Experiment with Sequence Number...": asks for the number, then (once unsaved
+    // records may be lost) a new experiment whose random events follow that sequence.
+    void mnNewSequenceClick();
     void ZoomOut1Click();
     void ckAutoEraseClick();
     void ZoomInOut1Click();
@@ -256,6 +259,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     QAction* About1 = nullptr;
     QAction* mnTeachersGuide = nullptr;
     QAction* mnLabReport = nullptr;
+    QAction* mnNewSequence = nullptr;
 };
 
 }  // namespace talvane

@@ -255,6 +255,8 @@ void TForm1::CreateMenus() {
     mnOpenExercise =
         file->addAction(QStringLiteral("Open E&xercise..."), this, &TForm1::mnOpenExerciseClick);
     mnLabReport = file->addAction(QStringLiteral("Lab Report..."), this, &TForm1::mnLabReportClick);
+    mnNewSequence = file->addAction(QStringLiteral("New Experiment with Sequence &Number..."), this,
+                                    &TForm1::mnNewSequenceClick);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInOut1 = view->addAction(QStringLiteral("&Zoom In"), this, &TForm1::ZoomInOut1Click);
@@ -309,7 +311,8 @@ void TForm1::CreateMenus() {
                                                       {mnMeasurements, "mnMeasurements"},
                                                       {mnTeachersGuide, "mnTeachersGuide"},
                                                       {mnOpenExercise, "mnOpenExercise"},
-                                                      {mnLabReport, "mnLabReport"}};
+                                                      {mnLabReport, "mnLabReport"},
+                                                      {mnNewSequence, "mnNewSequence"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 }

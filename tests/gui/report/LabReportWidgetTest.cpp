@@ -220,11 +220,14 @@ class LabReportTest : public QObject {
         window.timer()->stop();
         window.OpenExperimentFile(QString::fromStdString(file));
 
-        // The new item ends the File menu.
+        // The new item follows Open Exercise, in the order the items were added after Exit.
         QMenu* fileMenu = window.menuBar()->actions().front()->menu();
         QVERIFY(fileMenu != nullptr);
-        QCOMPARE(fileMenu->actions().back()->text(), QStringLiteral("Lab Report..."));
-        QCOMPARE(fileMenu->actions().back()->objectName(), QStringLiteral("mnLabReport"));
+        const QList<QAction*> items = fileMenu->actions();
+        const qsizetype report = items.indexOf(window.mnOpenExercise) + 1;
+        QVERIFY(report > 0 && report < items.size());
+        QCOMPARE(items[report]->text(), QStringLiteral("Lab Report..."));
+        QCOMPARE(items[report]->objectName(), QStringLiteral("mnLabReport"));
 
         // The records on display are offered first.
         const int shown = window.experiment().FileHeader.RecordNum;
