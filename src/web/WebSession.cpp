@@ -21,6 +21,7 @@
 #include "core/display/TraceGeometry.h"
 #include "core/model/Drugs.h"
 #include "core/model/IonFieldText.h"
+#include "core/model/Ions.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane::web {
@@ -228,12 +229,14 @@ val IonTextsVal(const IonFieldTexts& texts, const IonRows& fixed) {
 val WebSession::ionDialogShown() {
     const IonRows fixed = m_experiment.Exercise.FixedIons();
     IonFieldTexts texts = ConcentrationTexts(m_experiment.Model, '.');
-    // An ion the exercise fixes shows nothing of its value, nor of the potential it gives.
+    // An ion the exercise fixes shows nothing of its value, nor of the potential it gives, nor
+    // of a value computed from it (the internal Cl- a sweep sets from the K+ potential).
+    const IonRows internalHidden = InternalsHidden(fixed);
     for (std::size_t row = 0; row < texts.External.size(); ++row) {
-        if (fixed[row]) {
+        if (fixed[row])
             texts.External[row] = "hidden";
-            texts.Internal[row].clear();
-        }
+        if (internalHidden[row] && Ions()[row].In != nullptr)
+            texts.Internal[row] = fixed[row] ? "" : "hidden";
     }
     UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
     return IonTextsVal(texts, fixed);

@@ -257,6 +257,29 @@ test('an exercise opens and shows only its labels', async () => {
     await context.close();
 });
 
+test('with K+ fixed by an exercise the Ions dialog hides K+, and the internal Cl- computed from it', async () => {
+    const exercise = path.join(work, 'solution.qex');
+    execFileSync(cli, ['exercise', 'make', '--out', exercise, '--label', 'Solution B', '--ion', 'K=20']);
+    const { page, seen, context } = await openPage();
+    await chooseFiles(page, 'Open Exercise...', exercise);
+    await page.waitForFunction(() => talvane.session.exerciseCaption() !== '');
+    await page.click(aria('button', 'Ions'));
+    const shown = async (name) => page.$eval(aria('textbox', name), (e) => e.value.trim());
+    assert.equal(await shown('K External'), 'hidden');
+    assert.equal(await shown('K Internal'), '');
+    assert.equal(await shown('K V.Rev'), '');
+    assert.equal(await shown('Cl Internal'), 'hidden');
+    assert.equal(await shown('Cl V.Rev'), '');
+    assert.match(await shown('Na V.Rev'), /mV/);
+    // Enter in a field recomputes the potentials: still nothing of Cl-.
+    await page.focus(aria('textbox', 'Na External'));
+    await page.keyboard.press('Enter');
+    assert.equal(await shown('Cl V.Rev'), '');
+    assert.equal(await shown('Cl Internal'), 'hidden');
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
 test('the Measurements view shows the numbers of measure --json', async () => {
     const file = nativeRun('epps.qel', '--stimulus', 'nerve', '--drug', 'tub=1e-6', '--sweeps', '6');
     const truth = JSON.parse(execFileSync(cli, ['measure', '--json', file], { encoding: 'utf8' }));
