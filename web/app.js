@@ -7,6 +7,7 @@ import { download, readBytes, keptWork, keepWork, forgetWork } from './files.js'
 const $ = (id) => document.getElementById(id);
 const kTickInterval = 20;  // ms, the designed pace of a live sweep
 const kFastSlice = 40;     // ms of fast ticks before the browser may paint
+const kKeptName = 'work-in-progress.qel';  // the records the browser's storage keeps
 
 const display = new TraceCanvas($('pbDisplay'));
 const ui = {
@@ -105,6 +106,7 @@ const page = {
     },
 };
 
+let core = null;
 let session = null;
 
 function refreshStatus() {
@@ -162,26 +164,30 @@ async function keepWorkInProgress() {
         document.body.dataset.keptRecords = '0';
         return;
     }
-    const copy = session.keepCopy('work-in-progress.qel');
+    const copy = session.keepCopy(kKeptName);
     if (!copy)
         return;
     await keepWork({ qel: copy.qel, conditions: copy.conditions, records, time: Date.now() });
     document.body.dataset.keptRecords = String(records);
 }
 
+// The desktop's question about a work file left behind, and what it does after: the records
+// come back unsaved, the caption says "(recovered)" and Save is offered at once. No forgets them.
 async function offerKeptWork() {
     const work = await keptWork();
     if (!work || !work.qel)
         return;
-    const question = `The browser kept ${work.records} unsaved record${work.records === 1 ? '' : 's'} ` +
-        `from ${new Date(work.time).toLocaleString()}. Recover them?`;
-    if (window.confirm(question)) {
-        if (session.load('work-in-progress.qel', work.qel, work.conditions ?? null))
-            session.markUnsaved();
+    const question = core.Session.recoverQuestion(kKeptName, work.records, work.time / 1000);
+    if (!window.confirm(question)) {
+        await forgetWork();
+        return;
+    }
+    if (session.recover(kKeptName, work.qel, work.conditions ?? null)) {
         ui.keptRecords = session.numRecords();
+        document.body.dataset.keptRecords = String(ui.keptRecords);
+        document.title = 'The Talvane - (recovered)';
         refreshStatus();
-    } else {
-        forgetWork();
+        saveExperiment();
     }
 }
 
@@ -590,7 +596,7 @@ function wireControls() {
 }
 
 async function start() {
-    const core = await TalvaneCore();
+    core = await TalvaneCore();
     session = new core.Session(page);
     $('Version').textContent = core.versionText();
     buildDrugMenu();

@@ -54,7 +54,8 @@ EMSCRIPTEN_BINDINGS(talvane) {
         .function("load", &WebSession::load)
         .function("keepCopy", &WebSession::keepCopy)
         .function("openExercise", &WebSession::openExercise)
-        .function("markUnsaved", &WebSession::markUnsaved)
+        .class_function("recoverQuestion", &WebSession::recoverQuestion)
+        .function("recover", &WebSession::recover)
         .function("confirmDiscardUnsaved", &WebSession::confirmDiscardUnsaved)
         .function("numRecords", &WebSession::numRecords)
         .function("unsaved", &WebSession::unsaved);

@@ -16,6 +16,7 @@
 #include "core/app/ConditionsFile.h"
 #include "core/app/ExerciseFile.h"
 #include "core/app/ExperimentFile.h"
+#include "core/app/WorkFileRecovery.h"
 #include "core/controls/EntryFields.h"
 #include "core/display/CursorDrag.h"
 #include "core/display/TraceGeometry.h"
@@ -342,6 +343,22 @@ bool WebSession::load(const std::string& name, val qel, val conditions) {
         m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
     m_controller.RequestFullRedraw();
     return loaded;
+}
+
+std::string WebSession::recoverQuestion(const std::string& name, int records, double changedAt) {
+    LeftWorkFile left;
+    left.Path = FileNameOf(name);
+    left.Records = records;
+    left.ChangedAt = static_cast<int64_t>(changedAt);
+    return RecoverQuestion(left);
+}
+
+bool WebSession::recover(const std::string& name, val qel, val conditions) {
+    if (!load(name, std::move(qel), std::move(conditions)))
+        return false;
+    m_experiment.ExperimentFileName.clear();
+    m_experiment.FileHeader.Unsaved = m_experiment.FileHeader.NumRecords > 0;
+    return true;
 }
 
 bool WebSession::openExercise(const std::string& name, val bytes) {

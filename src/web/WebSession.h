@@ -123,8 +123,14 @@ class WebSession final : public TraceDrawing,
     // The same bytes as save(), for the browser's storage of the work in progress: the
     // experiment still counts as unsaved and keeps its file name.
     emscripten::val keepCopy(const std::string& name);
-    // Records recovered from the browser's storage count as not saved.
-    void markUnsaved() { m_experiment.FileHeader.Unsaved = true; }
+    // The question the page asks when it opens and the browser's storage holds records kept
+    // by keepCopy() under `name` (`records` of them, last changed at `changedAt`, s since
+    // 1970): the desktop's question about a work file its program left behind.
+    static std::string recoverQuestion(const std::string& name, int records, double changedAt);
+    // Loads those records (`qel`, `conditions` as for load()) as the desktop recovers a left
+    // work file: unsaved, and named by no file. False, after the window's message, when they
+    // cannot be loaded.
+    bool recover(const std::string& name, emscripten::val qel, emscripten::val conditions);
     // Open Exercise: `bytes` (Uint8Array) as the exercise file NAME, with the window's
     // message when it is not one, and its question about unsaved records. True when started.
     bool openExercise(const std::string& name, emscripten::val bytes);

@@ -220,24 +220,67 @@ test('bad files give the desktop\'s messages', async () => {
     }
 });
 
-test('a reload after sweeps offers the records back', async () => {
+// The minutes from `from` to `to` as the question shows them (local time, "2026-12-15 19:58").
+function minutesBetween(from, to) {
+    const shown = [];
+    const pad = (n) => String(n).padStart(2, '0');
+    for (let t = from - (from % 60000); t <= to; t += 60000) {
+        const d = new Date(t);
+        shown.push(`${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}`);
+    }
+    return shown;
+}
+
+test('a reload after sweeps offers the records back with the desktop\'s question, then Save', async () => {
     const { page, context } = await openPage();
+    const from = Date.now();
     await page.click(aria('radio', 'Stimulate Nerve'));
     await sweep(page, 3);
     await page.waitForSelector('body[data-kept-records="3"]');
-    const offered = [];
-    page.removeAllListeners('dialog');
-    page.on('dialog', async (d) => {
-        if (d.type() === 'confirm')
-            offered.push(d.message());
-        await d.accept();
-    });
+    const to = Date.now();
+    const asked = [];
+    const answerWith = (answers) => {
+        page.removeAllListeners('dialog');
+        page.on('dialog', async (d) => {
+            if (d.type() === 'beforeunload') {  // leaving with unsaved records: leave
+                await d.accept();
+                return;
+            }
+            asked.push([d.type(), d.message()]);
+            if (answers(d.type()))
+                await d.accept();
+            else
+                await d.dismiss();
+        });
+    };
+    // Yes to the question; the save prompt that follows is cancelled.
+    answerWith((type) => type === 'confirm');
     await page.reload();
     await page.waitForSelector('body[data-ready=true]');
     await page.waitForFunction(() => talvane.session.numRecords() === 3 && talvane.session.idle());
-    assert.equal(offered.length, 1);
-    assert.match(offered[0], /3 unsaved records/);
+    assert.equal(asked.length, 2);
+    const [kind, question] = asked[0];
+    assert.equal(kind, 'confirm');
+    const when = /\(last changed ([^)]*)\)/.exec(question)?.[1];
+    assert.equal(question, 'The Talvane did not end normally: its work file work-in-progress.qel holds ' +
+        `3 records (last changed ${when}) that were never saved.\n\nRecover them? (No deletes them.)`);
+    assert.ok(minutesBetween(from, to).includes(when), `${when} is when the records were kept`);
+    assert.deepEqual(asked[1], ['prompt', 'Save Experiment as']);
+    assert.equal(await page.title(), 'The Talvane - (recovered)');
     assert.equal(await page.$eval(aria('textbox', 'Record number'), (e) => e.value), ' 1 /3');
+    assert.ok(await page.evaluate(() => talvane.session.unsaved()));
+    // Still kept, as nothing was saved: the next reload asks again; No deletes them.
+    asked.length = 0;
+    answerWith(() => false);
+    await page.reload();
+    await page.waitForSelector('body[data-ready=true]');
+    assert.equal(asked.length, 1);
+    assert.match(asked[0][1], /holds 3 records/);
+    assert.equal(await page.evaluate(() => talvane.session.numRecords()), 0);
+    asked.length = 0;
+    await page.reload();
+    await page.waitForSelector('body[data-ready=true]');
+    assert.deepEqual(asked, []);
     await context.close();
 });
 
