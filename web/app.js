@@ -93,8 +93,15 @@ const page = {
         ui.stopping = stopping;
         updateRecordButton();
     },
+    zeroCursorLabel(column) {
+        const label = $('lbZeroCursor');
+        label.hidden = column < 0;
+        label.style.left = `${column + 1}px`;  // past the display's border
+    },
     experimentReset(created) {
         $('CursorMemo').value = '';
+        // No cursor line is on the empty display until the next records are drawn.
+        $('lbZeroCursor').hidden = true;
         if (!created)
             $('statusBar').textContent = 'Cannot open work file!';
     },

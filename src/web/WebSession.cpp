@@ -463,7 +463,7 @@ void WebSession::DrawZeroLevelLine(int channel, int level) {
     m_page.call<void>("xorLine", frame.Left, row, frame.Right, row);
 }
 
-void WebSession::DrawCursorLine(int newPos, int oldPos) {
+void WebSession::DrawCursorLine(int newPos, int oldPos, bool zeroTime) {
     const TChannel& channel0 = m_experiment.Channel[0];
     const int bottom = m_height > 0 ? m_height - 1 : 0;
     if (oldPos >= 0) {
@@ -472,12 +472,16 @@ void WebSession::DrawCursorLine(int newPos, int oldPos) {
     }
     const int column = ChannelColumn(channel0, newPos);
     m_page.call<void>("xorLine", column, 0, column, bottom);
+    if (zeroTime) {
+        const bool onTrace = column >= channel0.Left && column <= channel0.Right;
+        m_page.call<void>("zeroCursorLabel", onTrace ? column : -1);
+    }
 }
 
 void WebSession::DrawCursorLines() {
     const TChannel& channel0 = m_experiment.Channel[0];
-    DrawCursorLine(channel0.ReadoutCursor, -1);
-    DrawCursorLine(channel0.ZeroTimeCursor, -1);
+    DrawCursorLine(channel0.ReadoutCursor, -1, false);
+    DrawCursorLine(channel0.ZeroTimeCursor, -1, true);
 }
 
 std::string WebSession::pointerMove(int x, int y) {
@@ -524,7 +528,7 @@ void WebSession::DragTo(int x, int y) {
     switch (move.Line) {
         case CursorDragMode::ReadoutCursor:
         case CursorDragMode::ZeroTimeCursor:
-            DrawCursorLine(move.To, move.From);
+            DrawCursorLine(move.To, move.From, move.Line == CursorDragMode::ZeroTimeCursor);
             break;
         case CursorDragMode::ZeroLevel:
             DrawZeroLevelLine(move.Channel, move.From);

@@ -37,7 +37,8 @@ struct WebEntryField {
 //   drawChannelNames([{name, x, y}]), recordButtonEnabled(bool), recordScroll(min, max, pos,
 //   enabled), recordNumber(n, total), recordNote() -> text, setRecordNote(text),
 //   identLine(text), autoErase() -> bool, readout(time, value), progress(text, series,
-//   stopping), experimentReset(created), warn(text), ask(question) -> bool.
+//   stopping), experimentReset(created), warn(text), ask(question) -> bool,
+//   zeroCursorLabel(column) (the "t0" label under that column of the display; -1 hides it).
 class WebSession final : public TraceDrawing,
                          public SweepControls,
                          public SweepInputs,
@@ -174,7 +175,9 @@ class WebSession final : public TraceDrawing,
   private:
     int channelCount() const;
     void DragTo(int x, int y);
-    void DrawCursorLine(int newPos, int oldPos);
+    // Moves a cursor line from `oldPos` (a sample; -1: none drawn) to `newPos`; the t0 cursor's
+    // label follows its line under the display, hidden while the line is off the trace.
+    void DrawCursorLine(int newPos, int oldPos, bool zeroTime);
 
     emscripten::val m_page;
     Experiment m_experiment;

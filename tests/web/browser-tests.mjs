@@ -153,6 +153,45 @@ test('a nerve sweep at the live pace draws its trace in the current record\'s bl
     await context.close();
 });
 
+test('the t0 label follows the t0 cursor under the display, and goes with New Experiment', async () => {
+    const { page, seen, context } = await openPage();
+    const label = () => page.$eval('#lbZeroCursor', (e) => ({
+        shown: !e.hidden && e.getBoundingClientRect().width > 0, text: e.textContent,
+        left: e.getBoundingClientRect().left - document.getElementById('pbDisplay').getBoundingClientRect().left,
+    }));
+    assert.equal((await label()).shown, false, 'no cursor line before the first record');
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 1);
+    const first = await label();
+    assert.deepEqual([first.shown, first.text], [true, 't0']);
+    // The t0 line is where the label is: a column of the display whose pixels the line turned.
+    const lineAt = (column) => page.evaluate((x) => {
+        talvane.display.flush();
+        const canvas = document.getElementById('pbDisplay');
+        const data = canvas.getContext('2d').getImageData(x, 0, 1, canvas.height).data;
+        let dark = 0;
+        for (let i = 0; i < data.length; i += 4)
+            if (data[i] + data[i + 1] + data[i + 2] < 384)
+                ++dark;
+        return dark > canvas.height / 2;
+    }, column);
+    assert.ok(await lineAt(Math.round(first.left)), `the t0 line at column ${first.left}`);
+    await page.focus(aria('image', 'Membrane potential display'));
+    await page.keyboard.down('Shift');
+    for (let i = 0; i < 15; ++i)
+        await page.keyboard.press('ArrowRight');
+    await page.keyboard.up('Shift');
+    await page.waitForFunction(() => talvane.session.idle());
+    const moved = await label();
+    assert.ok(moved.shown && moved.left >= first.left + 10, `moved from ${first.left} to ${moved.left}`);
+    assert.ok(await lineAt(Math.round(moved.left)), `the t0 line at column ${moved.left}`);
+    await page.click(aria('button', 'New Experiment'));
+    await page.waitForFunction(() => talvane.session.numRecords() === 0);
+    assert.equal((await label()).shown, false);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
 test('Save gives the bytes of talvane-cli run for the same actions', async () => {
     const cases = [
         { name: 'nerve', options: ['--stimulus', 'nerve', '--sweeps', '3'], count: 3,
