@@ -421,6 +421,77 @@ function editIons() {
     $('bIonsOK').focus();
 }
 
+// "Zoom In": the current record at full scale with a box around the part the display shows;
+// the box is dragged by its corners, edges or inside (the core's rules, as the window's), or
+// moved by the arrow keys (with Shift, its bottom-right corner). OK makes the part inside the
+// box the display's range; the display is drawn again however the dialog closes.
+const preview = new TraceCanvas($('zoomPreview'));
+let zoomBox = null;
+
+function showZoomBox(box) {
+    preview.invertDottedOutline(zoomBox);
+    zoomBox = box;
+    preview.invertDottedOutline(zoomBox);
+}
+
+function openZoom() {
+    const width = Math.min(562, Math.max(200, window.innerWidth - 64));
+    const height = Math.round((width * 169) / 281);
+    preview.resize(width, height);
+    const canvas = $('zoomPreview');
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+    const shown = session.zoomOpen(width, height);
+    preview.drawRuns(shown.runs, shown.colour);
+    preview.drawLine(shown.left, shown.zeroRow, shown.right, shown.zeroRow, shown.colour, true);
+    $('lbZoomTMin').textContent = shown.tMin;
+    $('lbZoomTMax').textContent = shown.tMax;
+    zoomBox = shown.box;
+    preview.invertDottedOutline(zoomBox);
+    const dialog = $('ZoomFrm');
+    dialog.returnValue = '';
+    dialog.onclose = () => {
+        session.zoomPointerUp();
+        if (dialog.returnValue === 'ok')
+            session.zoomApply();
+        session.redraw();
+        $('pbDisplay').focus();
+    };
+    dialog.showModal();
+    canvas.focus();
+}
+
+function wireZoom() {
+    const canvas = $('zoomPreview');
+    const pointerAt = (event) => {
+        const box = canvas.getBoundingClientRect();
+        return [Math.trunc(event.clientX - box.left), Math.trunc(event.clientY - box.top)];
+    };
+    canvas.addEventListener('pointermove', (event) => {
+        const shape = session.zoomPointerMove(...pointerAt(event));
+        if (shape)
+            canvas.style.cursor = shape;
+        else
+            showZoomBox(session.zoomBox());
+    });
+    canvas.addEventListener('pointerdown', (event) => {
+        canvas.style.cursor = session.zoomPointerMove(...pointerAt(event));
+        canvas.setPointerCapture(event.pointerId);
+        session.zoomPointerDown();
+    });
+    canvas.addEventListener('pointerup', () => session.zoomPointerUp());
+    canvas.addEventListener('pointercancel', () => session.zoomPointerUp());
+    const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+    canvas.addEventListener('keydown', (event) => {
+        const step = steps[event.key];
+        if (!step)
+            return;
+        event.preventDefault();
+        session.zoomStep(step[0] * 4, step[1] * 4, event.shiftKey);
+        showZoomBox(session.zoomBox());
+    });
+}
+
 // The Measurements view: the core measures (as the window and `talvane-cli measure` do); the
 // table shows its numbers as they come, a dash where a value does not exist.
 const kMeasurementColumns = [
@@ -558,6 +629,10 @@ function wireControls() {
     $('Ions1').addEventListener('click', editIons);
     $('mnMeasurements').addEventListener('click', showMeasurements);
     $('mnExportPicture').addEventListener('click', exportPicture);
+    $('ZoomInOut1').addEventListener('click', openZoom);
+    $('ZoomOut1').addEventListener('click', () => session.zoomOut());
+    $('pbDisplay').addEventListener('dblclick', openZoom);
+    wireZoom();
     $('bSaveCsv').addEventListener('click', () =>
         download(ui.lastName.replace(/\.[^.]*$/, '') + '.csv', new TextEncoder().encode(ui.measurementsCsv), 'text/csv'));
     $('Contents1').addEventListener('click', showHelp);

@@ -96,6 +96,28 @@ export class TraceCanvas {
         this.changed();
     }
 
+    // Inverts every other pixel of the outline of `box` ({left, top, right, bottom}, edges
+    // included), each pixel once, so that a second call restores the picture exactly.
+    invertDottedOutline(box) {
+        const left = Math.min(box.left, box.right), right = Math.max(box.left, box.right);
+        const top = Math.min(box.top, box.bottom), bottom = Math.max(box.top, box.bottom);
+        const invert = (x, y) => {
+            if ((x + y) % 2 === 0 && x >= 0 && y >= 0 && x < this.width && y < this.height)
+                this.pixels[y * this.width + x] ^= 0x00ffffff;
+        };
+        for (let y = top; y <= bottom; ++y) {
+            invert(left, y);
+            if (right !== left)
+                invert(right, y);
+        }
+        for (let x = left + 1; x < right; ++x) {
+            invert(x, top);
+            if (bottom !== top)
+                invert(x, bottom);
+        }
+        this.changed();
+    }
+
     // How many pixels have exactly this colour ("#rrggbb").
     countColour(colourText) {
         const colour = parseColour(colourText);

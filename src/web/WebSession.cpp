@@ -66,6 +66,20 @@ val BytesOf(const std::vector<uint8_t>& bytes) {
     return array;
 }
 
+// Pen-down runs as the page's drawRuns takes them: [n, x1, y1, ... xn, yn, n, ...].
+void AppendRun(std::vector<int>& flat, TraceRun run) {
+    flat.push_back(static_cast<int>(run.size()));
+    for (const PixelPoint& p : run) {
+        flat.push_back(p.x);
+        flat.push_back(p.y);
+    }
+}
+
+val RunsOf(const std::vector<int>& flat) {
+    return val::global("Int32Array")
+        .new_(val(emscripten::typed_memory_view(flat.size(), flat.data())));
+}
+
 bool WriteBytes(const std::string& path, const val& bytes) {
     const std::vector<uint8_t> data = emscripten::convertJSArrayToNumberVector<uint8_t>(bytes);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -378,6 +392,83 @@ bool WebSession::openExercise(const std::string& name, val bytes) {
     return started;
 }
 
+val WebSession::zoomOpen(int width, int height) {
+    const TFileHeader& file = m_experiment.FileHeader;
+    m_zoom.ZoomChannel = MakeZoomChannel(m_experiment.Channel[0], file.NumSamples, width, height);
+    TChannel& z = m_zoom.ZoomChannel;
+    ComputeZoomScales(z);
+    m_zoom.ZoomBox = ZoomBoxFromRanges(z, m_experiment.Channel[0]);
+    m_zoom.ZoomButtonDown = false;
+    // Channel 0 of the current record, a point for every sample.
+    std::vector<int> flat;
+    const ChannelSamples samples{m_experiment.CurrentRecord.Samples, channelCount(),
+                                 m_experiment.Channel[0].SampleOffset, file.NumSamples};
+    TracePoints().Trace(ZoomTraceFrame(z, width, height), samples, TraceDetail::EverySample,
+                        [&flat](TraceRun run) { AppendRun(flat, run); });
+    const double msPerSample = m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
+    val result = val::object();
+    result.set("runs", RunsOf(flat));
+    result.set("colour", ColourText(z.Color));
+    result.set("zeroRow", LevelRow(z, 0));
+    result.set("left", z.Left);
+    result.set("right", z.Right);
+    result.set("tMin", FormatNumbers("%5.4g ms", {0.0}, '.'));
+    result.set("tMax", FormatNumbers("%5.4g ms", {file.NumSamples * msPerSample}, '.'));
+    result.set("box", zoomBox());
+    return result;
+}
+
+val WebSession::zoomBox() const {
+    val box = val::object();
+    box.set("left", m_zoom.ZoomBox.Left);
+    box.set("top", m_zoom.ZoomBox.Top);
+    box.set("right", m_zoom.ZoomBox.Right);
+    box.set("bottom", m_zoom.ZoomBox.Bottom);
+    return box;
+}
+
+std::string WebSession::zoomPointerMove(int x, int y) {
+    if (m_zoom.ZoomButtonDown) {
+        DragZoomBox(m_zoom, x, y);
+        return "";
+    }
+    switch (HoverZoomBox(m_zoom, x, y)) {
+        case ZoomPointer::ResizeNwSe:
+            return "nwse-resize";
+        case ZoomPointer::ResizeNeSw:
+            return "nesw-resize";
+        case ZoomPointer::ResizeHorizontal:
+            return "ew-resize";
+        case ZoomPointer::ResizeVertical:
+            return "ns-resize";
+        case ZoomPointer::Move:
+            return "move";
+        case ZoomPointer::Default:
+            break;
+    }
+    return "default";
+}
+
+void WebSession::zoomStep(int dx, int dy, bool resize) {
+    const int mode = m_zoom.ZoomDragMode;
+    const ZoomRect& b = m_zoom.ZoomBox;
+    if (resize) {
+        m_zoom.ZoomDragMode = DragBottomRight;
+        DragZoomBox(m_zoom, b.Right + dx, b.Bottom + dy);
+    } else {
+        m_zoom.ZoomDragMode = DragWholeBox;
+        m_zoom.ZoomLastMousePos = {b.Left, b.Top};
+        DragZoomBox(m_zoom, b.Left + dx, b.Top + dy);
+    }
+    m_zoom.ZoomDragMode = mode;
+}
+
+void WebSession::zoomApply() {
+    ApplyZoomBox(m_zoom.ZoomChannel, m_zoom.ZoomBox, m_experiment.Channel,
+                 m_experiment.FileHeader.NumChannels);
+    m_controller.RequestFullRedraw();
+}
+
 int WebSession::channelCount() const {
     const int n = static_cast<int>(m_experiment.FileHeader.NumChannels);
     return n < 1 ? 1 : n > kMaxChannels ? kMaxChannels : n;
@@ -419,18 +510,10 @@ void WebSession::PlotRecord(const Record& record, Rgb colour) {
         const ChannelSamples samples{record.Samples, channelCount(), channel.SampleOffset,
                                      m_experiment.FileHeader.NumSamples};
         m_tracePoints[ch].Trace(ChannelTraceFrame(channel, PixelRounding::Distances), samples,
-                                TraceDetail::PerColumn, [&flat](TraceRun run) {
-                                    flat.push_back(static_cast<int>(run.size()));
-                                    for (const PixelPoint& p : run) {
-                                        flat.push_back(p.x);
-                                        flat.push_back(p.y);
-                                    }
-                                });
+                                TraceDetail::PerColumn,
+                                [&flat](TraceRun run) { AppendRun(flat, run); });
     }
-    m_page.call<void>("drawRuns",
-                      val::global("Int32Array")
-                          .new_(val(emscripten::typed_memory_view(flat.size(), flat.data()))),
-                      ColourText(colour));
+    m_page.call<void>("drawRuns", RunsOf(flat), ColourText(colour));
 }
 
 void WebSession::DrawChannelNames() {

@@ -11,6 +11,7 @@
 #include "core/controls/ValidatedValue.h"
 #include "core/display/TraceDrawing.h"
 #include "core/display/TracePoints.h"
+#include "core/display/ZoomBox.h"
 #include "core/model/SweepInputs.h"
 
 namespace talvane::web {
@@ -104,6 +105,24 @@ class WebSession final : public TraceDrawing,
     emscripten::val ionStore(emscripten::val texts);
     emscripten::val ionReset();
 
+    // "Zoom In", the magnification dialog, on a width x height preview: channel 0 of the
+    // current record at full scale and the box around the part the display shows, as {runs
+    // (as drawRuns takes them), colour, zeroRow, left, right (the 0 level's dotted line),
+    // tMin, tMax (the time labels), box: {left, top, right, bottom}}.
+    emscripten::val zoomOpen(int width, int height);
+    // The pointer over the preview, in its pixels: with no button held it picks the part of
+    // the box a drag moves and returns the pointer's CSS shape; held, it drags that part.
+    std::string zoomPointerMove(int x, int y);
+    void zoomPointerDown() { m_zoom.ZoomButtonDown = true; }
+    void zoomPointerUp() { m_zoom.ZoomButtonDown = false; }
+    // The keyboard's way: the whole box, or (`resize`) its bottom-right corner, moved by
+    // (dx, dy) pixels as a drag would move it.
+    void zoomStep(int dx, int dy, bool resize);
+    emscripten::val zoomBox() const;
+    // OK: the part inside the box becomes the display range. "Zoom Out": the full ranges.
+    void zoomApply();
+    void zoomOut() { m_controller.ZoomOut(); }
+
     // "Exercise: ..." while a coded exercise is open, else empty.
     std::string exerciseCaption() const { return m_experiment.Exercise.Caption(); }
 
@@ -187,6 +206,7 @@ class WebSession final : public TraceDrawing,
     Rgb m_penColour = kBlue;
     int m_width = 0, m_height = 0;
     TracePoints m_tracePoints[kMaxChannels];
+    ZoomState m_zoom;  // the magnification dialog's, kept from one use to the next
 };
 
 }  // namespace talvane::web

@@ -192,6 +192,64 @@ test('the t0 label follows the t0 cursor under the display, and goes with New Ex
     await context.close();
 });
 
+test('Zoom In magnifies the part inside the box, by keyboard or pointer; Cancel and Zoom Out undo it', async () => {
+    const { page, seen, context } = await openPage();
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 1);
+    const range = async () => {
+        await page.waitForFunction(() => talvane.session.idle());
+        return page.evaluate(() => ['lbTMin', 'lbTMax'].map((id) => parseFloat(document.getElementById(id).textContent)));
+    };
+    const [fullMin, fullMax] = await range();
+    assert.equal(fullMin, 0);
+    // The box's bottom-right corner 200 pixels to the left, then Cancel: nothing changes.
+    const shrink = async () => {
+        await page.click(aria('button', 'Zoom In'));
+        await page.waitForSelector(aria('dialog', 'Display Magnification'));
+        await page.focus(aria('image', 'Magnification box'));
+        await page.keyboard.down('Shift');
+        for (let i = 0; i < 50; ++i)
+            await page.keyboard.press('ArrowLeft');
+        await page.keyboard.up('Shift');
+    };
+    await shrink();
+    await page.click(aria('button', 'Cancel'));
+    assert.deepEqual(await range(), [fullMin, fullMax]);
+    // OK: the display shows the part inside the box, whose right end is 200 of the preview's
+    // plotted pixels short of the record's end.
+    await shrink();
+    const frame = await page.evaluate(() => {
+        const box = talvane.session.zoomBox();
+        const canvas = document.getElementById('zoomPreview');
+        return { box, width: canvas.width };
+    });
+    await page.click(aria('button', 'OK'));
+    const [, zoomedMax] = await range();
+    const plotted = frame.width * (1 - 2 / 50);  // the frame leaves a fiftieth on each side
+    const expected = fullMax * (1 - 200 / plotted);
+    assert.ok(Math.abs(zoomedMax - expected) < 0.05 * fullMax, `${zoomedMax} ms, about ${expected} ms`);
+    assert.ok(await canvasColourCount(page, [0, 0, 255]) > 200, 'the record drawn again at the new scale');
+    // The pointer: the box's left edge dragged 100 pixels to the right moves the start.
+    await page.click(aria('button', 'Zoom In'));
+    const preview = await page.$(aria('image', 'Magnification box'));
+    const at = await preview.boundingBox();
+    const box = await page.evaluate(() => talvane.session.zoomBox());
+    const y = at.y + (box.top + box.bottom) / 2;
+    await page.mouse.move(at.x + box.left, y);
+    await page.mouse.down();
+    await page.mouse.move(at.x + box.left + 50, y);
+    await page.mouse.move(at.x + box.left + 100, y);
+    await page.mouse.up();
+    await page.click(aria('button', 'OK'));
+    const [movedMin, movedMax] = await range();
+    assert.ok(movedMin > 0.1 * fullMax, `the start moved to ${movedMin} ms`);
+    assert.ok(Math.abs(movedMax - zoomedMax) < 0.01 * fullMax, `the end stayed near ${zoomedMax} ms: ${movedMax} ms`);
+    await page.click(aria('button', 'Zoom Out'));
+    assert.deepEqual(await range(), [fullMin, fullMax]);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
 test('Save gives the bytes of talvane-cli run for the same actions', async () => {
     const cases = [
         { name: 'nerve', options: ['--stimulus', 'nerve', '--sweeps', '3'], count: 3,
