@@ -1,7 +1,9 @@
 #include "cli/Passphrase.h"
 
 #include <fcntl.h>
+#if !defined(__EMSCRIPTEN__)
 #include <sodium.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -116,6 +118,12 @@ std::string FromTerminal(std::string_view purpose, bool confirm) {
 }  // namespace
 
 std::string ReadPassphrase(const std::string& file, std::string_view purpose, bool confirm) {
+#if defined(__EMSCRIPTEN__)
+    // Compiled to WebAssembly (for the browser edition's tests) there is no libsodium to
+    // make or open a key with: refused before anything is read.
+    (void)file, (void)purpose, (void)confirm;
+    throw UsageError("a teacher's key needs libsodium, which this build does not have");
+#endif
     std::string passphrase = file.empty() ? FromTerminal(purpose, confirm) : FromFile(file);
     if (confirm) {
         if (auto problem = PassphraseProblem(passphrase)) {
@@ -127,8 +135,13 @@ std::string ReadPassphrase(const std::string& file, std::string_view purpose, bo
 }
 
 void WipePassphrase(std::string& passphrase) {
+#if defined(__EMSCRIPTEN__)
+    for (volatile char& c : passphrase)
+        c = 0;
+#else
     if (!passphrase.empty())
         sodium_memzero(passphrase.data(), passphrase.size());
+#endif
     passphrase.clear();
 }
 

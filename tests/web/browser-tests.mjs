@@ -94,6 +94,16 @@ async function waitForFile(file) {
     throw new Error(`no download ${file}`);
 }
 
+// An exercise file made by the native talvane-cli, with its teacher's key (the passphrase
+// from a file, as a script gives it).
+function makeExercise(name, ...options) {
+    const out = path.join(work, name);
+    const passphrase = path.join(work, 'passphrase.txt');
+    fs.writeFileSync(passphrase, 'a teacher passphrase\n', { mode: 0o600 });
+    execFileSync(cli, ['exercise', 'make', '--out', out, '--passphrase-file', passphrase, ...options]);
+    return out;
+}
+
 function nativeRun(name, ...options) {
     const out = path.join(work, name);
     execFileSync(cli, ['run', '--out', out, ...options]);
@@ -382,8 +392,7 @@ test('a reload after sweeps offers the records back with the desktop\'s question
 });
 
 test('an exercise opens and shows only its labels', async () => {
-    const exercise = path.join(work, 'unknown.qex');
-    execFileSync(cli, ['exercise', 'make', '--out', exercise, '--label', 'Drug X', '--drug', 'tub=2e-7']);
+    const exercise = makeExercise('unknown.qex', '--label', 'Drug X', '--drug', 'tub=2e-7');
     const { page, seen, context } = await openPage();
     await chooseFiles(page, 'Open Exercise...', exercise);
     await page.waitForFunction(() => talvane.session.exerciseCaption() !== '');
@@ -398,8 +407,7 @@ test('an exercise opens and shows only its labels', async () => {
 });
 
 test('with K+ fixed by an exercise the Ions dialog hides K+, and the internal Cl- computed from it', async () => {
-    const exercise = path.join(work, 'solution.qex');
-    execFileSync(cli, ['exercise', 'make', '--out', exercise, '--label', 'Solution B', '--ion', 'K=20']);
+    const exercise = makeExercise('solution.qex', '--label', 'Solution B', '--ion', 'K=20');
     const { page, seen, context } = await openPage();
     await chooseFiles(page, 'Open Exercise...', exercise);
     await page.waitForFunction(() => talvane.session.exerciseCaption() !== '');

@@ -13,14 +13,15 @@ find_program(NODE_EXECUTABLE node REQUIRED)
 # recording constants, text (UTF-8 and its escaping), the data file, the model, the experiment
 # and its sweeps, the analysis. Not the safe writer's nor the experiment file's, which test
 # FIFOs, devices, file attributes and permissions that a browser does not have (the records'
-# identity check and the browser tests save and load in the WebAssembly build instead). The
+# identity check and the browser tests save and load in the WebAssembly build instead), nor the
+# teacher's key's, which the browser edition neither makes nor opens (no libsodium). The
 # tests themselves are compiled without optimisation (quicker to build); the core as shipped.
 set(web_core_test_sources)
 foreach(folder numbers text recording datafile model app analysis)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/${folder}/*Test.cpp)
     list(APPEND web_core_test_sources ${found})
 endforeach()
-list(FILTER web_core_test_sources EXCLUDE REGEX "(ReplacingFile|ExperimentFile)Test\\.cpp$")
+list(FILTER web_core_test_sources EXCLUDE REGEX "(ReplacingFile|ExperimentFile|ExerciseKey)Test\\.cpp$")
 add_executable(talvane_core_tests_web ${web_core_test_sources}
     ${CMAKE_CURRENT_SOURCE_DIR}/support/TestFiles.cpp)
 target_include_directories(talvane_core_tests_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

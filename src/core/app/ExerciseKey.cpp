@@ -1,6 +1,8 @@
 #include "core/app/ExerciseKey.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <sodium.h>
+#endif
 
 #include <charconv>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 namespace talvane {
 namespace {
 
+#if !defined(__EMSCRIPTEN__)
 constexpr std::string_view kAlgorithm = "argon2id13";
 constexpr size_t kLine = 64;
 // Limits a file may ask for: beyond them reading would take the machine's memory or minutes.
@@ -62,6 +65,9 @@ std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
     return bytes;
 }
 
+#endif
+
+#if !defined(__EMSCRIPTEN__)
 template <typename T>
 std::optional<T> Number(std::string_view text) {
     T value{};
@@ -70,6 +76,8 @@ std::optional<T> Number(std::string_view text) {
         return std::nullopt;
     return value;
 }
+
+#endif
 
 }  // namespace
 
@@ -83,6 +91,18 @@ std::optional<std::string> PassphraseProblem(std::string_view passphrase) {
     return std::nullopt;
 }
 
+#if defined(__EMSCRIPTEN__)
+// The browser edition has no libsodium: it neither makes nor opens a teacher's key (its
+// command-line tool refuses a passphrase before it comes here), and it never writes an
+// exercise file without the key it was asked for.
+std::string SealExerciseKey(std::string_view, std::string_view) {
+    std::abort();
+}
+
+OpenedKey OpenExerciseKey(std::string_view, std::string_view) {
+    return OpenedKey{std::nullopt, "the browser edition cannot open a teacher's key"};
+}
+#else
 std::string SealExerciseKey(std::string_view content, std::string_view passphrase) {
     RequireSodium();
     const unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
@@ -153,5 +173,7 @@ OpenedKey OpenExerciseKey(std::string_view sealed, std::string_view passphrase) 
     }
     return OpenedKey{std::move(content), {}};
 }
+
+#endif
 
 }  // namespace talvane
