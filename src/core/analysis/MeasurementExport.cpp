@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/app/ConditionsFile.h"
+#include "core/datafile/Json.h"
 #include "core/model/Drugs.h"
 #include "core/numbers/NumberFormat.h"
 
@@ -62,63 +64,57 @@ std::string Integer(int value) {
     return FormatNumbers("%d", {value}, '.');
 }
 
-std::string JsonNumber(const std::optional<double>& value) {
-    return value && std::isfinite(*value) ? FormatPlainReal(*value) : "null";
-}
-
-std::string JsonBool(bool value) {
-    return value ? "true" : "false";
-}
-
-std::string JsonConditions(const std::optional<RecordConditions>& c) {
-    if (!c)
-        return "null";
-    std::string out = "{";
-    const std::pair<const char*, float> ions[] = {{"Na_mM", c->NaOut},
-                                                  {"K_mM", c->KOut},
-                                                  {"Cl_mM", c->ClOut},
-                                                  {"Ca_mM", c->CaOut},
-                                                  {"Mg_mM", c->MgOut}};
-    for (const auto& [key, value] : ions)
-        out += "\"" + std::string(key) +
-               "\":" + (std::isnan(value) ? std::string("null") : FormatPlainFloat(value, '.')) +
-               ",";
-    if (!c->Labels.empty()) {
-        out += "\"exercise\":[";
-        for (size_t i = 0; i < c->Labels.size(); ++i)
-            out += (i > 0 ? ",\"" : "\"") + c->Labels[i] + "\"";
-        out += "],";
+// A measurement column's cell: numbers as their shortest text, flags as "yes" or "no".
+std::string CsvText(const MeasurementColumn& column, const MeasurementRow& row) {
+    const std::optional<double> value = column.Value(row);
+    if (!value)
+        return {};
+    switch (column.Kind) {
+        case ColumnKind::Number:
+            return FormatPlainReal(*value);
+        case ColumnKind::Count:
+            return Integer(static_cast<int>(*value));
+        case ColumnKind::Flag:
+            break;
     }
-    for (size_t i = 0; i < Drugs().size(); ++i)
-        out += "\"" + std::string(Drugs()[i].Name) +
-               "_M\":" + FormatPlainFloat(c->DrugConc[i], '.') + ",";
-    out += "\"stimulus\":\"" + std::string(StimulusName(c->Stimulus)) + "\",";
-    out += "\"stimulus_amplitude_nA\":" + FormatPlainFloat(c->StimAmplitude, '.') + ",";
-    out += "\"stimulus_duration_ms\":" + FormatPlainFloat(c->StimDuration, '.') + "}";
-    return out;
+    return *value != 0 ? "yes" : "no";
+}
+
+// A number, or null where there is none (JSON has no NaN or infinity).
+JsonValue JsonNumber(const std::optional<double>& value) {
+    return value && std::isfinite(*value) ? JsonValue::Number(FormatPlainReal(*value))
+                                          : JsonValue();
+}
+
+JsonValue JsonCell(const MeasurementColumn& column, const MeasurementRow& row) {
+    const std::optional<double> value = column.Value(row);
+    switch (column.Kind) {
+        case ColumnKind::Number:
+            return JsonNumber(value);
+        case ColumnKind::Count:
+            return value ? JsonValue::Integer(std::llround(*value)) : JsonValue();
+        case ColumnKind::Flag:
+            break;
+    }
+    return JsonValue::Boolean(value && *value != 0);
 }
 
 }  // namespace
 
 std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
     std::string out;
-    std::vector<std::string> cells{"Record"};
-    for (MeasuredQuantity q : kMeasuredQuantities)
-        cells.push_back(Cell(QuantityLabel(q)));
-    for (const char* title : {"Miniatures", "Action potential", "Failure"})
-        cells.push_back(title);
+    std::vector<std::string> cells;
+    for (const MeasurementColumn& column : MeasurementColumns())
+        cells.push_back(Cell(column.Title));
     cells.push_back(Cell(kStimulusLabel));
     for (ConditionQuantity c : ConditionColumns())
         cells.push_back(Cell(ConditionLabel(c)));
     AppendLine(out, cells);
 
     for (const MeasurementRow& row : rows) {
-        cells.assign(1, Integer(row.RecordNum));
-        for (MeasuredQuantity q : kMeasuredQuantities)
-            cells.push_back(row.Read ? OptionalText(MeasuredValue(row, q)) : "");
-        cells.push_back(row.Read ? Integer(row.Miniatures) : "");
-        cells.push_back(row.ActionPotential ? "yes" : "");
-        cells.push_back(row.Analysed ? (row.Failure ? "yes" : "no") : "");
+        cells.clear();
+        for (const MeasurementColumn& column : MeasurementColumns())
+            cells.push_back(CsvText(column, row));
         if (row.Conditions) {
             cells.push_back(Cell(StimulusName(row.Conditions->Stimulus)));
             for (ConditionQuantity c : ConditionColumns())
@@ -239,42 +235,34 @@ std::string RecordsCsv(std::span<const RecordValues> records,
 }
 
 std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& s) {
-    std::string out = "{\"records\":[";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MeasurementRow& row = rows[i];
-        const RecordMeasurement& m = row.Measurement;
-        if (i > 0)
-            out += ",";
-        out += "{\"record\":" + Integer(row.RecordNum);
-        out += ",\"analysed\":" + JsonBool(row.Analysed);
-        out += ",\"failure\":" + JsonBool(row.Analysed && row.Failure);
-        out += ",\"action_potential\":" + JsonBool(row.ActionPotential);
-        out += ",\"resting_potential_mV\":" + JsonNumber(m.RestingPotential);
-        out += ",\"noise_sd_mV\":" + JsonNumber(m.NoiseSD);
-        out += ",\"peak_mV\":" + JsonNumber(m.Peak);
-        out += ",\"amplitude_mV\":" + JsonNumber(m.Amplitude);
-        out += ",\"time_to_peak_ms\":" + JsonNumber(m.PeakTime);
-        out += ",\"half_decay_ms\":" + JsonNumber(m.HalfDecayTime);
-        out += ",\"epp_mV\":" + JsonNumber(row.EvokedAmplitude);
-        out += ",\"miniatures\":" + Integer(row.Miniatures);
-        out += ",\"conditions\":" + JsonConditions(row.Conditions) + "}";
+    JsonValue records = JsonValue::Array();
+    for (const MeasurementRow& row : rows) {
+        JsonValue& record = records.push(JsonValue::Object());
+        for (const MeasurementColumn& column : MeasurementColumns())
+            record.set(std::string(column.JsonKey), JsonCell(column, row));
+        record.set("analysed", JsonValue::Boolean(row.Analysed));
+        // The members of the conditions file; null where the conditions are unknown.
+        record.set("conditions", row.Conditions ? ConditionsToJson(*row.Conditions) : JsonValue());
     }
     const QuantalAnalysis& a = s.Quantal;
-    out += "],\"summary\":{";
-    out += "\"analysed\":" + Integer(a.N);
-    out += ",\"failures\":" + Integer(a.Failures);
-    out += ",\"action_potentials\":" + Integer(s.ActionPotentials);
-    out += ",\"threshold_mV\":" + JsonNumber(s.Threshold);
-    out += ",\"m_failures\":" + JsonNumber(a.FailuresM);
-    out += ",\"m_cv\":" + JsonNumber(a.CvM);
-    out += ",\"m_direct\":" + JsonNumber(a.DirectM);
-    out += ",\"mean_epp_mV\":" + JsonNumber(a.N > 0 ? std::optional<double>(a.Mean) : std::nullopt);
-    out += ",\"mean_miniature_mV\":" + JsonNumber(a.MiniatureAmplitude);
-    out += ",\"nonlinear_corrected\":" + JsonBool(a.NonLinearCorrected);
-    out += ",\"conditions_unknown\":" + Integer(s.Unknown);
-    out += ",\"unknown_taken_as_nerve\":" + JsonBool(s.UnknownTakenAsNerve);
-    out += "}}\n";
-    return out;
+    JsonValue summary = JsonValue::Object();
+    summary.set("analysed", JsonValue::Integer(a.N));
+    summary.set("failures", JsonValue::Integer(a.Failures));
+    summary.set("action_potentials", JsonValue::Integer(s.ActionPotentials));
+    summary.set("threshold_mV", JsonNumber(s.Threshold));
+    summary.set("m_failures", JsonNumber(a.FailuresM));
+    summary.set("m_cv", JsonNumber(a.CvM));
+    summary.set("m_direct", JsonNumber(a.DirectM));
+    summary.set("mean_epp_mV", JsonNumber(a.N > 0 ? std::optional<double>(a.Mean) : std::nullopt));
+    summary.set("mean_miniature_mV", JsonNumber(a.MiniatureAmplitude));
+    summary.set("nonlinear_corrected", JsonValue::Boolean(a.NonLinearCorrected));
+    summary.set("conditions_unknown", JsonValue::Integer(s.Unknown));
+    summary.set("unknown_taken_as_nerve", JsonValue::Boolean(s.UnknownTakenAsNerve));
+
+    JsonValue object = JsonValue::Object();
+    object.set("records", std::move(records));
+    object.set("summary", std::move(summary));
+    return WriteJson(object);
 }
 
 }  // namespace talvane

@@ -13,12 +13,12 @@ namespace talvane {
 // comma or quote quoted, each value the shortest text that reads back as the same number).
 // Empty cells stand for values that are not there. Potentials are absolute mV.
 //
-// The measurement table: a header line, then one line per row: the record number, the
-// measurements, the EPP amplitude, the miniatures found, "yes" in "Action potential" for a
-// record that holds one, "yes" or "no" in "Failure" for an analysed record (empty for the
-// others), then the conditions (stimulus, its amplitude and duration, the five ions, the six
-// drugs); a record without conditions has kConditionsNotRecorded in the stimulus column and
-// the other condition cells empty.
+// The measurement table: a header line, then one line per row: the measurement columns
+// (MeasurementColumns(), their titles as the header; "yes" in "Action potential" for a record
+// that holds one, "yes" or "no" in "Failure" for an analysed record, empty for the others),
+// then the conditions (stimulus, its amplitude and duration, the five ions, each drug); a
+// record without conditions has kConditionsNotRecorded in the stimulus column and the other
+// condition cells empty.
 std::string MeasurementTableCsv(std::span<const MeasurementRow> rows);
 
 // The summary: "Quantity,Value" lines for the quantal analysis, the model's expectation when
@@ -39,9 +39,9 @@ std::string RecordsCsv(std::span<const RecordValues> records,
                        const RecordConditionsList& conditions, bool withConditions,
                        char decimalSeparator = '.');
 
-// One JSON object: "records", one object per row ("record", "analysed", "failure",
-// "action_potential", the measurements in mV and ms, "miniatures", and "conditions": the
-// ions keyed like "Ca_mM", the drugs like "tubocurarine_M", the stimulus; null when
+// One JSON object, written by WriteJson: "records", one object per row (the measurement
+// columns by their JsonKey, in mV and ms, flags as true or false; "analysed"; and
+// "conditions", the record's members of the conditions file (ConditionsToJson), or null when
 // unknown), and "summary" ("analysed", "failures", "action_potentials", "threshold_mV",
 // "m_failures", "m_cv", "m_direct", ...). A value that is not there is null.
 std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& summary);
