@@ -506,8 +506,10 @@ void FuzzLoadExperiment(const uint8_t* data, size_t size) {
     file.RequireUnchanged(entry);
     Require(prompter.questions == 0, entry, "loading asked a question");
     if (!loaded) {
+        // The reason, or the header block that could not be read whole.
         Require(prompter.warnings.size() == 1 &&
-                    prompter.warnings[0].rfind(file.path() + " cannot be loaded: ", 0) == 0,
+                    (prompter.warnings[0].rfind(file.path() + " cannot be loaded: ", 0) == 0 ||
+                     prompter.warnings[0] == " File Header Read - Failed "),
                 entry, "a refused file without exactly one reason");
         return;
     }

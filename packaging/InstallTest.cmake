@@ -62,7 +62,7 @@ if(NOT head STREQUAL "talvane-exercise\n")
     message(FATAL_ERROR "x.qex does not begin with the line \"talvane-exercise\": ${head}")
 endif()
 run_checked("talvane-cli exercise key" "${cli}" exercise key "${exercise}")
-if(NOT output STREQUAL "Drug X\n  Tubocurarine 5e-07 M\n")
+if(NOT output MATCHES "^identity [0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z]-[0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z]\nDrug X\n  Tubocurarine 5e-07 M\n$")
     message(FATAL_ERROR "talvane-cli exercise key prints:\n${output}")
 endif()
 

@@ -14,8 +14,9 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-liberation xvfb xauth imagemagick poppler-utils
+    fonts-liberation xvfb xauth xdotool imagemagick poppler-utils
     clang libclang-rt-14-dev clang-format
+    libsodium-dev
 )
 
 install_packages() {

@@ -18,21 +18,21 @@ constexpr LinkedCommand kCommands[] = {
      "  talvane-cli run --out FILE.qel [--sweeps N] [--duration MS]\n"
      "                  [--stimulus none|nerve|muscle] [--amplitude NA] [--pulse MS]\n"
      "                  [--drug NAME=MOLAR]... [--ion NAME=MM]... [--comment TEXT] [--note TEXT]\n"
-     "                  [--exercise FILE.qex]\n",
+     "                  [--exercise FILE.qex] [--seed N]\n",
      &RunCommand},
     {"info", "  talvane-cli info FILE\n", &InfoCommand},
     {"export", "  talvane-cli export FILE [--records LIST] [--out CSV|-]\n", &ExportCommand},
     {"measure",
-     "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS] [--out CSV]\n"
-     "                      [--json]\n",
+     "  talvane-cli measure FILE [--records LIST] [--threshold MV] [--window MS]\n"
+     "                      [--out CSV|-] [--correct [--reversal MV]] [--json]\n",
      &MeasureCommand},
     {"exercise",
      "  talvane-cli exercise make --out FILE.qex|- [--label TEXT] [--drug NAME=MOLAR]...\n"
-     "                           [--ion NAME=MM]... [--with OTHER.qex]...\n"
+     "                           [--ion NAME=MM]... [--with OTHER.qex]... [--groups N]\n"
      "  talvane-cli exercise key FILE.qex\n",
      &ExerciseCommand},
     {"report",
-     "  talvane-cli report FILE --out REPORT.pdf [--records LIST] [--paper A4|Letter]\n"
+     "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
      "                     [--model-values]\n",
      nullptr},
 };
@@ -49,8 +49,12 @@ constexpr const char* kUsageEnd =
     "  by one of them only. Opened (talvane FILE.qex, File > Open Exercise..., run --exercise)\n"
     "  it starts a new experiment that shows the labels only; the student's drugs add to the\n"
     "  hidden ones, and the student may change the ions the exercise does not fix. key prints\n"
-    "  the labels and their conditions. The coding hides them from a casual look only: it is\n"
-    "  not a secret.\n";
+    "  the identity, the labels and their conditions. The coding hides them from a casual\n"
+    "  look only: it is not a secret. --groups N writes FILE-1.qex .. FILE-N.qex, one per\n"
+    "  group, each with its own identity and random sequence (1..N)\n"
+    "random: the quanta released, their sizes, the miniature events and the noise. Every start\n"
+    "  follows the same sequence, so the same steps give the same records; run --seed N (or a\n"
+    "  group's exercise) starts sequence N instead, 0 being the usual one.\n";
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && text.front() == ' ')

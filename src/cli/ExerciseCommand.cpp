@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "cli/ConditionOptions.h"
 #include "core/app/ExerciseFile.h"
 #include "core/datafile/ReplacingFile.h"
+#include "core/model/RandomDeviates.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane::cli {
@@ -19,11 +21,37 @@ Exercise LoadExercise(const std::string& path) {
     return std::move(*read.Value);
 }
 
+// Most groups --groups makes: their sequences start at least 20 million draws apart.
+constexpr long long kMaxGroups = 100;
+
+// FILE-3.qex for group 3 of FILE.qex (the number before the last extension, if any).
+std::string GroupPath(const std::string& path, long long group) {
+    const std::filesystem::path original(path);
+    std::filesystem::path numbered = original;
+    numbered.replace_filename(original.stem().string() + "-" + std::to_string(group) +
+                              original.extension().string());
+    return numbered.string();
+}
+
+void WriteExercise(const Exercise& exercise, const std::string& path, std::ostream& out) {
+    const std::string text = ExerciseFileText(exercise);
+    if (path == "-") {
+        out << text;
+        if (!out.flush())
+            throw FileError("cannot write to the standard output");
+        return;
+    }
+    ReplacingFile target(path);
+    if (!target.WriteAll(text) || !target.Commit())
+        throw FileError("cannot write " + Printable(path) + ": " + target.error());
+}
+
 int MakeExercise(ArgumentList& args, std::ostream& out) {
     std::string outPath;
     std::optional<std::string> label;
     ExercisePart part;
     bool conditions = false;
+    long long groups = 0;  // --groups N: one file per group
     Exercise exercise;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
@@ -52,6 +80,10 @@ int MakeExercise(ArgumentList& args, std::ostream& out) {
                 throw UsageError("--ion " + std::string(ion.Ion->Name) + ": given twice");
             part.IonOut[index] = ion.MilliMolar;
             conditions = true;
+        } else if (name == "--groups") {
+            groups = ParseInteger(args.valueOf(item), "--groups");
+            if (groups < 1 || groups > kMaxGroups)
+                throw UsageError("--groups: from 1 to 100 groups");
         } else if (name == "--with") {
             for (ExercisePart& other : LoadExercise(args.valueOf(item)).Parts)
                 exercise.Parts.push_back(std::move(other));
@@ -71,17 +103,22 @@ int MakeExercise(ArgumentList& args, std::ostream& out) {
         throw UsageError("exercise make: a --label (or an exercise --with) is needed");
     if (auto problem = ExerciseProblem(exercise))
         throw UsageError("exercise make: " + *problem);
+    if (groups > 0 && outPath == "-")
+        throw UsageError("exercise make: --groups writes one file per group: --out FILE.qex");
 
-    const std::string text = ExerciseFileText(exercise);
-    if (outPath == "-") {
-        out << text;
-        if (!out.flush())
-            throw FileError("cannot write to the standard output");
+    if (groups == 0) {
+        exercise.Identity = NewExerciseIdentity();
+        WriteExercise(exercise, outPath, out);
         return 0;
     }
-    ReplacingFile target(outPath);
-    if (!target.WriteAll(text) || !target.Commit())
-        throw FileError("cannot write " + outPath + ": " + target.error());
+    for (long long group = 1; group <= groups; ++group) {
+        exercise.Identity = NewExerciseIdentity();
+        exercise.Sequence = static_cast<uint32_t>(group);
+        const std::string path = GroupPath(outPath, group);
+        WriteExercise(exercise, path, out);
+        out << "group " << group << ": " << Printable(path) << ", "
+            << IdentityCode(exercise.Identity) << '\n';
+    }
     return 0;
 }
 
@@ -98,6 +135,10 @@ int ExerciseKey(ArgumentList& args, std::ostream& out) {
     if (!path)
         throw UsageError("exercise key: FILE.qex is needed");
     const Exercise exercise = LoadExercise(*path);
+    if (!exercise.Identity.empty())
+        out << "identity " << IdentityCode(exercise.Identity) << '\n';
+    if (exercise.Sequence != 0)
+        out << "group sequence " << exercise.Sequence << '\n';
     for (const ExercisePart& part : exercise.Parts) {
         out << Printable(part.Label) << '\n';
         bool any = false;

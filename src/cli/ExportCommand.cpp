@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
     }
     ArgumentList::requireFile(path, "export");
 
+    // "-" (or no --out) is the standard output; a file is checked before the work.
+    const bool toFile = !outPath.empty() && outPath != "-";
+    std::optional<ReplacingFile> target;
+    if (toFile) {
+        target.emplace(outPath);
+        if (target->handle() < 0)
+            throw FileError("cannot write " + outPath + ": " + target->error());
+    }
     RecordFile file(path);
     const TFileHeader& h = file.Header;
     if (h.NumRecords < 1)
@@ -56,6 +65,7 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
     std::vector<std::pair<int, int>> ranges = {{1, h.NumRecords}};
     if (!recordList.empty())
         ranges = ParseRecordList(recordList, h.NumRecords);
+    // Sized by the records the file really holds, not by what its header claims.
     file.RequireWhole(ranges);
     std::vector<int> records;
     for (auto [from, to] : ranges) {
@@ -63,24 +73,25 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
             records.push_back(n);
     }
 
-    // Every record is read before anything is written.
-    std::vector<std::vector<double>> columns;
+    // The CSV is written a block of rows at a time, in bounded memory whatever the file's
+    // size; each block reads the records again. Every record is read once before anything is
+    // written, so that a record that cannot be exported writes nothing.
     double intervalMs = 0;
     TRecordHeader record;
     std::vector<int16_t> samples;
-    for (int n : records) {
+    const auto readRecord = [&](int n) {
         if (!file.Read(n, record, samples)) {
             throw FileError(path + ": " +
                             FormatNumbers("record %d lies past the end of the file (%.0f bytes)",
                                           {n, static_cast<double>(file.Length)}, '.'));
         }
-        if (columns.empty())
+    };
+    for (int n : records) {
+        readRecord(n);
+        if (n == records.front())
             intervalMs = record.SampleInterval * 1000.0;
-        // Absolute values, as the measurements: the zero level a user dragged on the display
-        // when the file was saved does not move them.
         for (int c = 0; c < h.NumChannels; ++c) {
-            columns.push_back(ChannelValues(samples, h.NumSamples, h.NumChannels, file.Channel[c]));
-            if (columns.back().empty())
+            if (ChannelValues(samples, h.NumSamples, h.NumChannels, file.Channel[c]).empty())
                 throw FileError(path + ": " +
                                 FormatNumbers("record %d cannot be exported", {n}, '.'));
         }
@@ -95,26 +106,54 @@ int ExportCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
         }
     }
     csv += '\n';
-    const int decimals = TimeDecimals(intervalMs);
-    for (int i = 0; i < h.NumSamples; ++i) {
-        csv += FormatPlainFixed(i * intervalMs, decimals);
-        for (const std::vector<double>& column : columns) {
-            csv += ',';
-            // The samples are single-precision values in the program: written as such.
-            csv += FormatPlainFloat(static_cast<float>(column[i]), '.');
-        }
-        csv += '\n';
-    }
+    const auto flush = [&] {
+        if (target ? !target->WriteAll(csv)
+                   : !out.write(csv.data(), static_cast<std::streamsize>(csv.size())))
+            throw FileError(toFile ? "cannot write " + outPath + ": " + target->error()
+                                   : std::string("cannot write to the standard output"));
+        csv.clear();
+    };
+    flush();
 
-    if (outPath.empty() || outPath == "-") {
-        out << csv;
-        if (!out.flush())
-            throw FileError("cannot write to the standard output");
-        return 0;
+    // About four million values per block: a few tens of MB, however many records.
+    const size_t columns = records.size() * static_cast<size_t>(h.NumChannels);
+    const int blockRows = static_cast<int>(std::clamp<size_t>(
+        (size_t{1} << 22) / std::max<size_t>(columns, 1), 1, static_cast<size_t>(h.NumSamples)));
+    std::vector<float> block;
+    const int decimals = TimeDecimals(intervalMs);
+    for (int first = 0; first < h.NumSamples; first += blockRows) {
+        const int rows = std::min(blockRows, h.NumSamples - first);
+        block.assign(static_cast<size_t>(rows) * columns, 0.0f);
+        size_t column = 0;
+        for (int n : records) {
+            readRecord(n);
+            // Absolute values, as the measurements: the zero level a user dragged on the
+            // display when the file was saved does not move them.
+            for (int c = 0; c < h.NumChannels; ++c, ++column) {
+                const std::vector<double> values =
+                    ChannelValues(samples, h.NumSamples, h.NumChannels, file.Channel[c]);
+                for (int r = 0; r < rows; ++r) {
+                    // The samples are single-precision values in the program: written as such.
+                    block[static_cast<size_t>(r) * columns + column] =
+                        static_cast<float>(values[static_cast<size_t>(first + r)]);
+                }
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            csv += FormatPlainFixed((first + r) * intervalMs, decimals);
+            for (size_t c = 0; c < columns; ++c) {
+                csv += ',';
+                csv += FormatPlainFloat(block[static_cast<size_t>(r) * columns + c], '.');
+            }
+            csv += '\n';
+            if (csv.size() > (size_t{1} << 20))
+                flush();
+        }
     }
-    ReplacingFile target(outPath);
-    if (!target.WriteAll(csv) || !target.Commit())
-        throw FileError("cannot write " + outPath + ": " + target.error());
+    flush();
+    if (target ? !target->Commit() : !out.flush())
+        throw FileError(toFile ? "cannot write " + outPath + ": " + target->error()
+                               : std::string("cannot write to the standard output"));
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct MeasureOptions {
 
 MeasureOptions ParseMeasureOptions(ArgumentList& args) {
     MeasureOptions options;
+    bool reversal = false;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
         if (item.Name == "--records") {
@@ -41,6 +43,12 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
             options.Session.ResponseWindowMs = ms;
         } else if (item.Name == "--out") {
             options.Out = args.fileNameOf(item);
+        } else if (item.Name == "--correct") {
+            ArgumentList::requireNoValue(item);
+            options.Session.NonLinearCorrection = true;
+        } else if (item.Name == "--reversal") {
+            options.Session.ReversalPotential = ParseNumber(args.valueOf(item), "--reversal");
+            reversal = true;
         } else if (item.Name == "--json") {
             ArgumentList::requireNoValue(item);
             options.Json = true;
@@ -49,6 +57,10 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
         }
     }
     ArgumentList::requireFile(options.Path, "measure");
+    if (options.Out == "-" && options.Json)
+        throw UsageError("measure: --out - and --json would both write to the standard output");
+    if (reversal && !options.Session.NonLinearCorrection)
+        throw UsageError("--reversal: it sets the correction's reversal potential; add --correct");
     return options;
 }
 
@@ -56,6 +68,14 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
 
 int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const MeasureOptions options = ParseMeasureOptions(args);
+    // "-" is the standard output, as for every command. A file is checked before the work.
+    const bool toFile = !options.Out.empty() && options.Out != "-";
+    std::optional<ReplacingFile> target;
+    if (toFile) {
+        target.emplace(options.Out);
+        if (target->handle() < 0)
+            throw FileError("cannot write " + options.Out + ": " + target->error());
+    }
     RecordFile file(options.Path);
     const TFileHeader& h = file.Header;
     if (h.NumRecords < 1)
@@ -83,16 +103,15 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     session.setRecords(std::move(records));
 
     const std::string csv =
-        MeasurementTableCsv(session.rows()) + "\n" + StatisticsCsv(session.summary(), false);
-    if (!options.Out.empty()) {
-        ReplacingFile target(options.Out);
-        if (!target.WriteAll(csv) || !target.Commit())
-            throw FileError("cannot write " + options.Out);
-    }
+        MeasurementTableCsv(session.rows()) + "\n" + GroupStatisticsCsv(session.groups(), false);
+    if (target && (!target->WriteAll(csv) || !target->Commit()))
+        throw FileError("cannot write " + options.Out + ": " + target->error());
     if (options.Json)
-        out << MeasurementJson(session.rows(), session.summary());
-    else if (options.Out.empty())
+        out << MeasurementJson(session.rows(), session.summary(), session.groups());
+    else if (!toFile)
         out << csv;
+    if (!out.flush())
+        throw FileError("cannot write to the standard output");
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/RecordFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +17,21 @@ namespace talvane::cli {
 
 RecordFile::RecordFile(const std::string& path) {
     Header.FileName = path;
-    Header.FileHandle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO would wait for a writer for ever. Only a regular file is read.
+    Header.FileHandle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (Header.FileHandle < 0) {
         throw FileError("cannot open " + path + ": " + std::strerror(errno));
+    }
+    struct stat status {};
+    if (fstat(Header.FileHandle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool fifo = S_ISFIFO(status.st_mode);
+        const bool folder = S_ISDIR(status.st_mode);
+        close(Header.FileHandle);
+        Header.FileHandle = -1;
+        throw FileError(path + ": not a data file: it is " +
+                        (fifo     ? "a FIFO"
+                         : folder ? "a folder"
+                                  : "no regular file"));
     }
     HeaderReadResult result = LoadFileHeader(Header, Channel, '.');
     switch (result.Status) {

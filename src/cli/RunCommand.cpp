@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -13,8 +15,10 @@
 #include "core/app/NullSweepView.h"
 #include "core/app/SweepController.h"
 #include "core/controls/EntryFields.h"
+#include "core/datafile/DataFile.h"
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
+#include "core/model/RandomDeviates.h"
 #include "core/model/SweepComputation.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/numbers/NumberParse.h"
@@ -37,6 +41,7 @@ struct RunOptions {
     std::optional<Exercise> OpenedExercise;  // --exercise FILE
     std::optional<std::string> Comment;
     std::optional<std::string> Note;
+    std::optional<uint32_t> Seed;  // --seed N: the group's random sequence
 };
 
 std::string CheckedText(const std::string& text, std::string_view what) {
@@ -104,6 +109,12 @@ RunOptions ParseRunOptions(ArgumentList& args) {
             if (!read.Value)
                 throw FileError(Printable(read.Problem));
             options.OpenedExercise = std::move(read.Value);
+        } else if (name == "--seed") {
+            const long long seed = ParseInteger(args.valueOf(item), "--seed");
+            if (seed < 0 || seed > kMaxSequence)
+                throw UsageError(
+                    "--seed: a sequence number from 0 to 999999 (0: the designed one)");
+            options.Seed = static_cast<uint32_t>(seed);
         } else if (name == "--comment") {
             options.Comment = CheckedText(args.valueOf(item), "--comment");
         } else if (name == "--note") {
@@ -191,10 +202,51 @@ class HeadlessView : public NullSweepView {
     std::string m_recordText = " ";  // the record field starts with one blank
 };
 
+// An interrupt (Ctrl+C) or a request to terminate that arrived while the run worked.
+struct Interrupted {
+    int Signal;
+};
+
+// While it lives, SIGINT and SIGTERM wait instead of ending the process at once, so that the
+// run can remove its work file first; Check() between steps ends the run when one came.
+// A signal the process ignores (started under nohup) stays ignored.
+class TerminationHeld {
+  public:
+    TerminationHeld() {
+        sigemptyset(&m_held);
+        for (int signal : {SIGINT, SIGTERM}) {
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+                sigaddset(&m_held, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &m_held, &m_previous);
+    }
+    ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    TerminationHeld(const TerminationHeld&) = delete;
+    TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+    void Check() const {
+        sigset_t pending;
+        sigpending(&pending);
+        for (int signal : {SIGINT, SIGTERM}) {
+            if (sigismember(&m_held, signal) == 1 && sigismember(&pending, signal) == 1) {
+                const timespec now{};
+                sigtimedwait(&m_held, nullptr, &now);
+                throw Interrupted{signal};
+            }
+        }
+    }
+
+  private:
+    sigset_t m_held{};
+    sigset_t m_previous{};
+};
+
 // Ticks until the state machine is idle again.
-void RunUntilIdle(SweepController& controller) {
+void RunUntilIdle(SweepController& controller, const TerminationHeld& held) {
     // Generous: a sweep takes SamplesPerRecord / 50 ticks and five more.
     for (int ticks = 0; ticks < 1000; ++ticks) {
+        held.Check();
         controller.Tick();
         if (controller.idle())
             return;
@@ -202,11 +254,8 @@ void RunUntilIdle(SweepController& controller) {
     throw FileError("the sweep did not complete");
 }
 
-}  // namespace
-
-int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
-    RunOptions options = ParseRunOptions(args);
-
+int RunExperiment(const RunOptions& options, const TerminationHeld& held, std::ostream& out,
+                  std::ostream& err) {
     StreamPrompter prompter(err);
     Experiment experiment(prompter, kSeparator);
     FieldInputs inputs;
@@ -214,17 +263,26 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     SweepController controller(experiment, view, view, inputs);
 
     controller.StartUp();
-    RunUntilIdle(controller);
+    RunUntilIdle(controller, held);
 
     // Type the duration, then New Experiment.
     inputs.Duration.Text = options.Duration;
     controller.NewExperiment();
-    RunUntilIdle(controller);
+    RunUntilIdle(controller, held);
 
-    // Open Exercise, as the window's: a new experiment with the exercise applied.
+    // Open Exercise, as the window's: a new experiment with the exercise applied. Its
+    // group's sequence, when it has one, is started unless --seed names another.
     if (options.OpenedExercise) {
         controller.StartExercise(*options.OpenedExercise);
-        RunUntilIdle(controller);
+        RunUntilIdle(controller, held);
+    }
+    // File > New Experiment with Sequence Number.
+    if (options.Seed) {
+        if (options.OpenedExercise)
+            experiment.StartSequence(*options.Seed);
+        else
+            controller.NewExperiment(*options.Seed);
+        RunUntilIdle(controller, held);
     }
 
     // The drug dialog, once per drug (on top of an exercise's); the ion dialog, whose fields
@@ -254,22 +312,30 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     inputs.Mode = options.Stimulus;
     inputs.Amplitude.Text = options.Amplitude;
     inputs.Pulse.Text = options.Pulse;
-    if (options.Comment)
+    if (options.Comment) {
+        // A comment the header block cannot hold whole would be dropped from the file.
+        const int room = IdentLineRoom(experiment.FileHeader, experiment.Channel, kSeparator);
+        if (std::ssize(*options.Comment) > room) {
+            throw UsageError(FormatNumbers(
+                "--comment: the file holds a comment of at most %d characters; this one has %d",
+                {room, std::ssize(*options.Comment)}, kSeparator));
+        }
         view.TypeIdentLine(*options.Comment);
+    }
     if (options.Note)
         view.TypeRecordText(*options.Note);
-    RunUntilIdle(controller);
+    RunUntilIdle(controller, held);
 
     for (long long sweep = 1; sweep <= options.Sweeps; ++sweep) {
         int before = experiment.FileHeader.NumRecords;
         controller.RequestSweep();
-        RunUntilIdle(controller);
+        RunUntilIdle(controller, held);
         if (experiment.FileHeader.NumRecords != before + 1) {
             throw FileError(
                 FormatNumbers("sweep %d was not stored; nothing saved", {sweep}, kSeparator));
         }
     }
-    RunUntilIdle(controller);
+    RunUntilIdle(controller, held);
 
     const int warningsBefore = prompter.warnings();
     if (!SaveExperimentAs(experiment, options.Out)) {
@@ -288,6 +354,27 @@ int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     }
     out << '\n';
     return 0;
+}
+
+}  // namespace
+
+int RunCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
+    RunOptions options = ParseRunOptions(args);
+    int signal = 0;
+    {
+        const TerminationHeld held;
+        try {
+            return RunExperiment(options, held, out, err);
+        } catch (const Interrupted& interrupted) {
+            signal = interrupted.Signal;  // the work file went with the experiment
+        }
+    }
+    // Ends the process as the signal would have, now that nothing is left behind.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(signal, &standard, nullptr);
+    raise(signal);
+    return 128 + signal;
 }
 
 }  // namespace talvane::cli

@@ -1,5 +1,10 @@
 #include "cli/Cli.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,6 +86,36 @@ TEST_F(CliTest, TheSameActionsGiveTheSameBytes) {
     EXPECT_NE(header.find("ID=Group 4\r\n"), std::string::npos);
     EXPECT_EQ(std::string(bytes.begin() + 512 + 245, bytes.begin() + 512 + 261),
               "low Ca          ");
+}
+
+// A group's sequence number: the same steps give the group the same records, and another
+// group other records; 0 is the designed sequence every start follows.
+TEST_F(CliTest, ASequenceNumberGivesAGroupRecordsOfItsOwnAgainAndAgain) {
+    const std::vector<std::string> steps = {"--sweeps", "2",          "--stimulus",
+                                            "nerve",    "--duration", "5.12"};
+    const auto run = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"run", "--out", dir.file(name)};
+        args.insert(args.end(), steps.begin(), steps.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliOutcome outcome = Cli(args);
+        EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+        return ReadBytes(dir.file(name));
+    };
+    const auto seven = run("seven.qel", {"--seed", "7"});
+    EXPECT_EQ(run("seven-again.qel", {"--seed=7"}), seven);
+    EXPECT_NE(run("eight.qel", {"--seed", "8"}), seven);
+    const auto designed = run("designed.qel", {});
+    EXPECT_NE(designed, seven);
+    EXPECT_EQ(run("zero.qel", {"--seed", "0"}), designed);
+    // The number is in the conditions; the designed sequence's conditions stay as they were.
+    const auto text = [&](const std::string& name) {
+        const std::vector<uint8_t> bytes = ReadBytes(dir.file(name));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    EXPECT_NE(text("seven.conditions.json").find("\"sequence\": 7"), std::string::npos);
+    EXPECT_EQ(text("zero.conditions.json"), text("designed.conditions.json"));
+    EXPECT_NE(text("designed.conditions.json").find("\"version\": 1"), std::string::npos);
+    EXPECT_EQ(text("designed.conditions.json").find("sequence"), std::string::npos);
 }
 
 TEST_F(CliTest, NerveStimulusGivesAnActionPotentialAndNoStimulusDoesNot) {
@@ -266,11 +301,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"run", "--out", "OUT", "--ion", "Mg=-1"}, "must not be negative"},
         BadUsage{{"run", "--out", "OUT", "--note", "caf\xc3\xa9"}, "printable ASCII"},
         BadUsage{{"run", "--out", "-"}, "--out needs a file name"},
+        BadUsage{{"run", "--out", "OUT", "--seed", "1000000"},
+                 "a sequence number from 0 to 999999"},
+        BadUsage{{"run", "--out", "OUT", "--seed", "-1"}, "a sequence number from 0 to 999999"},
+        BadUsage{{"run", "--out", "OUT", "--seed", "x"}, "not a whole number"},
+        BadUsage{{"run", "--out", "OUT", "--comment", std::string(400, 'c')},
+                 "--comment: the file holds a comment of at most 3"},
         BadUsage{{"info"}, "FILE is needed"}, BadUsage{{"export", "a", "b"}, "one FILE only"},
         BadUsage{{"measure"}, "FILE is needed"},
         BadUsage{{"measure", "a", "--threshold", "-1"}, "not below 0 mV"},
         BadUsage{{"measure", "a", "--window", "x"}, "not a finite number"},
-        BadUsage{{"measure", "a", "--json=yes"}, "--json takes no value"}));
+        BadUsage{{"measure", "a", "--json=yes"}, "--json takes no value"},
+        BadUsage{{"measure", "a", "--reversal", "5"}, "add --correct"},
+        BadUsage{{"measure", "a", "--correct", "--reversal", "x"}, "not a finite number"}));
 
 // `measure` is the Measurements window's analysis on a file: the table and the statistics
 // as CSV, or the JSON object with one entry per record and the summary. The records'
@@ -355,6 +398,22 @@ TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
     EXPECT_EQ(text.rfind("Record,Resting potential (mV),", 0), 0u);
     EXPECT_NE(text.find("\nQuantity,Value\nRecords analysed (N),30\n"), std::string::npos);
     EXPECT_NE(text.find(",conditions not recorded,"), std::string::npos);
+
+    // The correction for non-linear summation, with the reversal potential given: the
+    // driving force is the reversal potential minus the group's resting potential.
+    std::tie(json, err) = measure({"measure", file, "--json"});
+    const JsonValue corrected =
+        measure({"measure", file, "--json", "--correct", "--reversal", "-10"}).first;
+    const auto number = [](const JsonValue& json, const char* key) {
+        const JsonValue* value = json.find("groups")->items().at(0).find(key);
+        return value ? value->asFloat().value_or(NAN) : NAN;
+    };
+    EXPECT_EQ(corrected.find("groups")->items().at(0).find("nonlinear_corrected")->asBool(), true);
+    EXPECT_NEAR(number(json, "driving_force_mV") - number(corrected, "driving_force_mV"), 10.0,
+                1e-4);
+    EXPECT_GT(number(corrected, "m_direct"), number(json, "m_direct"));
+    EXPECT_EQ(number(corrected, "m_failures"), number(json, "m_failures"));
+    EXPECT_GT(number(json, "m_failures_se"), 0.0);
 }
 
 // Every message that echoes a name typed, a file name or text read from a file shows its
@@ -404,6 +463,98 @@ TEST_F(CliTest, AFileThatCannotBeWrittenIsAnIoFailure) {
     CliOutcome outcome = Cli({"run", "--out", dir.file("missing/x.qel")});
     EXPECT_EQ(outcome.ExitCode, 1);
     EXPECT_NE(outcome.Err.find("cannot write"), std::string::npos) << outcome.Err;
+
+    // Records without their conditions are no success either, and nothing is written.
+    std::filesystem::create_directory(dir.file("y.conditions.json"));
+    outcome = Cli({"run", "--out", dir.file("y.qel")});
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_NE(outcome.Err.find(dir.file("y.conditions.json") + " Write - Failed ("),
+              std::string::npos)
+        << outcome.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("y.qel")));
+}
+
+// Interrupted (Ctrl+C) or terminated, `run` leaves no work file in the temporary folder and
+// no output, and ends as the signal ends a program.
+TEST_F(CliTest, RunEndedByASignalLeavesNothingBehind) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        const std::string temporary = dir.file("tmp" + std::to_string(signal));
+        std::filesystem::create_directory(temporary);
+        const std::string output = dir.file("long.qel");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("TMPDIR", temporary.c_str(), 1);
+            std::ostringstream out, err;
+            cli::RunCli({"run", "--out", output, "--sweeps", "100000", "--duration", "160"}, out,
+                        err);
+            _exit(0);
+        }
+        // Once the run has its work file, it is working.
+        for (int wait = 0; wait < 3000 && std::filesystem::is_empty(temporary); ++wait)
+            usleep(10000);
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << signal;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// The reading commands refuse a FIFO at once instead of waiting for a writer.
+TEST_F(CliTest, ReadersRefuseAFifoAtOnce) {
+    const std::string fifo = dir.file("pipe.qel");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* command : {"info", "export", "measure"}) {
+        const CliOutcome outcome = Cli({command, fifo});
+        EXPECT_EQ(outcome.ExitCode, 1) << command;
+        EXPECT_NE(outcome.Err.find(fifo + ": not a data file: it is a FIFO"), std::string::npos)
+            << outcome.Err;
+    }
+}
+
+// "-" is the standard output for every command that writes; a destination that cannot be
+// written is named with the reason, before any work.
+TEST_F(CliTest, ADashIsTheStandardOutputAndAFailedDestinationSaysWhy) {
+    const std::string file = dir.file("two.qel");
+    ASSERT_EQ(Cli({"run", "--out", file, "--sweeps", "2"}).ExitCode, 0);
+    const CliOutcome toFile = Cli({"measure", file});
+    const CliOutcome dash = Cli({"measure", file, "--out", "-"});
+    EXPECT_EQ(dash.ExitCode, 0) << dash.Err;
+    EXPECT_EQ(dash.Out, toFile.Out);
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    EXPECT_EQ(Cli({"measure", file, "--out", "-", "--json"}).ExitCode, 2);
+
+    const CliOutcome missing =
+        Cli({"measure", dir.file("none.qel"), "--out", dir.file("no/such/out.csv")});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Err.find("cannot write " + dir.file("no/such/out.csv") +
+                               ": no new file can be made in the folder " + dir.file("no/such") +
+                               ": No such file or directory"),
+              std::string::npos)
+        << missing.Err;
+}
+
+// Through a symbolic link, the conditions go beside the file the records went to, and the
+// commands that read the link find them there.
+TEST_F(CliTest, RunThroughALinkKeepsTheConditionsWithTheRecords) {
+    std::filesystem::create_directory(dir.file("real"));
+    ASSERT_EQ(Cli({"run", "--out", dir.file("real/e.qel"), "--ion", "Mg=5"}).ExitCode, 0);
+    std::filesystem::create_symlink("real/e.qel", dir.file("link.qel"));
+    CliOutcome run = Cli({"run", "--out", dir.file("link.qel"), "--ion", "Mg=1"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find(", their conditions to " + dir.file("real/e.conditions.json") + "\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("link.conditions.json")));
+    CliOutcome info = Cli({"info", dir.file("link.qel")});
+    EXPECT_NE(info.Out.find("Conditions: from " + dir.file("real/e.conditions.json")),
+              std::string::npos)
+        << info.Out;
+    EXPECT_NE(info.Out.find("      145        5      110        2        1"), std::string::npos)
+        << info.Out;
 }
 
 // A valid header block for a one-channel file, with its keys replaced as given.

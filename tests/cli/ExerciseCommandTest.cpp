@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,7 +58,12 @@ TEST_F(ExerciseCommandTest, KeyPrintsTheLabelsAndTheirHiddenConditions) {
     MakeExercises();
     Outcome key = Cli({"exercise", "key", bothFile});
     ASSERT_EQ(key.ExitCode, 0) << key.Err;
-    EXPECT_EQ(key.Out,
+    // The identity made with the file comes first, as the window shows it.
+    const std::regex identity("identity ([0-9A-HJKMNP-TV-Z]{4})-([0-9A-HJKMNP-TV-Z]{4})\n");
+    std::smatch code;
+    ASSERT_TRUE(std::regex_search(key.Out, code, identity)) << key.Out;
+    EXPECT_EQ(code.position(0), 0);
+    EXPECT_EQ(key.Out.substr(code.length(0)),
               "Drug X\n"
               "  Tubocurarine 2.5e-07 M\n"
               "Solution B\n"
@@ -66,13 +72,17 @@ TEST_F(ExerciseCommandTest, KeyPrintsTheLabelsAndTheirHiddenConditions) {
     const std::string text = Text(bothFile);
     EXPECT_EQ(text.find("Drug X"), std::string::npos) << text;
 
-    // "-" writes the same bytes to the standard output; a label alone is a control.
+    // "-" writes the same conditions to the standard output, under an identity of its own; a
+    // label alone is a control.
     Outcome piped =
         Cli({"exercise", "make", "--out", "-", "--with", drugFile, "--with", solutionFile});
-    EXPECT_EQ(piped.Out, text);
-    Cli({"exercise", "make", "--out", dir.file("control.qex"), "--label", "Solution A"});
-    EXPECT_EQ(Cli({"exercise", "key", dir.file("control.qex")}).Out,
-              "Solution A\n  nothing changed (the normal bath, no drug)\n");
+    testing::WriteBytes(dir.file("piped.qex"), {piped.Out.begin(), piped.Out.end()});
+    const Outcome pipedKey = Cli({"exercise", "key", dir.file("piped.qex")});
+    EXPECT_EQ(pipedKey.Out.substr(code.length(0)), key.Out.substr(code.length(0)));
+    EXPECT_NE(pipedKey.Out.substr(0, code.length(0)), code.str(0));
+    Cli({"exercise", "make", "--out", dir.file("control.qex"), "--label", "L\u00F6sung A"});
+    EXPECT_EQ(Cli({"exercise", "key", dir.file("control.qex")}).Out.substr(code.length(0)),
+              "L\u00F6sung A\n  nothing changed (the normal bath, no drug)\n");
 }
 
 TEST_F(ExerciseCommandTest, RunWithAnExerciseRecordsWhatTheSameConditionsSetOpenlyRecord) {
@@ -107,6 +117,54 @@ TEST_F(ExerciseCommandTest, RunWithAnExerciseRecordsWhatTheSameConditionsSetOpen
                             "2.5E-007 M\n"),
               std::string::npos)
         << info.Out;
+}
+
+// --groups: one file per group, each with its own identity and sequence. The same steps give
+// each group records of its own, and the teacher gets a group's records back from the
+// sequence its conditions file names.
+TEST_F(ExerciseCommandTest, GroupsGetTheirOwnRecordsWhichTheSequenceGivesBack) {
+    const Outcome made = Cli({"exercise", "make", "--out", dir.file("class.qex"), "--groups", "2",
+                              "--label", "Drug X", "--drug", "tub=2e-7"});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    std::vector<std::string> identities;
+    for (int group = 1; group <= 2; ++group) {
+        const std::string file = dir.file("class-" + std::to_string(group) + ".qex");
+        const Outcome key = Cli({"exercise", "key", file});
+        ASSERT_EQ(key.ExitCode, 0) << key.Err;
+        const std::string first = key.Out.substr(0, key.Out.find('\n'));
+        identities.push_back(first);
+        EXPECT_NE(made.Out.find("group " + std::to_string(group) + ": " + file + ", " +
+                                first.substr(first.find(' ') + 1) + "\n"),
+                  std::string::npos)
+            << made.Out;
+        EXPECT_NE(key.Out.find("\ngroup sequence " + std::to_string(group) + "\nDrug X\n"),
+                  std::string::npos)
+            << key.Out;
+    }
+    EXPECT_NE(identities[0], identities[1]);
+
+    const auto run = [&](const std::string& out, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"run",        "--out", dir.file(out), "--sweeps", "2",
+                                         "--stimulus", "nerve", "--duration",  "5.12"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome outcome = Cli(args);
+        EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+        return ReadBytes(dir.file(out));
+    };
+    const auto first = run("first.qel", {"--exercise", dir.file("class-1.qex")});
+    EXPECT_NE(run("second.qel", {"--exercise", dir.file("class-2.qex")}), first);
+    const std::string conditions = Text(dir.file("first.conditions.json"));
+    const size_t at = conditions.find("\"sequence\": ");
+    ASSERT_NE(at, std::string::npos) << conditions;
+    const std::string sequence =
+        conditions.substr(at + 12, conditions.find_first_of(",\n}", at) - at - 12);
+    EXPECT_EQ(sequence, "1");
+    // The same conditions in an exercise of no group, started at that sequence.
+    ASSERT_EQ(Cli({"exercise", "make", "--out", dir.file("teacher.qex"), "--with",
+                   dir.file("class-2.qex")})
+                  .ExitCode,
+              0);
+    EXPECT_EQ(run("again.qel", {"--exercise", dir.file("teacher.qex"), "--seed", sequence}), first);
 }
 
 struct BadExerciseUsage {
@@ -176,9 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
             {"exercise", "make", "--out", "OUT", "--label", "X", "--ion", "K=3", "--ion", "K=4"},
             2,
             "--ion K: given twice"},
-        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--label", "Lösung"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--label", "L\x1b[2Jsung"},
                          2,
-                         "printable ASCII characters only"},
+                         "printable characters only"},
+        BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--label", "X", "--groups", "0"},
+                         2,
+                         "--groups: from 1 to 100 groups"},
+        BadExerciseUsage{{"exercise", "make", "--out", "-", "--label", "X", "--groups", "2"},
+                         2,
+                         "--groups writes one file per group"},
         BadExerciseUsage{{"exercise", "make", "--out", "OUT", "--with", "SOLUTION", "--label", "Y",
                           "--ion", "K=3"},
                          2,

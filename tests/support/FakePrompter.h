@@ -27,9 +27,27 @@ class FakePrompter : public Prompter {
         return answer;
     }
 
+    SaveChoice AskSaveFirst(std::string_view question) override {
+        questions.emplace_back(question);
+        if (saveChoices.empty() && !answers.empty()) {
+            // A scripted Yes ends without saving, as it ends when nothing is unsaved.
+            const bool yes = answers.front();
+            answers.pop_front();
+            return yes ? SaveChoice::Discard : SaveChoice::Cancel;
+        }
+        if (saveChoices.empty())
+            return SaveChoice::Cancel;
+        SaveChoice choice = saveChoices.front();
+        saveChoices.pop_front();
+        return choice;
+    }
+
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     std::deque<bool> answers;  // true for Yes
+    // Answers to AskSaveFirst; when it runs out, the next of `answers` (Yes: Discard), then
+    // Cancel.
+    std::deque<SaveChoice> saveChoices;
     // Runs while a warning is shown, as the events a modal message box lets through would.
     std::function<void()> whileWarning;
 };

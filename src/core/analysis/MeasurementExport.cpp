@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/analysis/QuantalSummaryText.h"
 #include "core/app/ConditionsFile.h"
 #include "core/datafile/Json.h"
 #include "core/model/Drugs.h"
@@ -134,23 +135,39 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
     auto line = [&out](std::string_view label, const std::string& value) {
         AppendLine(out, {Cell(label), value});
     };
+    // Values that do not exist (no record analysed, no threshold or driving force found) are
+    // empty cells, never 0.
+    const bool any = a.N > 0;
+    const auto some = [](bool there, double value) {
+        return there ? std::optional<double>(value) : std::nullopt;
+    };
     line("Records analysed (N)", Integer(a.N));
     line("Records with an action potential left out", Integer(s.ActionPotentials));
-    line("Failure threshold (mV)", FormatPlainReal(s.Threshold));
+    line("Failure threshold (mV)", OptionalText(some(s.Threshold > 0, s.Threshold)));
     line("Failures (N0)", Integer(a.Failures));
-    line("Mean EPP amplitude (mV)", FormatPlainReal(a.Mean));
-    line("SD of EPP amplitude (mV)", FormatPlainReal(a.SD));
+    line("Mean EPP amplitude (mV)", OptionalText(some(any, a.Mean)));
+    line("SD of EPP amplitude (mV)", OptionalText(some(a.N > 1, a.SD)));
     line("CV of EPP amplitude", OptionalText(a.CV));
     line("Corrected for non-linear summation", a.NonLinearCorrected ? "yes" : "no");
-    line("Driving force E (mV)", FormatPlainReal(s.DrivingForce));
+    line("Driving force E (mV)", OptionalText(some(s.DrivingForce > 0, s.DrivingForce)));
     line("Miniatures found", Integer(a.Miniatures));
     line("Mean miniature amplitude (mV)", OptionalText(a.MiniatureAmplitude));
+    line("SE of mean miniature amplitude (mV)", OptionalText(a.MiniatureSE));
     line("Quantal size CV", OptionalText(a.QuantalCV));
     line("Noise variance of an amplitude (mV^2)", OptionalText(a.NoiseVariance));
     line("m by failures ln(N/N0)", OptionalText(a.FailuresM));
+    line("SE of m by failures", OptionalText(a.FailuresMSE));
     line("m by CV corrected", OptionalText(a.CvM));
+    line("SE of m by CV", OptionalText(a.CvMSE));
     line("m by CV 1/CV^2 uncorrected", OptionalText(a.CvMUncorrected));
     line("m direct mean EPP / mean miniature", OptionalText(a.DirectM));
+    line("SE of m direct", OptionalText(a.DirectMSE));
+    line("m direct, corrected for non-linear summation", OptionalText(s.CorrectedDirectM));
+    line("SE of m direct, corrected", OptionalText(s.CorrectedDirectMSE));
+    line("Binomial release probability p", OptionalText(a.BinomialP));
+    line("Binomial release sites n", OptionalText(a.BinomialN));
+    for (const std::string& warning : QuantalWarnings(s, '.'))
+        line("Warning", Cell(warning));
     if (withModelValues && s.Expected && s.Expected->Defined) {
         line("Expected release probability p (model)", FormatPlainReal(s.Expected->P));
         line("Expected release sites n (model)", FormatPlainReal(s.Expected->NSites));
@@ -166,6 +183,17 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
                 {FormatPlainReal(h.Edges[i]), FormatPlainReal(h.Edges[i + 1]), Integer(h.Counts[i]),
                  i < s.PoissonCounts.size() ? FormatPlainReal(s.PoissonCounts[i]) : ""});
         }
+    }
+    return out;
+}
+
+std::string GroupStatisticsCsv(std::span<const SessionGroup> groups, bool withModelValues) {
+    std::string out;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0)
+            out += '\n';
+        AppendLine(out, {"Condition group", Cell(groups[i].Name)});
+        out += StatisticsCsv(groups[i].Summary, withModelValues);
     }
     return out;
 }
@@ -234,15 +262,71 @@ std::string RecordsCsv(std::span<const RecordValues> records,
     return out;
 }
 
-std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& s) {
+namespace {
+
+JsonValue JsonConditions(const std::optional<RecordConditions>& conditions) {
+    return conditions ? ConditionsToJson(*conditions) : JsonValue();
+}
+
+// A quantity that exists only when `there`.
+std::optional<double> Some(bool there, double value) {
+    return there ? std::optional<double>(value) : std::nullopt;
+}
+
+JsonValue JsonStrings(const std::vector<std::string>& texts) {
+    JsonValue array = JsonValue::Array();
+    for (const std::string& text : texts)
+        array.push(JsonValue::String(text));
+    return array;
+}
+
+JsonValue GroupJson(const SessionGroup& g, size_t index) {
+    const SessionSummary& s = g.Summary;
+    const QuantalAnalysis& q = s.Quantal;
+    JsonValue group = JsonValue::Object();
+    group.set("group", JsonValue::Integer(static_cast<long long>(index)));
+    group.set("name", JsonValue::String(g.Name));
+    group.set("conditions", JsonConditions(g.Group.Conditions));
+    group.set("sweep_ms",
+              JsonNumber(g.Group.NumSamples * static_cast<double>(g.Group.SampleInterval) * 1e3));
+    group.set("records", JsonValue::Integer(static_cast<long long>(g.Group.Members.size())));
+    group.set("analysed", JsonValue::Integer(q.N));
+    group.set("failures", JsonValue::Integer(q.Failures));
+    group.set("action_potentials", JsonValue::Integer(s.ActionPotentials));
+    group.set("threshold_mV", JsonNumber(Some(s.Threshold > 0, s.Threshold)));
+    group.set("mean_epp_mV", JsonNumber(Some(q.N > 0, q.Mean)));
+    group.set("m_failures", JsonNumber(q.FailuresM));
+    group.set("m_failures_se", JsonNumber(q.FailuresMSE));
+    group.set("m_direct", JsonNumber(q.DirectM));
+    group.set("m_direct_se", JsonNumber(q.DirectMSE));
+    group.set("m_direct_corrected", JsonNumber(s.CorrectedDirectM));
+    group.set("m_direct_corrected_se", JsonNumber(s.CorrectedDirectMSE));
+    group.set("m_cv", JsonNumber(q.CvM));
+    group.set("m_cv_se", JsonNumber(q.CvMSE));
+    group.set("binomial_p", JsonNumber(q.BinomialP));
+    group.set("binomial_n", JsonNumber(q.BinomialN));
+    group.set("quantum_mV", JsonNumber(q.MiniatureAmplitude));
+    group.set("quantum_se_mV", JsonNumber(q.MiniatureSE));
+    group.set("quantum_cv", JsonNumber(q.QuantalCV));
+    group.set("nonlinear_corrected", JsonValue::Boolean(q.NonLinearCorrected));
+    group.set("driving_force_mV", JsonNumber(Some(s.DrivingForce > 0, s.DrivingForce)));
+    group.set("warnings", JsonStrings(QuantalWarnings(s, '.')));
+    return group;
+}
+
+}  // namespace
+
+std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& s,
+                            std::span<const SessionGroup> groups) {
     JsonValue records = JsonValue::Array();
     for (const MeasurementRow& row : rows) {
         JsonValue& record = records.push(JsonValue::Object());
         for (const MeasurementColumn& column : MeasurementColumns())
             record.set(std::string(column.JsonKey), JsonCell(column, row));
         record.set("analysed", JsonValue::Boolean(row.Analysed));
+        record.set("group", row.Group >= 0 ? JsonValue::Integer(row.Group) : JsonValue());
         // The members of the conditions file; null where the conditions are unknown.
-        record.set("conditions", row.Conditions ? ConditionsToJson(*row.Conditions) : JsonValue());
+        record.set("conditions", JsonConditions(row.Conditions));
     }
     const QuantalAnalysis& a = s.Quantal;
     JsonValue summary = JsonValue::Object();
@@ -253,15 +337,20 @@ std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionS
     summary.set("m_failures", JsonNumber(a.FailuresM));
     summary.set("m_cv", JsonNumber(a.CvM));
     summary.set("m_direct", JsonNumber(a.DirectM));
-    summary.set("mean_epp_mV", JsonNumber(a.N > 0 ? std::optional<double>(a.Mean) : std::nullopt));
+    summary.set("mean_epp_mV", JsonNumber(Some(a.N > 0, a.Mean)));
     summary.set("mean_miniature_mV", JsonNumber(a.MiniatureAmplitude));
     summary.set("nonlinear_corrected", JsonValue::Boolean(a.NonLinearCorrected));
     summary.set("conditions_unknown", JsonValue::Integer(s.Unknown));
     summary.set("unknown_taken_as_nerve", JsonValue::Boolean(s.UnknownTakenAsNerve));
 
+    JsonValue groupList = JsonValue::Array();
+    for (size_t i = 0; i < groups.size(); ++i)
+        groupList.push(GroupJson(groups[i], i));
+
     JsonValue object = JsonValue::Object();
     object.set("records", std::move(records));
     object.set("summary", std::move(summary));
+    object.set("groups", std::move(groupList));
     return WriteJson(object);
 }
 

@@ -40,10 +40,20 @@ std::string RecordsCsv(std::span<const RecordValues> records,
                        char decimalSeparator = '.');
 
 // One JSON object, written by WriteJson: "records", one object per row (the measurement
-// columns by their JsonKey, in mV and ms, flags as true or false; "analysed"; and
-// "conditions", the record's members of the conditions file (ConditionsToJson), or null when
-// unknown), and "summary" ("analysed", "failures", "action_potentials", "threshold_mV",
-// "m_failures", "m_cv", "m_direct", ...). A value that is not there is null.
-std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& summary);
+// columns by their JsonKey, in mV and ms, flags as true or false; "analysed"; "group", the
+// index of its group in "groups"; and "conditions", the record's members of the conditions
+// file (ConditionsToJson), or null when unknown), "summary" ("analysed", "failures",
+// "action_potentials", "threshold_mV", "m_failures", "m_cv", "m_direct", ...: of the group of
+// `summary`), and "groups", one object per group of conditions ("name", "conditions",
+// "analysed", "failures", "action_potentials", each m with its standard error ("m_failures",
+// "m_failures_se", "m_direct", "m_direct_se", "m_direct_corrected", "m_cv", "m_cv_se"), the
+// binomial p and n, "quantum_mV", "quantum_cv", "warnings"). A value that is not there is
+// null.
+std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& summary,
+                            std::span<const SessionGroup> groups = {});
+
+// The statistics of each group (StatisticsCsv), each after a "Condition group,<name>" line,
+// separated by empty lines.
+std::string GroupStatisticsCsv(std::span<const SessionGroup> groups, bool withModelValues);
 
 }  // namespace talvane

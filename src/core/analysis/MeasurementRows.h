@@ -24,6 +24,7 @@ struct MeasurementRow {
     int Miniatures = 0;                     // miniature events found in the record
     bool Analysed = false;                  // entered the quantal statistics
     bool Failure = false;                   // analysed, and no transmitter was released
+    int Group = -1;  // index of the record's group of conditions; -1: not read
 };
 
 }  // namespace talvane

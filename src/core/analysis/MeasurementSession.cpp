@@ -15,14 +15,6 @@ namespace {
 constexpr double kEndPlateReversal = 0.0;
 constexpr int kLinePoints = 200;
 
-// The bath and drugs of two records are the same (the stimulus's strength does not change
-// transmitter release).
-bool SameBath(const RecordConditions& a, const RecordConditions& b) {
-    return a.NaOut == b.NaOut && a.KOut == b.KOut && a.ClOut == b.ClOut && a.CaOut == b.CaOut &&
-           a.MgOut == b.MgOut && a.DrugConc == b.DrugConc && a.Stimulus == b.Stimulus &&
-           a.Labels == b.Labels;
-}
-
 // The range a line spans beside points at x (log10 when `log`): the points' range widened
 // by half a decade on a log axis, by a tenth of it otherwise; in concentration units.
 std::pair<double, double> LineRange(const std::vector<PlotPoint>& points, bool log) {
@@ -45,7 +37,35 @@ void Linearise(std::vector<PlotPoint>& line) {
 MeasurementSession::MeasurementSession(const TModel& model) : m_model(model) {}
 
 void MeasurementSession::setRecords(std::vector<SessionRecord> records) {
+    std::optional<ConditionGroup> selected;
+    if (m_selected < m_groups.size())
+        selected = m_groups[m_selected].Group;
     m_records = std::move(records);
+    m_groups.clear();
+    for (ConditionGroup& g : GroupByConditions(m_records)) {
+        SessionGroup group;
+        group.Name = ConditionGroupName(g, '.');
+        group.Group = std::move(g);
+        m_groups.push_back(std::move(group));
+    }
+    // The group chosen before, when it is still there; else the last record's.
+    m_selected = 0;
+    bool kept = false;
+    for (size_t i = 0; selected && i < m_groups.size(); ++i) {
+        const ConditionGroup& g = m_groups[i].Group;
+        if (g.NumSamples == selected->NumSamples && g.SampleInterval == selected->SampleInterval &&
+            SameGroupConditions(g.Conditions, selected->Conditions)) {
+            m_selected = i;
+            kept = true;
+        }
+    }
+    size_t last = 0;
+    for (size_t i = 0; !kept && i < m_groups.size(); ++i) {
+        if (m_groups[i].Group.Members.back() >= last) {
+            last = m_groups[i].Group.Members.back();
+            m_selected = i;
+        }
+    }
     measure();
     analyseEvents();
     summarise();
@@ -64,6 +84,20 @@ void MeasurementSession::setOptions(const SessionOptions& options) {
     summarise();
 }
 
+const SessionSummary& MeasurementSession::summary() const {
+    static const SessionSummary kNone = [] {
+        SessionSummary none;
+        none.ExpectedText = "no records analysed";
+        return none;
+    }();
+    return m_selected < m_groups.size() ? m_groups[m_selected].Summary : kNone;
+}
+
+void MeasurementSession::selectGroup(size_t group) {
+    if (group < m_groups.size())
+        m_selected = group;
+}
+
 void MeasurementSession::measure() {
     m_rows.assign(m_records.size(), MeasurementRow());
     MeasurementOptions window;
@@ -80,47 +114,45 @@ void MeasurementSession::measure() {
                 MeasureRecord(record.Values.Millivolts, record.Values.SampleInterval, window);
         }
     }
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        for (size_t i : m_groups[g].Group.Members)
+            m_rows[i].Group = static_cast<int>(g);
+    }
 }
 
 void MeasurementSession::analyseEvents() {
-    SessionSummary& s = m_summary;
+    for (SessionGroup& group : m_groups)
+        analyseEvents(group);
+}
+
+void MeasurementSession::analyseEvents(SessionGroup& group) {
+    SessionSummary& s = group.Summary;
     s = SessionSummary();
-    float interval = 0;
-    for (const SessionRecord& r : m_records) {
-        if (!r.Values.Millivolts.empty()) {
-            interval = r.Values.SampleInterval;
-            const int n = static_cast<int>(r.Values.Millivolts.size());
-            s.StimulusMs = StimulusSampleIndex(n, interval) * interval * 1000.0;
-            break;
-        }
-    }
+    const ConditionGroup& g = group.Group;
+    const float interval = g.SampleInterval;
+    s.StimulusMs = StimulusSampleIndex(g.NumSamples, interval) * interval * 1000.0;
 
     // Which records are looked at for an evoked response: nerve-stimulated ones (all, when
     // the user analyses every record); those of unknown conditions at first too.
-    auto stimulated = [&](const SessionRecord& r, bool unknownAsNerve) {
-        if (!r.Conditions)
+    auto stimulated = [&](bool unknownAsNerve) {
+        if (!g.Conditions)
             return unknownAsNerve || !m_options.NerveOnly;
-        return !m_options.NerveOnly || r.Conditions->Stimulus == StimulusMode::Nerve;
+        return !m_options.NerveOnly || g.Conditions->Stimulus == StimulusMode::Nerve;
     };
-    auto run = [&](bool unknownAsNerve, std::vector<size_t>& used) {
+    // A muscle stimulus's response is not an end-plate potential.
+    const bool muscle = g.Conditions && g.Conditions->Stimulus == StimulusMode::Muscle;
+    std::vector<size_t> used;
+    if (!(muscle && m_options.NerveOnly))
+        used = g.Members;
+    auto run = [&](bool unknownAsNerve) {
         std::vector<EventRecordInput> inputs;
-        used.clear();
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            const SessionRecord& r = m_records[i];
-            const std::vector<double>& v = r.Values.Millivolts;
-            if (v.empty() || r.Values.SampleInterval != interval)
-                continue;
-            // A muscle stimulus's response is not an end-plate potential.
-            if (r.Conditions && r.Conditions->Stimulus == StimulusMode::Muscle &&
-                m_options.NerveOnly) {
-                continue;
-            }
+        for (size_t i : used) {
+            const std::vector<double>& v = m_records[i].Values.Millivolts;
             EventRecordInput input;
             input.Millivolts = v;
             input.StimulusIndex = StimulusSampleIndex(static_cast<int>(v.size()), interval);
-            input.Stimulated = stimulated(r, unknownAsNerve);
+            input.Stimulated = stimulated(unknownAsNerve);
             inputs.push_back(input);
-            used.push_back(i);
         }
         EventAnalysisOptions options;
         options.Threshold = m_options.Threshold;
@@ -128,28 +160,25 @@ void MeasurementSession::analyseEvents() {
         return AnalyseEvents(inputs, interval, options);
     };
 
-    std::vector<size_t> used;
-    s.Events = run(true, used);
-    for (size_t k = 0; k < used.size(); ++k) {
-        if (!m_records[used[k]].Conditions) {
-            ++s.Unknown;
+    s.Events = run(true);
+    if (!g.Conditions) {
+        s.Unknown = static_cast<int>(used.size());
+        for (const RecordEvents& e : s.Events.Records) {
             // A response by the records' own measure, whatever threshold the user set.
-            const std::optional<double>& evoked = s.Events.Records[k].EvokedAmplitude;
-            if (evoked && *evoked >= s.Events.AutomaticThreshold)
+            if (e.EvokedAmplitude && *e.EvokedAmplitude >= s.Events.AutomaticThreshold)
                 ++s.UnknownResponses;
         }
     }
     s.UnknownTakenAsNerve = s.Unknown > 0 && s.UnknownResponses >= kUnknownResponses;
     if (s.Unknown > 0 && !s.UnknownTakenAsNerve && m_options.NerveOnly)
-        s.Events = run(false, used);
+        s.Events = run(false);
 
+    const bool looked = stimulated(s.UnknownTakenAsNerve);
     for (size_t k = 0; k < used.size(); ++k) {
-        const size_t i = used[k];
-        MeasurementRow& row = m_rows[i];
+        MeasurementRow& row = m_rows[used[k]];
         const RecordEvents& e = s.Events.Records[k];
-        const SessionRecord& r = m_records[i];
         row.NerveStimulated =
-            r.Conditions ? r.Conditions->Stimulus == StimulusMode::Nerve : s.UnknownTakenAsNerve;
+            g.Conditions ? g.Conditions->Stimulus == StimulusMode::Nerve : s.UnknownTakenAsNerve;
         row.ActionPotential = e.ActionPotential;
         row.Miniatures = static_cast<int>(e.Miniatures.size());
         row.EvokedAmplitude = e.EvokedAmplitude;
@@ -157,21 +186,25 @@ void MeasurementSession::analyseEvents() {
             row.Measurement.RestingPotential = e.RestingPotential;
             row.Measurement.NoiseSD = e.NoiseSD;
         }
-        const bool looked = stimulated(r, s.UnknownTakenAsNerve);
         if (looked && e.ActionPotential)
             ++s.ActionPotentials;
         row.Analysed = looked && e.Fitted && e.EvokedAmplitude.has_value();
         row.Failure = row.Analysed && !e.Released;
     }
     s.Threshold = s.Events.Threshold;
-    m_eventRows = used;
 }
 
 void MeasurementSession::summarise() {
-    SessionSummary& s = m_summary;
+    for (SessionGroup& group : m_groups)
+        summarise(group);
+}
+
+void MeasurementSession::summarise(SessionGroup& group) {
+    SessionSummary& s = group.Summary;
     QuantalInput input;
     std::vector<double> resting;
-    for (const MeasurementRow& row : m_rows) {
+    for (size_t i : group.Group.Members) {
+        const MeasurementRow& row = m_rows[i];
         if (!row.Analysed)
             continue;
         input.Amplitudes.push_back(*row.EvokedAmplitude);
@@ -180,19 +213,24 @@ void MeasurementSession::summarise() {
             resting.push_back(*row.Measurement.RestingPotential);
     }
     for (const RecordEvents& e : s.Events.Records) {
-        for (const FittedEvent& mini : e.Miniatures)
-            input.Miniatures.push_back(mini.Amplitude);
+        for (const FittedEvent& mini : e.Miniatures) {
+            if (mini.Clean)
+                input.Miniatures.push_back(mini.Amplitude);
+        }
     }
     s.DrivingForce = m_options.DrivingForce.value_or(
-        resting.empty() ? 0.0 : kEndPlateReversal - Median(resting));
+        resting.empty() ? 0.0 : m_options.ReversalPotential - Median(resting));
     QuantalOptions options;
-    options.NonLinearCorrection = m_options.NonLinearCorrection;
+    options.NonLinearCorrection = true;
     options.DrivingForce = s.DrivingForce;
-    s.Quantal = AnalyseQuantalContent(input, options);
-
+    const QuantalAnalysis corrected = AnalyseQuantalContent(input, options);
+    if (corrected.NonLinearCorrected) {
+        s.CorrectedDirectM = corrected.DirectM;
+        s.CorrectedDirectMSE = corrected.DirectMSE;
+    }
     // The histogram and its prediction show the amplitudes as measured.
-    const QuantalAnalysis raw =
-        options.NonLinearCorrection ? AnalyseQuantalContent(input) : s.Quantal;
+    const QuantalAnalysis raw = AnalyseQuantalContent(input);
+    s.Quantal = m_options.NonLinearCorrection ? corrected : raw;
     s.AmplitudeHistogram = AmplitudeHistogram(input.Amplitudes, m_options.Bins);
     s.PoissonM = raw.FailuresM ? raw.FailuresM : raw.DirectM;
     s.PoissonCounts.clear();
@@ -203,40 +241,23 @@ void MeasurementSession::summarise() {
             s.AmplitudeHistogram, raw.N, *s.PoissonM, *raw.MiniatureAmplitude,
             std::sqrt(std::max(0.0, miniSD * miniSD - noiseVariance)), std::sqrt(noiseVariance));
     }
-    expectRelease();
+    expectRelease(group);
 }
 
-void MeasurementSession::expectRelease() {
-    SessionSummary& s = m_summary;
+void MeasurementSession::expectRelease(SessionGroup& group) {
+    SessionSummary& s = group.Summary;
     s.Expected.reset();
-    std::optional<RecordConditions> shared;
-    bool unknown = false, differ = false, any = false, hidden = false;
-    for (const MeasurementRow& row : m_rows) {
-        if (!row.Analysed)
-            continue;
-        any = true;
-        if (!row.Conditions) {
-            unknown = true;
-            break;
-        }
-        hidden = hidden || !row.Conditions->Labels.empty();
-        if (!shared)
-            shared = row.Conditions;
-        else if (!SameBath(*shared, *row.Conditions))
-            differ = true;
-    }
-    if (!any) {
+    const std::optional<RecordConditions>& c = group.Group.Conditions;
+    if (s.Quantal.N == 0) {
         s.ExpectedText = "no records analysed";
-    } else if (unknown) {
+    } else if (!c) {
         s.ExpectedText = std::string(kConditionsNotRecorded);
-    } else if (hidden) {
+    } else if (!c->Labels.empty()) {
         s.ExpectedText = "hidden by the exercise";
-    } else if (differ) {
-        s.ExpectedText = "the records' conditions differ";
-    } else if (shared->Stimulus != StimulusMode::Nerve) {
+    } else if (c->Stimulus != StimulusMode::Nerve) {
         s.ExpectedText = "no nerve stimulus";
     } else {
-        s.Expected = ExpectedQuantalContent(*shared, m_model);
+        s.Expected = ExpectedQuantalContent(*c, m_model);
         if (!s.Expected->Defined) {
             s.ExpectedText = "not defined for these conditions";
         } else if (s.Expected->ConductionBlocked) {
@@ -260,9 +281,11 @@ PlotData MeasurementSession::plot(const PlotRequest& request) const {
     if (corrected) {
         plot.YTitle = "EPP amplitude, corrected for non-linear summation (mV)";
         for (MeasurementRow& row : rows) {
-            if (row.EvokedAmplitude)
-                row.EvokedAmplitude =
-                    NonLinearCorrected(*row.EvokedAmplitude, m_summary.DrivingForce);
+            // Each record by the driving force of its group.
+            if (row.EvokedAmplitude && row.Group >= 0) {
+                row.EvokedAmplitude = NonLinearCorrected(*row.EvokedAmplitude,
+                                                         m_groups[row.Group].Summary.DrivingForce);
+            }
         }
     }
     plot.Points = ExtractPlot(rows, request.Y, request.X, log);

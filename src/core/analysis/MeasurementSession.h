@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/ConditionGroups.h"
 #include "core/analysis/MeasurementRows.h"
 #include "core/analysis/PlotData.h"
 #include "core/analysis/QuantalAnalysis.h"
@@ -13,25 +14,25 @@
 
 namespace talvane {
 
-// A record and what is known of how it was taken.
-struct SessionRecord {
-    RecordValues Values;
-    std::optional<RecordConditions> Conditions;  // empty: not recorded
-};
-
 // What the user chose.
 struct SessionOptions {
     bool NerveOnly = true;            // analyse only records with a nerve stimulus
     std::optional<double> Threshold;  // mV; empty: automatic (QuantalEvents)
     double ResponseWindowMs = 2.0;    // peak looked for this long after the stimulus; 0: to the end
     bool NonLinearCorrection = false;    // of the amplitudes of the direct and CV methods
-    std::optional<double> DrivingForce;  // mV; empty: end-plate reversal minus resting potential
+    std::optional<double> DrivingForce;  // mV; empty: ReversalPotential minus resting potential
+    double ReversalPotential = 0.0;      // mV, of the end-plate current
     int Bins = 10;                       // of the amplitude histogram
 };
 
-// What the analysis of the records says as a whole.
+// What the analysis of one group of records (records of the same conditions) says.
 struct SessionSummary {
     QuantalAnalysis Quantal;
+    // The direct method with the amplitudes corrected for non-linear summation at
+    // DrivingForce, whether or not the user asked for the correction; empty where it does
+    // not apply.
+    std::optional<double> CorrectedDirectM;
+    std::optional<double> CorrectedDirectMSE;
     double Threshold = 0;      // mV, applied
     double DrivingForce = 0;   // mV, applied (or offered) for the non-linear correction
     int ActionPotentials = 0;  // nerve-stimulated records with an action potential, left out
@@ -48,6 +49,13 @@ struct SessionSummary {
     std::optional<double> PoissonM;           // m the prediction uses (by failures, else direct)
     std::optional<ExpectedRelease> Expected;  // the model's m, when all share one bath
     std::string ExpectedText;                 // why there is none, or its figures
+};
+
+// A group of records of the same conditions, analysed on its own.
+struct SessionGroup {
+    ConditionGroup Group;
+    std::string Name;  // ConditionGroupName, "." as the decimal point
+    SessionSummary Summary;
 };
 
 // Records of unknown conditions respond at the stimulus in at least this many records before
@@ -70,8 +78,9 @@ struct PlotData {
 };
 
 // The measurement window's decisions, without a window: the records, how they are measured
-// and analysed, the table, the summary and what each plot shows. The window and the command
-// line both use it.
+// and analysed, the table, the summary of each group of records taken under the same
+// conditions (each group's events, threshold and quantal statistics are its own), and what
+// each plot shows. The window and the command line both use it.
 class MeasurementSession {
   public:
     // `model` supplies the half-effect constants and the internal ion concentrations of the
@@ -85,21 +94,29 @@ class MeasurementSession {
     const SessionOptions& options() const { return m_options; }
 
     const std::vector<MeasurementRow>& rows() const { return m_rows; }
-    const SessionSummary& summary() const { return m_summary; }
+    const std::vector<SessionGroup>& groups() const { return m_groups; }
+    // The summary of the selected group (empty without records).
+    const SessionSummary& summary() const;
+    // The group summary() shows: after setRecords, the group of the last record read, or the
+    // group selected before when the same conditions are still there.
+    size_t selectedGroup() const { return m_selected; }
+    void selectGroup(size_t group);
     PlotData plot(const PlotRequest& request) const;
 
   private:
     void measure();
     void analyseEvents();
+    void analyseEvents(SessionGroup& group);
     void summarise();
-    void expectRelease();
+    void summarise(SessionGroup& group);
+    void expectRelease(SessionGroup& group);
 
     TModel m_model;
     SessionOptions m_options;
     std::vector<SessionRecord> m_records;
     std::vector<MeasurementRow> m_rows;
-    std::vector<size_t> m_eventRows;  // the row of each record of m_summary.Events
-    SessionSummary m_summary;
+    std::vector<SessionGroup> m_groups;
+    size_t m_selected = 0;
 };
 
 }  // namespace talvane

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
+#include "core/analysis/RobustStatistics.h"
 #include "core/model/Drugs.h"
 #include "core/model/SweepComputation.h"
 
@@ -32,6 +34,47 @@ std::optional<double> Finite(double value) {
     return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
+// The CV method's m of amplitudes whose noise variance is `noise` (mV^2) and whose quanta vary
+// in size by `quantalCV`; empty where the variance does not exceed the noise.
+std::optional<double> CvEstimate(const std::vector<double>& amplitudes, double noise,
+                                 double quantalCV) {
+    if (amplitudes.size() < 2)
+        return std::nullopt;
+    const double mean = Mean(amplitudes);
+    const double variance = Variance(amplitudes);
+    if (!(mean > 0) || !(variance - noise > 0))
+        return std::nullopt;
+    return Finite((1.0 + quantalCV * quantalCV) * mean * mean / (variance - noise));
+}
+
+// The standard deviation of the CV method's m over resamplings of the records with
+// replacement (the failures' noise variance taken again from each resampling's failures).
+std::optional<double> BootstrapCvSE(const std::vector<double>& amplitudes,
+                                    const std::vector<bool>& failure, bool noiseMeasured,
+                                    double quantalCV) {
+    const size_t n = amplitudes.size();
+    if (n < 2)
+        return std::nullopt;
+    std::mt19937 generator(20260101u);
+    std::uniform_int_distribution<size_t> pick(0, n - 1);
+    std::vector<double> sample(n), failures, estimates;
+    for (int b = 0; b < kBootstrapResamplings; ++b) {
+        failures.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const size_t k = pick(generator);
+            sample[i] = amplitudes[k];
+            if (failure[k])
+                failures.push_back(amplitudes[k]);
+        }
+        const double noise = noiseMeasured && failures.size() >= 2 ? Variance(failures) : 0.0;
+        if (const std::optional<double> m = CvEstimate(sample, noise, quantalCV))
+            estimates.push_back(*m);
+    }
+    if (estimates.size() < kBootstrapResamplings / 2)
+        return std::nullopt;
+    return Finite(std::sqrt(Variance(estimates)));
+}
+
 }  // namespace
 
 double NonLinearCorrected(double v, double drivingForce) {
@@ -48,23 +91,37 @@ QuantalAnalysis AnalyseQuantalContent(const QuantalInput& input, const QuantalOp
         return a.NonLinearCorrected ? NonLinearCorrected(v, options.DrivingForce) : v;
     };
     std::vector<double> amplitudes, failures, miniatures;
+    std::vector<bool> failed;
     for (size_t i = 0; i < input.Amplitudes.size(); ++i) {
         const double v = input.Amplitudes[i];
         if (!std::isfinite(v))
             continue;
         amplitudes.push_back(corrected(v));
-        if (i < input.Released.size() && !input.Released[i]) {
+        failed.push_back(i < input.Released.size() && !input.Released[i]);
+        if (failed.back()) {
             ++a.Failures;
             failures.push_back(corrected(v));
         }
     }
+    // The quanta: the miniatures within kQuantumWindow of their median (an event the fit made
+    // of noise, or of the misfit of a large response, falls outside; quanta of one size do
+    // not).
     for (double v : input.Miniatures) {
         if (std::isfinite(v))
             miniatures.push_back(corrected(v));
     }
+    if (!miniatures.empty()) {
+        const double median = Median(miniatures);
+        std::erase_if(miniatures, [median](double v) {
+            return !(std::fabs(v - median) <= kQuantumWindow * std::fabs(median));
+        });
+        a.MiniaturesLeftOut = static_cast<int>(input.Miniatures.size() - miniatures.size());
+    }
     a.N = static_cast<int>(amplitudes.size());
-    if (a.Failures > 0)
+    if (a.Failures > 0) {
         a.FailuresM = std::log(static_cast<double>(a.N) / a.Failures);
+        a.FailuresMSE = std::sqrt(static_cast<double>(a.N - a.Failures) / a.N / a.Failures);
+    }
     if (a.Failures >= kMinNoiseFailures)
         a.NoiseVariance = Finite(Variance(failures));
     const double noise = a.NoiseVariance.value_or(0.0);
@@ -72,8 +129,11 @@ QuantalAnalysis AnalyseQuantalContent(const QuantalInput& input, const QuantalOp
     a.Miniatures = static_cast<int>(miniatures.size());
     if (!miniatures.empty()) {
         a.MiniatureAmplitude = Finite(Mean(miniatures));
-        if (miniatures.size() >= 2)
+        if (miniatures.size() >= 2) {
             a.MiniatureSD = Finite(std::sqrt(Variance(miniatures)));
+            if (a.MiniatureSD)
+                a.MiniatureSE = *a.MiniatureSD / std::sqrt(static_cast<double>(miniatures.size()));
+        }
         if (a.MiniatureAmplitude && a.MiniatureSD && *a.MiniatureAmplitude > 0) {
             const double spread = std::max(0.0, *a.MiniatureSD * *a.MiniatureSD - noise);
             a.QuantalCV = std::sqrt(spread) / *a.MiniatureAmplitude;
@@ -94,11 +154,25 @@ QuantalAnalysis AnalyseQuantalContent(const QuantalInput& input, const QuantalOp
         if (variance > 0)
             a.CvMUncorrected = Finite(a.Mean * a.Mean / variance);
         const double quantal = a.QuantalCV.value_or(0.0);
-        if (variance - noise > 0)
-            a.CvM = Finite((1.0 + quantal * quantal) * a.Mean * a.Mean / (variance - noise));
+        a.CvM = CvEstimate(amplitudes, noise, quantal);
+        if (a.CvM)
+            a.CvMSE = BootstrapCvSE(amplitudes, failed, a.NoiseVariance.has_value(), quantal);
     }
-    if (a.MiniatureAmplitude && *a.MiniatureAmplitude > 0)
+    if (a.MiniatureAmplitude && *a.MiniatureAmplitude > 0) {
         a.DirectM = Finite(a.Mean / *a.MiniatureAmplitude);
+        if (a.DirectM && a.MiniatureSE && a.N > 1) {
+            const double meanError = a.SD / std::sqrt(static_cast<double>(a.N)) / a.Mean;
+            const double quantumError = *a.MiniatureSE / *a.MiniatureAmplitude;
+            a.DirectMSE = Finite(std::fabs(*a.DirectM) * std::hypot(meanError, quantumError));
+        }
+    }
+    // Binomial release: the CV method's m above the direct one by more than chance allows.
+    if (a.CvM && a.DirectM && a.CvMSE && a.DirectMSE && *a.DirectM > 0 &&
+        *a.CvM - *a.DirectM > 2.0 * std::hypot(*a.CvMSE, *a.DirectMSE)) {
+        const double p = 1.0 - *a.DirectM / *a.CvM;
+        a.BinomialP = p;
+        a.BinomialN = *a.DirectM / p;
+    }
     return a;
 }
 

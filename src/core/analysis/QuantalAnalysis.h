@@ -28,33 +28,54 @@ struct QuantalInput {
     std::vector<double> Miniatures;
 };
 
-// Failures below this count give no estimate of the noise variance of an amplitude.
+// Failures below this count give no estimate of the noise variance of an amplitude, and only a
+// rough m by failures.
 inline constexpr int kMinNoiseFailures = 5;
+// The miniatures that measure the quantum lie within this fraction of their median.
+inline constexpr double kQuantumWindow = 0.5;
+// Resamplings of the bootstrap of the CV method's standard error.
+inline constexpr int kBootstrapResamplings = 400;
 
-// The three estimates of the mean quantal content m. Statistics run over all N records, a
-// failure with its measured amplitude (noise about 0). Empty where a method cannot be applied.
+// The three estimates of the mean quantal content m, each with its standard error. Statistics
+// run over all N records, a failure with its measured amplitude (noise about 0). Empty where
+// a method cannot be applied.
 struct QuantalAnalysis {
     int N = 0;                 // records analysed
     int Failures = 0;          // N0
     double Mean = 0;           // mV, of the (corrected) amplitudes
     double SD = 0;             // mV, (n - 1); 0 for N < 2
     std::optional<double> CV;  // SD / Mean
-    // ln(N / N0): Poisson, from the chance of no release; empty without failures.
+    // ln(N / N0): Poisson, from the chance of no release; empty without failures. Its standard
+    // error from the binomial count of failures: sqrt((N - N0) / (N N0)).
     std::optional<double> FailuresM;
+    std::optional<double> FailuresMSE;
     // Variance of an amplitude measured where nothing was released: the failures' amplitudes
     // (at least kMinNoiseFailures), mV^2.
     std::optional<double> NoiseVariance;
-    // Miniatures: mean, SD and their quantal-size CV with the noise variance taken off.
+    // Miniatures: mean, SD and their quantal-size CV with the noise variance taken off, of the
+    // miniatures within kQuantumWindow of their median.
     int Miniatures = 0;
+    int MiniaturesLeftOut = 0;                 // beyond that window
     std::optional<double> MiniatureAmplitude;  // mV
     std::optional<double> MiniatureSD;         // mV
+    std::optional<double> MiniatureSE;         // mV, of MiniatureAmplitude
     std::optional<double> QuantalCV;
     // CV method, Poisson: m = (1 + CVq^2) Mean^2 / (Var - noise variance), each correction
     // applied where it was measured; CvMUncorrected is 1 / CV^2.
+    // CvMSE: the spread of CvM over resamplings of the records (a bootstrap with a fixed seed,
+    // so the same records give the same figure).
     std::optional<double> CvM;
+    std::optional<double> CvMSE;
     std::optional<double> CvMUncorrected;
-    // Direct method: Mean / mean miniature amplitude.
+    // Direct method: Mean / mean miniature amplitude; its standard error from the standard
+    // errors of both means.
     std::optional<double> DirectM;
+    std::optional<double> DirectMSE;
+    // Binomial release, from the CV method's excess over the direct one (for binomial release
+    // 1 / CV^2 = n p / (1 - p) while the mean is n p): p = 1 - DirectM / CvM, n = DirectM / p.
+    // Only where CvM exceeds DirectM by more than twice their combined standard error.
+    std::optional<double> BinomialP;
+    std::optional<double> BinomialN;
     bool NonLinearCorrected = false;  // the amplitudes were corrected for non-linear summation
 };
 

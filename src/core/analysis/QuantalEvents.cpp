@@ -28,12 +28,19 @@ constexpr double kShapeEventSigmas = 8.0;  // events this large teach the time c
 constexpr int kMinShapeEvents = 5;
 constexpr int kShapeIterations = 2;
 constexpr int kMinRecordSamples = 32;
-constexpr double kNegligible = 1e-4;  // of the peak
+constexpr double kNegligible = 1e-4;         // of the peak
+constexpr double kMinQuantumNoiseSDs = 5.0;  // a clean miniature is at least this large
+// An event whose onset lies on other events' potential above this fraction of its own
+// amplitude does not teach the time course of a quantum.
+constexpr double kRidingFraction = 0.25;
 
 // Averages the records' larger events, each aligned on its onset, scaled to its amplitude and
-// freed of the other events, into a new time course. Empty with too few events.
+// freed of the other events, into a new time course. With `spontaneousOnly`, only events away
+// from the stimulus of a stimulated record (`cluster` samples): a large end-plate potential
+// sums non-linearly, and may carry Na+ current, so its time course is not a quantum's. Empty
+// with too few events.
 std::optional<EventShape> LearnShape(const std::vector<Work>& records, const EventShape& shape,
-                                     int length, int& used) {
+                                     int length, bool spontaneousOnly, int cluster, int& used) {
     std::vector<double> sum(length, 0.0);
     std::vector<int> count(length, 0);
     used = 0;
@@ -46,6 +53,11 @@ std::optional<EventShape> LearnShape(const std::vector<Work>& records, const Eve
             const int onset = static_cast<int>(w.Onsets[j]);
             if (!(a >= kShapeEventSigmas * w.NoiseSD) || onset + 3 * shape.PeakIndex >= n)
                 continue;
+            // Spontaneous: away from the stimulus, and not riding on a response's tail.
+            if (spontaneousOnly && ((w.Stimulated && std::abs(onset - w.Stim) <= cluster) ||
+                                    Model(w, shape, onset) - w.Level > kRidingFraction * a)) {
+                continue;
+            }
             ++used;
             for (int x = 0; x < length && onset + x < n; ++x) {
                 const int i = onset + x;
@@ -110,6 +122,70 @@ void ExtendShape(EventShape& shape, int length) {
         shape.Values.push_back(value);
     }
     shape.EndsAtZero = true;
+}
+
+// The record's events (onset off the evoked one) as miniatures, each marked Clean when it
+// measures a quantum. An event the fit split in two (parts within the rise time of each
+// other whose sum is nearer the typical quantum `quantum` than the larger part is) counts as
+// one with the parts' sum. A clean event lies inside the record with its rise and peak, is
+// at least kMinQuantumNoiseSDs noise SDs, starts neither near the stimulus of a stimulated
+// record (at `evokedAt`, where it may be the response itself) nor on a potential raised above the
+// record's level by more than half the larger of `threshold` and 4 noise SDs (an EPP's tail or an
+// action potential, whose time course the learned shape need not follow: the raise is read from the
+// samples, the other events taken off).
+std::vector<FittedEvent> QuantumEvents(const Work& w, const EventShape& shape, const Geometry& g,
+                                       double evokedAt, double threshold, double quantum) {
+    std::vector<FittedEvent> events;
+    for (size_t j = 0; j < w.Onsets.size(); ++j)
+        events.push_back({w.Onsets[j], w.Amplitudes[j], false});
+    std::sort(events.begin(), events.end(),
+              [](const FittedEvent& a, const FittedEvent& b) { return a.Onset < b.Onset; });
+    std::vector<FittedEvent> merged;
+    std::vector<std::vector<size_t>> parts;  // indices into `events` of each merged event
+    for (size_t j = 0; j < events.size(); ++j) {
+        if (!merged.empty() && quantum > 0 &&
+            events[j].Onset - merged.back().Onset < shape.PeakIndex) {
+            const double sum = merged.back().Amplitude + events[j].Amplitude;
+            const double larger = std::max(merged.back().Amplitude, events[j].Amplitude);
+            if (std::fabs(sum - quantum) < std::fabs(larger - quantum)) {
+                merged.back().Amplitude = sum;
+                parts.back().push_back(j);
+                continue;
+            }
+        }
+        merged.push_back(events[j]);
+        parts.push_back({j});
+    }
+
+    const int n = static_cast<int>(w.V.size());
+    const double raised = 0.5 * std::max(threshold, 4.0 * w.NoiseSD);
+    for (size_t k = 0; k < merged.size(); ++k) {
+        FittedEvent& e = merged[k];
+        const bool inside = e.Onset >= g.DetectStep && e.Onset + shape.PeakIndex + g.FitBefore < n;
+        const bool nearStimulus = w.Stimulated &&
+                                  e.Onset >= std::min<double>(w.Stim, evokedAt) - g.Near &&
+                                  e.Onset <= std::max<double>(w.Stim, evokedAt) + g.Near;
+        if (!inside || nearStimulus || !(e.Amplitude >= kMinQuantumNoiseSDs * w.NoiseSD) ||
+            !(e.Amplitude > 0)) {
+            continue;
+        }
+        // The potential the event starts from, above the record's level, without the other
+        // events.
+        const int from = std::max(0, static_cast<int>(e.Onset) - g.DetectStep);
+        const int to = static_cast<int>(e.Onset);
+        double base = 0;
+        for (int i = from; i <= to; ++i) {
+            double others = 0;
+            for (size_t m = 0; m < events.size(); ++m) {
+                if (std::find(parts[k].begin(), parts[k].end(), m) == parts[k].end())
+                    others += events[m].Amplitude * shape.at(i - events[m].Onset);
+            }
+            base += w.V[i] - w.Level - others;
+        }
+        base /= to - from + 1;
+        e.Clean = std::fabs(base) <= raised;
+    }
+    return merged;
 }
 
 }  // namespace
@@ -198,7 +274,11 @@ EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sa
                 w.NoiseSD = *quiet.NoiseSD;
         }
         int used = 0;
-        if (std::optional<EventShape> learned = LearnShape(work, result.Shape, length, used)) {
+        std::optional<EventShape> learned =
+            LearnShape(work, result.Shape, length, true, g.Cluster, used);
+        if (!learned)
+            learned = LearnShape(work, result.Shape, length, false, g.Cluster, used);
+        if (learned) {
             result.Shape = std::move(*learned);
             ExtendShape(result.Shape, longest);
             result.ShapeEvents = used;
@@ -265,9 +345,8 @@ EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sa
         out.Fitted = true;
         if (w.Stimulated)
             out.EvokedAmplitude = w.EvokedAmplitude;
-        for (size_t j = 0; j < w.Onsets.size(); ++j) {
-            out.Miniatures.push_back({w.Onsets[j], w.Amplitudes[j]});
-        }
+        out.Miniatures = QuantumEvents(w, result.Shape, g, w.Stim + result.EvokedOffset,
+                                       result.Threshold, quantum);
     }
 
     for (RecordEvents& out : result.Records) {

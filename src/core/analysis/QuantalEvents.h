@@ -46,6 +46,9 @@ struct EventRecordInput {
 struct FittedEvent {
     double Onset = 0;      // samples from the start of the record
     double Amplitude = 0;  // mV at the peak of the event's shape
+    // The event measures a quantum: its rise and peak lie inside the record, and it does not
+    // ride on an evoked response (whose non-linear summation and misfit would distort it).
+    bool Clean = false;
 };
 
 // What the analysis found in one record.
@@ -83,7 +86,8 @@ struct EventAnalysis {
 };
 
 // Finds the evoked response and the miniature events of each record. Records must share
-// `sampleInterval` (s). The time course is learned from the records' own events (each is
+// `sampleInterval` (s). The time course is learned from the records' own events (spontaneous
+// ones where there are enough, else the evoked ones too; each is
 // aligned on its fitted onset and scaled to its amplitude); an evoked response is the event
 // whose onset is fixed by the stimulus, so an event starting elsewhere is a miniature even
 // when it overlaps the response. Every record is fitted as a constant baseline plus its events.

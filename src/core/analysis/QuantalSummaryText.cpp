@@ -34,6 +34,13 @@ std::vector<SummaryLine> QuantalSummaryLines(const SessionSummary& s, char separ
                         const std::string& otherwise) {
         return value ? number(format, *value) : otherwise;
     };
+    // An estimate with its standard error: "4.2 \u00B1 0.57".
+    auto estimate = [&](const std::optional<double>& value, const std::optional<double>& se,
+                        const std::string& otherwise) {
+        if (!value)
+            return otherwise;
+        return number("%.3g", *value) + (se ? " \u00B1 " + number("%.2g", *se) : std::string());
+    };
     std::vector<std::string> values = {integer("%d", a.N), integer("%d", s.ActionPotentials),
                                        integer("%d", a.Failures)};
     if (a.N == 0) {
@@ -43,12 +50,13 @@ std::vector<SummaryLine> QuantalSummaryLines(const SessionSummary& s, char separ
         values.push_back(optional(a.CV, "%.3f", notDefined));
         values.push_back(
             a.MiniatureAmplitude
-                ? number("%.3f mV", *a.MiniatureAmplitude) + " (" +
+                ? number("%.3f", *a.MiniatureAmplitude) +
+                      (a.MiniatureSE ? " \u00B1 " + number("%.2g", *a.MiniatureSE) : "") + " mV (" +
                       integer(a.Miniatures == 1 ? "%d event)" : "%d events)", a.Miniatures)
                 : std::string("no miniature found"));
-        values.push_back(optional(a.FailuresM, "%.3g", "no failures"));
-        values.push_back(optional(a.CvM, "%.3g", notDefined));
-        values.push_back(optional(a.DirectM, "%.3g", "needs a miniature"));
+        values.push_back(estimate(a.FailuresM, a.FailuresMSE, "no failures"));
+        values.push_back(estimate(a.CvM, a.CvMSE, notDefined));
+        values.push_back(estimate(a.DirectM, a.DirectMSE, "needs a miniature"));
     }
     std::vector<SummaryLine> lines;
     for (size_t i = 0; i < kQuantalSummaryLines; ++i)
@@ -89,6 +97,79 @@ std::string QuantalSummaryNotes(const SessionSummary& s, char separator) {
                 : std::string("; too few respond to it to count as nerve-stimulated.");
     }
     return notes;
+}
+
+// Fewer miniatures than this give only a rough quantum.
+constexpr int kFewMiniatures = 5;
+
+std::vector<std::string> QuantalWarnings(const SessionSummary& s, char separator) {
+    const QuantalAnalysis& a = s.Quantal;
+    auto text = [separator](const char* format, std::initializer_list<FormatArg> args) {
+        return FormatNumbers(format, args, separator);
+    };
+    std::vector<std::string> warnings;
+    if (a.N == 0) {
+        if (s.ActionPotentials > 0) {
+            warnings.push_back(
+                "No record left: every nerve-stimulated record fired an action potential. Block "
+                "the muscle's action potential (mu-conotoxin), or lower the release (more Mg2+ "
+                "or less Ca2+), to measure the end-plate potential.");
+        } else {
+            warnings.push_back("No record left to analyse: none was taken with a nerve stimulus.");
+        }
+        return warnings;
+    }
+    if (s.ActionPotentials > 0) {
+        warnings.push_back(text(s.ActionPotentials == 1
+                                    ? "%d record with an action potential left out: it held one "
+                                      "of the largest EPPs, so the mean EPP and every m are too "
+                                      "low."
+                                    : "%d records with an action potential left out: they held "
+                                      "the largest EPPs, so the mean EPP and every m are too low.",
+                                {s.ActionPotentials}));
+    }
+    if (a.Failures == a.N) {
+        warnings.push_back(
+            "Every record is a failure: there is no EPP to measure, and m is too "
+            "small for these records to tell.");
+    } else if (a.Failures == 0) {
+        warnings.push_back(
+            text("No failures: the method of failures does not apply (m is above "
+                 "about ln %d = %.2g).",
+                 {a.N, std::log(static_cast<double>(a.N))}));
+    } else if (a.Failures < kMinNoiseFailures) {
+        warnings.push_back(text(a.Failures == 1
+                                    ? "Only %d failure: m by failures is rough (\u00B1 %.2g)."
+                                    : "Only %d failures: m by failures is rough (\u00B1 %.2g).",
+                                {a.Failures, a.FailuresMSE.value_or(0.0)}));
+    }
+    if (a.BinomialP && a.BinomialN) {
+        warnings.push_back(
+            text("Release far from Poisson: m by CV exceeds the direct m, as "
+                 "binomial release with p = %.2g of n = %.3g sites gives. The CV "
+                 "method (and the method of failures) overestimate m.",
+                 {*a.BinomialP, *a.BinomialN}));
+    }
+    if (a.N > 0 && !a.NonLinearCorrected && s.DrivingForce > 0 && a.Mean > 0.1 * s.DrivingForce) {
+        warnings.push_back(
+            text("EPPs of %.3g mV against a driving force of %.3g mV sum "
+                 "non-linearly: correct them, or m comes out too low.",
+                 {a.Mean, s.DrivingForce}));
+    }
+    if (a.N > 0 && !a.MiniatureAmplitude) {
+        warnings.push_back(
+            "No miniature measured: the direct method needs the quantum. "
+            "Miniatures riding on an EPP are left out: record longer sweeps, or "
+            "sweeps without a stimulus in the same bath.");
+    } else if (a.N > 0 && a.Miniatures < kFewMiniatures) {
+        warnings.push_back(text(a.Miniatures == 1
+                                    ? "Only %d miniature measures the quantum: the direct m is "
+                                      "rough."
+                                    : "Only %d miniatures measure the quantum: the direct m is "
+                                      "rough.",
+                                {a.Miniatures}));
+    }
+    return warnings;
 }
 
 std::string PoissonPredictionLabel(const SessionSummary& summary, char separator) {

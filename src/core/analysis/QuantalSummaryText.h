@@ -20,13 +20,20 @@ inline constexpr size_t kQuantalSummaryLines = 9;
 const std::vector<std::string>& QuantalSummaryCaptions();
 
 // The statistics in the order shown: records analysed, left out for an action potential,
-// failures, mean EPP (with its SD), CV, mean miniature (with the count), and the three
-// estimates of m (failures, CV, direct).
+// failures, mean EPP (with its SD), CV, mean miniature (with its standard error and the
+// count), and the three estimates of m (failures, CV, direct), each "value \u00B1 standard
+// error".
 std::vector<SummaryLine> QuantalSummaryLines(const SessionSummary& summary, char decimalSeparator);
 
 // What the estimates assume and what the analysis assumed (noise correction, non-linear
 // summation, records of unknown conditions), as sentences.
 std::string QuantalSummaryNotes(const SessionSummary& summary, char decimalSeparator);
+
+// Where a method does not apply or misleads, as sentences: no record left (and what would
+// leave some), records with action potentials left out, too few failures or none, release far
+// from Poisson (with the binomial p and n), EPPs large enough to sum non-linearly, no
+// miniature. Empty when none applies.
+std::vector<std::string> QuantalWarnings(const SessionSummary& summary, char decimalSeparator);
 
 // The legend of the histogram's Poisson prediction: "Poisson, m = 0.405"; empty without one.
 std::string PoissonPredictionLabel(const SessionSummary& summary, char decimalSeparator);

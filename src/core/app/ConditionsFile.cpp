@@ -18,6 +18,7 @@
 #include "core/datafile/WholeFile.h"
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
+#include "core/model/RandomDeviates.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -31,6 +32,10 @@ constexpr std::string_view kStimulusKey = "stimulus";
 constexpr std::string_view kAmplitudeKey = "stimulus_amplitude_nA";
 constexpr std::string_view kDurationKey = "stimulus_duration_ms";
 constexpr std::string_view kExerciseKey = "exercise";
+constexpr std::string_view kIdentityKey = "exercise_identity";
+constexpr std::string_view kSequenceKey = "sequence";
+// The version that added the exercise identity and the group's sequence.
+constexpr int kIdentityConditionsVersion = 3;
 // The first version, without exercise labels: still written when no record has labels.
 constexpr int kPlainConditionsVersion = 1;
 
@@ -94,10 +99,19 @@ ConditionsFileResult Ignored(std::string path, std::string problem) {
 }  // namespace
 
 std::string ConditionsPathFor(const std::string& experimentPath) {
+    // Through a symbolic link (or a chain of them) the conditions belong beside the file the
+    // records are in, where the writer puts them.
     std::filesystem::path path(experimentPath);
+    std::error_code error;
+    for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
     if (path.has_filename() && path.filename() != "." && path.filename() != "..")
         return path.replace_extension(".conditions.json").string();
-    return experimentPath + ".conditions.json";
+    return path.string() + ".conditions.json";
 }
 
 std::optional<RecordsIdentity> IdentifyRecords(const TFileHeader& header, int count) {
@@ -119,6 +133,11 @@ bool AcceptableConditions(const RecordConditions& c, std::string* problem) {
         if (auto why = LabelProblem(label))
             return refuse(*why);
     }
+    if (!c.ExerciseIdentity.empty() &&
+        (c.Labels.empty() || !IsExerciseIdentity(c.ExerciseIdentity)))
+        return refuse(Quoted(kIdentityKey) + " is not the identity of an exercise");
+    if (c.Sequence > kMaxSequence)
+        return refuse(Quoted(kSequenceKey) + " is beyond 999999");
     for (const IonInfo& ion : Ions()) {
         const float value = c.*RecordConditions::OutField(ion);
         if (!c.Labels.empty() && std::isnan(value))
@@ -166,6 +185,10 @@ JsonValue ConditionsToJson(const RecordConditions& c) {
         for (const std::string& label : c.Labels)
             labels.push(JsonValue::String(label));
     }
+    if (!c.ExerciseIdentity.empty())
+        object.set(std::string(kIdentityKey), JsonValue::String(c.ExerciseIdentity));
+    if (c.Sequence != 0)
+        object.set(std::string(kSequenceKey), JsonValue::Integer(c.Sequence));
     return object;
 }
 
@@ -194,6 +217,27 @@ std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std:
             }
             c.Labels.push_back(*label.asString());
         }
+    }
+
+    // Version 3: the exercise's identity and the group's sequence.
+    if (const JsonValue* identity =
+            version >= kIdentityConditionsVersion ? object.find(kIdentityKey) : nullptr) {
+        ++expected;
+        if (identity->asString() == nullptr) {
+            problem = Quoted(kIdentityKey) + " is not the identity of an exercise";
+            return std::nullopt;
+        }
+        c.ExerciseIdentity = *identity->asString();
+    }
+    if (const JsonValue* sequence =
+            version >= kIdentityConditionsVersion ? object.find(kSequenceKey) : nullptr) {
+        ++expected;
+        const std::optional<long long> number = sequence->asInteger();
+        if (!number || *number < 1 || *number > kMaxSequence) {
+            problem = Quoted(kSequenceKey) + " is not a sequence number from 1 to 999999";
+            return std::nullopt;
+        }
+        c.Sequence = static_cast<uint32_t>(*number);
     }
 
     const JsonValue* stimulus = object.find(kStimulusKey);
@@ -240,6 +284,8 @@ std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std:
         for (const std::string& key : object.keys()) {
             bool wanted = key == "record" || key == kStimulusKey || key == kAmplitudeKey ||
                           key == kDurationKey || (exercise != nullptr && key == kExerciseKey);
+            if (version >= kIdentityConditionsVersion)
+                wanted = wanted || key == kIdentityKey || key == kSequenceKey;
             for (const IonInfo& ion : Ions())
                 wanted = wanted || key == IonKey(ion);
             for (const DrugInfo& drug : Drugs())
@@ -259,11 +305,16 @@ std::string ConditionsFileText(const RecordConditionsList& conditions,
                                const RecordsIdentity& records) {
     JsonValue file = JsonValue::Object();
     file.set("format", JsonValue::String(std::string(kConditionsFormat)));
-    bool labelled = false;
-    for (int n = 1; n <= records.Count; ++n)
-        labelled = labelled || (conditions.Get(n) && !conditions.Get(n)->Labels.empty());
-    file.set("version",
-             JsonValue::Integer(labelled ? kConditionsVersion : kPlainConditionsVersion));
+    // The oldest version that holds the conditions, so that older programs read what they can.
+    int version = kPlainConditionsVersion;
+    for (int n = 1; n <= records.Count; ++n) {
+        const std::optional<RecordConditions>& c = conditions.Get(n);
+        if (c && (!c->ExerciseIdentity.empty() || c->Sequence != 0))
+            version = kIdentityConditionsVersion;
+        else if (c && !c->Labels.empty())
+            version = std::max(version, 2);
+    }
+    file.set("version", JsonValue::Integer(version));
     file.set("record_count", JsonValue::Integer(records.Count));
     file.set("samples_per_record", JsonValue::Integer(records.SamplesPerRecord));
     file.set("records_crc32", JsonValue::String(HexText(records.Crc32)));
@@ -313,7 +364,7 @@ ConditionsFileResult ReadConditionsText(std::string_view text, const RecordsIden
         version != nullptr ? version->asInteger() : std::nullopt;
     if (!versionNumber || *versionNumber < kPlainConditionsVersion ||
         *versionNumber > kConditionsVersion) {
-        return ignore("its \"version\" is not 1 or 2, the ones this program reads");
+        return ignore("its \"version\" is not 1, 2 or 3, the ones this program reads");
     }
     if (file.keys().size() != 6) {
         for (const std::string& key : file.keys()) {

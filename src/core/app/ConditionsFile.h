@@ -37,7 +37,10 @@ namespace talvane {
 // Version 2 adds, for a record taken in a coded exercise (Exercise.h), the member
 // "exercise": ["Drug X", "Solution B"], the labels; its drug concentrations are what the
 // student added, and each ion the exercise fixes is null: the hidden values are not written.
-// A file is written as version 1 when no record has labels, and both versions are read.
+// Version 3 adds, for a record taken in an exercise with an identity, "exercise_identity":
+// "K7QF2M9D" (Exercise.h), and for a record taken after the generator was started at a
+// group's sequence, "sequence": 12 (RandomDeviates.h). A file is written in the oldest
+// version that holds its conditions (1 when no record has labels), and all three are read.
 // A drug member that is missing reads as 0 M, so that a file stays valid when the program
 // gains a drug; a member the program does not know makes the file Ignored. A new version must
 // therefore keep every member named here, with its unit in its name, and add members only
@@ -46,12 +49,13 @@ namespace talvane {
 // experiment file's bytes from offset 512 to the end of the last record.
 
 inline constexpr std::string_view kConditionsFormat = "talvane-conditions";
-inline constexpr int kConditionsVersion = 2;  // the newest; version 1 is read as well
+inline constexpr int kConditionsVersion = 3;  // the newest; versions 1 and 2 are read as well
 // Larger files are not read: a file of 10000 records is about 3 MB.
 inline constexpr int64_t kMaxConditionsFileBytes = int64_t{16} << 20;
 
 // NAME.conditions.json beside NAME.qel (the last extension, whatever it is, is replaced;
-// a name without one gets ".conditions.json" appended).
+// a name without one gets ".conditions.json" appended). A symbolic link is followed to the
+// file it names, whose folder the conditions go to.
 std::string ConditionsPathFor(const std::string& experimentPath);
 
 // What names the records a conditions file describes.

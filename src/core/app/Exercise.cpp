@@ -1,12 +1,17 @@
 #include "core/app/Exercise.h"
 
+#include <sodium.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "core/display/StatusPanel.h"
 #include "core/model/Drugs.h"
 #include "core/model/IonFieldText.h"
 #include "core/model/Ions.h"
+#include "core/model/RandomDeviates.h"
+#include "core/text/Utf8.h"
 
 namespace talvane {
 
@@ -32,17 +37,46 @@ std::optional<float> Exercise::IonOut(size_t ion) const {
     return std::nullopt;
 }
 
+std::string NewExerciseIdentity() {
+    std::array<uint8_t, kIdentityLength> bytes{};
+    if (sodium_init() < 0)
+        std::abort();  // no random source: nothing could be kept secret either
+    randombytes_buf(bytes.data(), bytes.size());
+    std::string identity;
+    for (uint8_t byte : bytes)
+        identity += kIdentityAlphabet[byte % kIdentityAlphabet.size()];
+    return identity;
+}
+
+bool IsExerciseIdentity(std::string_view identity) {
+    return identity.size() == kIdentityLength &&
+           identity.find_first_not_of(kIdentityAlphabet) == std::string_view::npos;
+}
+
+std::string IdentityCode(std::string_view identity) {
+    const size_t half = identity.size() / 2;
+    return std::string(identity.substr(0, half)) + "-" + std::string(identity.substr(half));
+}
+
 std::optional<std::string> LabelProblem(std::string_view label) {
     if (label.empty())
         return "a label cannot be empty";
-    if (label.size() > kMaxLabelLength)
-        return "the label \"" + std::string(label.substr(0, kMaxLabelLength)) +
-               "...\" is longer than 32 characters";
-    for (unsigned char c : label) {
-        if (c < 32 || c > 126 || c == '"' || c == '\\')
-            return std::string("a label holds printable ASCII characters only, without \" and \\");
+    const std::optional<std::vector<char32_t>> points = DecodeUtf8(label);
+    if (!points)
+        return std::string("a label must be UTF-8 text");
+    for (char32_t c : *points) {
+        if (IsControlOrFormat(c) || c == U'"' || c == U'\\')
+            return std::string("a label holds printable characters only, without \" and \\");
     }
-    if (label.front() == ' ' || label.back() == ' ')
+    if (VisibleLength(label) > kMaxLabelLength)
+        return "the label \"" + VisiblePrefix(label, kMaxLabelLength) +
+               "...\" is longer than 32 characters";
+    if (IsCombiningMark(points->front()))
+        return std::string("a label cannot begin with a combining mark");
+    const auto blank = [](char32_t c) {
+        return c == U' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x3000;
+    };
+    if (blank(points->front()) || blank(points->back()))
         return "the label \"" + std::string(label) + "\" begins or ends with a blank";
     return std::nullopt;
 }
@@ -52,6 +86,10 @@ std::optional<std::string> ExerciseProblem(const Exercise& exercise) {
         return "the exercise has no label";
     if (exercise.Parts.size() > kMaxExerciseParts)
         return "an exercise combines at most 8 labels";
+    if (!exercise.Identity.empty() && !IsExerciseIdentity(exercise.Identity))
+        return "its identity is not 8 characters of 0-9 and A-Z without I, L, O and U";
+    if (exercise.Sequence > kMaxSequence)
+        return "its group's sequence number is beyond 999999";
     for (size_t p = 0; p < exercise.Parts.size(); ++p) {
         const ExercisePart& part = exercise.Parts[p];
         if (auto problem = LabelProblem(part.Label))
@@ -158,6 +196,8 @@ TModel OpenExercise::ShownModel(const TModel& model, const TModel& defaults) con
 std::vector<std::string> OpenExercise::StatusLines(const TModel& model, const TModel& defaults,
                                                    char decimalSeparator) const {
     std::vector<std::string> lines = m_exercise.Labels();
+    if (!m_exercise.Identity.empty())
+        lines.push_back("Exercise " + IdentityCode(m_exercise.Identity));
     for (std::string& line :
          StatusPanelLines(ShownModel(model, defaults), defaults, decimalSeparator)) {
         lines.push_back(std::move(line));
@@ -169,6 +209,7 @@ RecordConditions OpenExercise::Shown(RecordConditions captured) const {
     if (!active())
         return captured;
     captured.Labels = m_exercise.Labels();
+    captured.ExerciseIdentity = m_exercise.Identity;
     for (size_t d = 0; d < Drugs().size(); ++d) {
         if (m_exercise.DrugConc(d) != 0.0f)
             captured.DrugConc[d] = m_studentDrugs[d];
@@ -187,6 +228,8 @@ std::string OpenExercise::Caption() const {
     std::string caption = "Exercise: ";
     for (size_t p = 0; p < m_exercise.Parts.size(); ++p)
         caption += (p > 0 ? " + " : "") + m_exercise.Parts[p].Label;
+    if (!m_exercise.Identity.empty())
+        caption += " (" + IdentityCode(m_exercise.Identity) + ")";
     return caption;
 }
 

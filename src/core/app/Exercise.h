@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ struct ExercisePart {
 
 struct Exercise {
     std::vector<ExercisePart> Parts;  // empty: no exercise
+    // Made once, at random, when the exercise file is made (NewExerciseIdentity): what tells
+    // two exercises with the same labels apart. Empty for a file made before exercises had one.
+    std::string Identity;
+    // The group's random sequence (RandomDeviates.h) its experiments start, 1..kMaxSequence;
+    // 0: none, the generator goes on where it is.
+    uint32_t Sequence = 0;
 
     bool empty() const { return Parts.empty(); }
     std::vector<std::string> Labels() const;
@@ -34,15 +41,27 @@ struct Exercise {
     friend bool operator==(const Exercise&, const Exercise&) = default;
 };
 
-inline constexpr size_t kMaxLabelLength = 32;
+inline constexpr size_t kMaxLabelLength = 32;  // characters shown (VisibleLength)
 inline constexpr size_t kMaxExerciseParts = 8;
 
-// Why a label cannot be used (empty, too long, a character other than printable ASCII, a
-// double quote or a backslash, a leading or trailing blank); empty when it can.
+// An exercise identity: kIdentityLength characters of kIdentityAlphabet (Crockford's base 32:
+// no I, L, O or U, which are read as other characters), 40 random bits.
+inline constexpr size_t kIdentityLength = 8;
+inline constexpr std::string_view kIdentityAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+// A new identity from the system's random source.
+std::string NewExerciseIdentity();
+bool IsExerciseIdentity(std::string_view identity);
+// The identity as it is shown and typed: "K7QF-2M9D".
+std::string IdentityCode(std::string_view identity);
+
+// Why a label cannot be used (empty, not UTF-8, longer than kMaxLabelLength characters shown,
+// a control or invisible format character, a double quote or a backslash, a leading
+// combining mark, a leading or trailing blank); empty when it can. "Lösung B" can.
 std::optional<std::string> LabelProblem(std::string_view label);
 // Why an exercise cannot be used: no part, too many, a bad label, a label used twice, a drug
 // concentration outside 0..kMaxDrugConc, an ion concentration the model cannot use, an ion
-// fixed by two parts, hidden drugs adding up beyond kMaxDrugConc. Empty when it can.
+// fixed by two parts, hidden drugs adding up beyond kMaxDrugConc, an identity that is not
+// one, a sequence beyond kMaxSequence. Empty when it can.
 std::optional<std::string> ExerciseProblem(const Exercise& exercise);
 
 // The exercise open in an experiment, and what the student sets on top of it:
@@ -83,13 +102,15 @@ class OpenExercise {
     // `model` as the student may see it: the student's drugs, and the normal value (from
     // `defaults`) of each ion the exercise fixes.
     TModel ShownModel(const TModel& model, const TModel& defaults) const;
-    // The lines of the status panel: the labels, then StatusPanelLines of ShownModel.
+    // The lines of the status panel: the labels, "Exercise K7QF-2M9D" when the exercise has
+    // an identity, then StatusPanelLines of ShownModel.
     std::vector<std::string> StatusLines(const TModel& model, const TModel& defaults,
                                          char decimalSeparator) const;
     // A record's conditions as the student may see them (captured from the model): the
     // labels, the student's drugs, and NaN for each ion the exercise fixes.
     RecordConditions Shown(RecordConditions captured) const;
-    // "Exercise: Drug X + Solution B", or "" without an exercise.
+    // "Exercise: Drug X + Solution B (K7QF-2M9D)", or "" without an exercise (the code in
+    // brackets when the exercise has an identity).
     std::string Caption() const;
 
   private:

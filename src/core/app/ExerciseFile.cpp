@@ -10,6 +10,7 @@
 #include "core/datafile/WholeFile.h"
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
+#include "core/model/RandomDeviates.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -124,12 +125,32 @@ ExerciseReadResult Failed(std::string problem) {
     return ExerciseReadResult{std::nullopt, std::move(problem)};
 }
 
-ExerciseReadResult ParseContent(std::string_view content) {
+ExerciseReadResult ParseContent(std::string_view content, int version) {
     Exercise exercise;
     std::vector<std::string_view> lines = Lines(content);
     for (size_t n = 0; n < lines.size(); ++n) {
         const std::string_view line = lines[n];
         const std::string where = "line " + std::to_string(n + 1) + " of its content";
+        // From version 2: the identity, then the group's sequence, before the first label.
+        if (version >= 2 && n == 0 && line.starts_with("identity ")) {
+            exercise.Identity = std::string(line.substr(9));
+            if (!IsExerciseIdentity(exercise.Identity))
+                return Failed(where + " is not an identity");
+            continue;
+        }
+        if (version >= 2 && exercise.Parts.empty() && exercise.Sequence == 0 &&
+            line.starts_with("sequence ")) {
+            const std::string_view digits = line.substr(9);
+            uint32_t sequence = 0;
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), sequence);
+            if (error != std::errc() || end != digits.data() + digits.size() || sequence < 1 ||
+                sequence > kMaxSequence || digits.front() == '0') {
+                return Failed(where + " is not a sequence number from 1 to 999999");
+            }
+            exercise.Sequence = sequence;
+            continue;
+        }
         if (line.starts_with("label ")) {
             exercise.Parts.push_back(ExercisePart{std::string(line.substr(6))});
             if (exercise.Parts.size() > kMaxExerciseParts)
@@ -176,6 +197,12 @@ ExerciseReadResult ParseContent(std::string_view content) {
 
 std::string ExerciseFileText(const Exercise& exercise) {
     std::string content;
+    if (!exercise.Identity.empty())
+        content += "identity " + exercise.Identity + "\n";
+    if (exercise.Sequence != 0)
+        content += "sequence " + std::to_string(exercise.Sequence) + "\n";
+    // Version 1 for an exercise without either, which older programs read.
+    const int version = content.empty() ? 1 : kExerciseVersion;
     for (const ExercisePart& part : exercise.Parts) {
         content += "label " + part.Label + "\n";
         for (size_t d = 0; d < Drugs().size(); ++d) {
@@ -191,9 +218,8 @@ std::string ExerciseFileText(const Exercise& exercise) {
             }
         }
     }
-    std::string text = std::string(kExerciseMagic) + "\nversion " +
-                       std::to_string(kExerciseVersion) + "\ncrc32 " +
-                       HexText(ContentCrc(content)) + "\n";
+    std::string text = std::string(kExerciseMagic) + "\nversion " + std::to_string(version) +
+                       "\ncrc32 " + HexText(ContentCrc(content)) + "\n";
     CodeBytes(content);
     const std::string coded = Base64(content);
     for (size_t i = 0; i < coded.size(); i += kBase64Line)
@@ -210,11 +236,12 @@ ExerciseReadResult ReadExerciseText(std::string_view text) {
     if (lines.size() < 2 || !lines[1].starts_with("version "))
         return Failed("its version line is missing");
     const std::string_view version = lines[1].substr(8);
-    if (version != std::to_string(kExerciseVersion)) {
+    const int versionNumber = version == "1" ? 1 : version == "2" ? 2 : 0;
+    if (versionNumber == 0) {
         const bool number = !version.empty() && version.size() <= 9 &&
                             version.find_first_not_of("0123456789") == std::string_view::npos;
         return Failed(number ? "it is of version " + std::string(version) +
-                                   "; this program reads version 1 only"
+                                   "; this program reads versions 1 and 2 only"
                              : std::string("its version line is damaged"));
     }
     if (lines.size() < 3 || !lines[2].starts_with("crc32 ") || lines[2].size() != 14)
@@ -239,7 +266,7 @@ ExerciseReadResult ReadExerciseText(std::string_view text) {
     CodeBytes(*content);
     if (ContentCrc(*content) != crc)
         return Failed("its checksum does not match: the file was changed or damaged");
-    return ParseContent(*content);
+    return ParseContent(*content, versionNumber);
 }
 
 bool IsExerciseFile(const std::string& path) {

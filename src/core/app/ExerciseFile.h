@@ -25,6 +25,12 @@ namespace talvane {
 //   label Solution B
 //   ion K 20
 //
+// Version 2 begins the content with the exercise's identity and, for a group's file, its
+// sequence number (an exercise without either is written as version 1):
+//
+//   identity K7QF2M9D
+//   sequence 3
+//
 // (drugs by DrugInfo::Name in M, ions by IonInfo::Name in mM, values as the shortest decimal
 // text of the single-precision value). It is coded by an exclusive-or with a fixed byte
 // stream (xorshift32 from kExerciseStreamSeed, the low byte of each state), then base64 with
@@ -32,7 +38,7 @@ namespace talvane {
 // before coding. Lines end with LF; a CR before it is accepted on reading.
 
 inline constexpr std::string_view kExerciseMagic = "talvane-exercise";
-inline constexpr int kExerciseVersion = 1;
+inline constexpr int kExerciseVersion = 2;  // the newest; version 1 is read as well
 inline constexpr uint32_t kExerciseStreamSeed = 0x7A1BA4E5u;
 inline constexpr int64_t kMaxExerciseFileBytes = 64 * 1024;
 inline constexpr std::string_view kExerciseExtension = ".qex";

@@ -1,6 +1,8 @@
 #include "core/app/Experiment.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -8,6 +10,15 @@
 #include "core/model/SweepLength.h"
 
 namespace talvane {
+
+namespace {
+
+// "(why)" to follow a failed write's designed text, from the write's errno.
+std::string WhyWriteFailed(int error) {
+    return error != 0 ? "(" + std::string(std::strerror(error)) + ")" : std::string();
+}
+
+}  // namespace
 
 Experiment::Experiment(Prompter& prompter, char decimalSeparator)
     : SweepBuffer(kSweepBufferSize, 0), m_prompter(prompter), m_separator(decimalSeparator) {}
@@ -75,6 +86,18 @@ bool Experiment::NewExperiment(float& displayDuration) {
     return created;
 }
 
+void Experiment::NoteConditions(int n, const RecordConditions& conditions) {
+    Conditions.Set(n, conditions);
+    m_workFile.NoteConditions(n, conditions);
+}
+
+void Experiment::NoteAllConditions() {
+    for (int n = 1; n <= Conditions.size(); ++n) {
+        if (const std::optional<RecordConditions>& c = Conditions.Get(n))
+            m_workFile.NoteConditions(n, *c);
+    }
+}
+
 void Experiment::ZoomOut() {
     for (int c = 0; c < FileHeader.NumChannels && c < kMaxChannels; ++c) {
         Channel[c].xMin = 0;
@@ -114,15 +137,20 @@ bool Experiment::MakeCurrentRecord(int n) {
 bool Experiment::SaveRecordAnnotation(const std::string& text) {
     TRecordHeader& record = CurrentRecord.Header;
     record.Ident = text.substr(0, 16);
+    errno = 0;
     if (SaveRecordHeader(FileHeader, record, FileHeader.RecordNum))
         return true;
-    m_prompter.Warn(FileHeader.FileName + " Write - Failed ");
+    m_prompter.Warn(FileHeader.FileName + " Write - Failed " + WhyWriteFailed(errno));
     return false;
 }
 
-bool Experiment::ConfirmDiscardUnsaved() {
-    return !FileHeader.Unsaved ||
-           m_prompter.Ask("Un-saved records will be lost! Proceed?", Prompter::Tone::Warning);
+bool Experiment::ConfirmDiscardUnsaved(std::string_view more) {
+    if (!FileHeader.Unsaved)
+        return true;
+    std::string question = "Un-saved records will be lost! Proceed?";
+    if (!more.empty())
+        question += "\n\n" + std::string(more);
+    return m_prompter.Ask(question, Prompter::Tone::Warning);
 }
 
 bool SaveFileHeaderReporting(const TFileHeader& header, const ChannelTable& channels,

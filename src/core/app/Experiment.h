@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/app/DisplayedRecords.h"
@@ -42,7 +43,10 @@ class Experiment {
     // header (RecordHeader) is the base of the next stored sweep's header.
     Record CurrentRecord;
     TDisplayedRecords DisplayedRecords;
-    RandomDeviates Random;            // starts at seed 0 with every run, never reseeded
+    RandomDeviates Random;  // starts at seed 0 with every run; reseeded only by StartSequence
+    // The group's random sequence the generator was last started at (StartSequence); 0, the
+    // designed sequence, until then. New Experiment keeps it: the generator goes on.
+    uint32_t Sequence = 0;
     RecordConditionsList Conditions;  // bath, drugs and stimulus of each record of this run
     // The coded exercise open, if any: its hidden conditions are in Model, on top of which the
     // student works. Every reset applies it again; New Experiment ends it.
@@ -59,6 +63,11 @@ class Experiment {
     // rewritten with the duration actually recorded. False when no work file could be created
     // ("Cannot open work file!" has then been shown); the reset happens all the same.
     bool NewExperiment(float& displayDuration);
+    // Starts the random generator at the start of sequence `sequence` (0: the designed one).
+    void StartSequence(uint32_t sequence) {
+        Sequence = sequence;
+        Random.StartSequence(sequence);
+    }
     // DefaultModel := Model, once, right after the first reset.
     void SnapshotDefaults() { DefaultModel = Model; }
     // The ranges of "Zoom Out": every recorded channel shows its full range, and the next
@@ -66,6 +75,12 @@ class Experiment {
     void ZoomOut();
     // Writes the header one last time, then closes and deletes the work file.
     void EndExperiment();
+
+    // Record n's conditions, in Conditions and beside the work file, where a crash leaves them
+    // for the next start to offer back.
+    void NoteConditions(int n, const RecordConditions& conditions);
+    // Conditions (as a load set them) all noted beside the work file.
+    void NoteAllConditions();
 
     // Writes the work file's header block, telling the user of failures.
     bool SaveFileHeader();
@@ -80,9 +95,10 @@ class Experiment {
     // when the file holds no record). False, after " Write - Failed " has been shown, when the
     // file could not be written.
     bool SaveRecordAnnotation(const std::string& text);
-    // Asks "Un-saved records will be lost! Proceed?" when the work file holds unsaved records.
-    // True when there are none or the user answered Yes.
-    bool ConfirmDiscardUnsaved();
+    // Asks "Un-saved records will be lost! Proceed?" when the work file holds unsaved records,
+    // followed by `more` (after a blank line) when given. True when there are none or the user
+    // answered Yes.
+    bool ConfirmDiscardUnsaved(std::string_view more = {});
 
     char decimalSeparator() const { return m_separator; }
     Prompter& prompter() { return m_prompter; }

@@ -74,6 +74,11 @@ std::string WriteFailedText(const std::string& path, const ReplacingFile& file, 
     return path + " Write - Failed " + (why.empty() ? "" : "(" + why + ")");
 }
 
+// "(why)" to follow a failed write's designed text, from the write's errno.
+std::string WhyWriteFailed(int error) {
+    return error != 0 ? "(" + std::string(std::strerror(error)) + ")" : std::string();
+}
+
 std::string CannotLoadText(const std::string& path, const std::string& problem) {
     return path + " cannot be loaded: " + problem + ".";
 }
@@ -96,10 +101,13 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
     TFileHeader copy = experiment.FileHeader;
     copy.FileName = path;
     copy.FileHandle = file.handle();
+    // Only the records there now are written: a sweep stored while a warning below is shown
+    // stays unsaved.
+    const int saved = copy.NumRecords;
 
     bool ok = copy.FileHandle >= 0;
     int writeError = 0;
-    for (int n = 1; ok && n <= experiment.FileHeader.NumRecords; ++n) {
+    for (int n = 1; ok && n <= saved; ++n) {
         const std::optional<Record> record = experiment.ReadRecord(n);
         ok = record.has_value();
         if (ok && !SaveRecord(copy, record->Header, n, record->Samples)) {
@@ -116,29 +124,39 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
         return false;
     }
 
-    // The conditions go beside the file, made ready before either is put in place; a FIFO or
-    // device that the experiment streams into has nothing beside it.
+    // The conditions go beside the file the records go to (a link's target, not the link),
+    // made ready before either is put in place; a FIFO or device that the experiment streams
+    // into has nothing beside it. Conditions that cannot be made ready fail the whole save, so
+    // the old file keeps its old conditions.
     std::optional<ReplacingFile> conditions;
-    bool conditionsReady = false;
+    std::string conditionsPath;
     if (!file.writesIntoStream()) {
-        conditions.emplace(ConditionsPathFor(path));
-        const std::optional<RecordsIdentity> records =
-            IdentifyRecords(copy, experiment.FileHeader.NumRecords);
-        conditionsReady =
-            records && conditions->WriteAll(ConditionsFileText(experiment.Conditions, *records));
+        conditionsPath = ConditionsPathFor(file.finalPath().empty() ? path : file.finalPath());
+        conditions.emplace(conditionsPath);
+        const std::optional<RecordsIdentity> records = IdentifyRecords(copy, saved);
+        if (!records ||
+            !conditions->WriteAll(ConditionsFileText(experiment.Conditions, *records))) {
+            prompter.Warn(WriteFailedText(conditionsPath, *conditions, 0) +
+                          ": the experiment was not saved.");
+            return false;
+        }
     }
     if (!file.Commit()) {
         prompter.Warn(WriteFailedText(path, file, 0));
         return false;
     }
-    experiment.FileHeader.Unsaved = false;
-    if (conditions && !(conditionsReady && conditions->Commit())) {
+    experiment.ExperimentFileName = path;
+    if (conditions && !conditions->Commit()) {
+        // Conditions of an earlier experiment must not describe these records.
+        unlink(conditionsPath.c_str());
         prompter.Warn("The records were saved, but their conditions could not be written to " +
-                      ConditionsPathFor(path) +
+                      conditionsPath +
                       (conditions->error().empty() ? "" : " (" + conditions->error() + ")") +
                       ": loaded again, they will show no conditions.");
+        return false;
     }
-    experiment.ExperimentFileName = path;
+    if (experiment.FileHeader.NumRecords == saved)
+        experiment.FileHeader.Unsaved = false;
     return true;
 }
 
@@ -163,6 +181,10 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
         ChannelTable scratch = experiment.Channel;
         const HeaderReadResult checked =
             LoadFileHeader(probe, RecordedChannels(scratch), separator);
+        if (checked.Status == HeaderReadStatus::ReadFailed) {
+            prompter.Warn(" File Header Read - Failed ");
+            return false;
+        }
         std::string problem = checked.Status == HeaderReadStatus::Unsupported
                                   ? checked.Problem
                                   : RecordLengthProblem(probe, experiment.Model.dt);
@@ -211,8 +233,9 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
             const std::optional<Record> record = ReadRecord(loaded, n);
             if (!record)
                 break;
+            errno = 0;
             if (!SaveRecord(work, record->Header, n, record->Samples)) {
-                prompter.Warn(work.FileName + " Write - Failed ");
+                prompter.Warn(work.FileName + " Write - Failed " + WhyWriteFailed(errno));
                 writeFailed = true;
                 break;
             }
@@ -232,9 +255,10 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
     // The records' conditions, when a conditions file beside the file describes them.
     if (read.Status == HeaderReadStatus::Ok || read.Status == HeaderReadStatus::Corrected) {
         ConditionsFileResult conditions = LoadConditionsFor(path, loaded, copied);
-        if (conditions.Outcome == ConditionsOutcome::Loaded)
+        if (conditions.Outcome == ConditionsOutcome::Loaded) {
             experiment.Conditions = std::move(conditions.Conditions);
-        else if (conditions.Outcome == ConditionsOutcome::Ignored)
+            experiment.NoteAllConditions();
+        } else if (conditions.Outcome == ConditionsOutcome::Ignored)
             prompter.Warn(conditions.Message());
     }
 

@@ -12,10 +12,13 @@ namespace talvane {
 // `path`, then writes the header block, through ReplacingFile: a failed save never destroys
 // an existing file, a symbolic link is written through, a FIFO or device streamed into. The
 // first failure stops the copy and is reported once ("PATH Write - Failed (why)"). Beside the
-// file, the conditions file (ConditionsPathFor) receives the conditions of its records; it is
-// made ready with the experiment file and put in place after it, and a failure to write it
-// is reported without failing the save. Returns whether the experiment file was written;
-// then FileHeader.Unsaved is cleared, else left as it was.
+// file the records go to, the conditions file (ConditionsPathFor) receives the conditions of
+// its records; it is made ready with the experiment file (when it cannot be, nothing is
+// replaced) and put in place after it; when that last step fails, the old conditions file is
+// removed, so that no conditions of another experiment describe these records, and the save
+// fails. Returns whether the records and their conditions were written; then
+// FileHeader.Unsaved is cleared unless a sweep was stored meanwhile (the records written are
+// those there when the save began), else left as it was.
 bool SaveExperimentAs(Experiment& experiment, const std::string& path);
 
 // Replaces the experiment by the records of the experiment file `path` (after the window has
@@ -27,8 +30,8 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path);
 // work file receives the file's complete records with their record headers and the file's
 // record length, the file's comment line (when it says something; else the experiment's comment
 // is kept), the record scroll bar is set to 1 of max(records, 1), the display is zoomed out and
-// the experiment counts as saved. A file whose header block cannot be read still
-// completes the command with an empty experiment (" File Header Read - Failed "); a record
+// the experiment counts as saved. A file whose header block cannot be read is refused
+// (" File Header Read - Failed ") with the experiment untouched; a record
 // count derived from the file's length, records cut short by the end of the file and a
 // failed write to the work file are reported, and the experiment then holds the records
 // actually copied. When the conditions file beside `path` describes the records copied, the

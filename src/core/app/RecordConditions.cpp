@@ -45,7 +45,8 @@ bool operator==(const RecordConditions& a, const RecordConditions& b) {
     }
     return a.DrugConc == b.DrugConc && a.Stimulus == b.Stimulus &&
            a.StimAmplitude == b.StimAmplitude && a.StimDuration == b.StimDuration &&
-           a.Labels == b.Labels;
+           a.Labels == b.Labels && a.ExerciseIdentity == b.ExerciseIdentity &&
+           a.Sequence == b.Sequence;
 }
 
 std::string_view StimulusName(StimulusMode mode) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct RecordConditions {
     // of the exercise, and the external concentration of each ion the exercise fixes is NaN:
     // the hidden values are not kept.
     std::vector<std::string> Labels;
+    // The identity of that exercise (Exercise::Identity); empty without one.
+    std::string ExerciseIdentity;
+    // The group's random sequence the generator was started at (RandomDeviates.h); 0 for the
+    // designed one. The same sweeps from the start of the same sequence give the same records.
+    uint32_t Sequence = 0;
 
     // The conditions of a sweep whose set-up has just run.
     static RecordConditions Capture(const TModel& model, StimulusMode stimulus);

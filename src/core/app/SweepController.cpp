@@ -1,12 +1,15 @@
 #include "core/app/SweepController.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "core/app/Annotations.h"
 #include "core/controls/EntryFields.h"
 #include "core/datafile/DataFile.h"
+#include "core/display/StatusPanel.h"
 #include "core/model/SweepComputation.h"
 #include "core/model/SweepLength.h"
 #include "core/numbers/NumberFormat.h"
@@ -14,6 +17,11 @@
 namespace talvane {
 
 namespace {
+
+// "(why)" to follow a failed write's designed text, from the write's errno.
+std::string WhyWriteFailed(int error) {
+    return error != 0 ? "(" + std::string(std::strerror(error)) + ")" : std::string();
+}
 
 // Clears a flag on every way out of a scope.
 class FlagReset {
@@ -107,14 +115,39 @@ bool SweepController::StartSweep() {
     Experiment& e = m_experiment;
     int n = QuantiseSweepLength(m_inputs.displayDuration(), e.Model.dt);
     if (n != e.FileHeader.NumSamples) {
-        if (!e.ConfirmDiscardUnsaved())
+        // The new length starts a new experiment in the normal bath: the student is told
+        // what that undoes before it happens.
+        const std::string undone = BathUndoneText(n);
+        if (e.FileHeader.Unsaved ? !e.ConfirmDiscardUnsaved(undone)
+                                 : !undone.empty() && !e.prompter().Ask(undone + " Proceed?",
+                                                                        Prompter::Tone::Warning)) {
             return false;
+        }
         // A new work file of the new length: an exercise open goes on in it.
         ResetExperiment();
     }
+    // The field shows the length the sweep takes, whatever was typed.
+    m_inputs.setDisplayDuration(static_cast<float>(n * static_cast<double>(e.Model.dt)));
     m_state = SweepState::StartSweep;
     m_controls.SetRecordButtonEnabled(false);
     return true;
+}
+
+std::string SweepController::BathUndoneText(int numSamples) const {
+    const Experiment& e = m_experiment;
+    const std::vector<std::string> changed = StatusPanelLines(
+        e.Exercise.ShownModel(e.Model, e.DefaultModel), e.DefaultModel, e.decimalSeparator());
+    if (changed.empty())
+        return {};
+    std::string list;
+    for (const std::string& line : changed)
+        list += (list.empty() ? "" : ", ") + line;
+    return "The new Simulation Time (" +
+           FormatNumbers("%.4g ms", {numSamples * static_cast<double>(e.Model.dt) * 1000.0},
+                         e.decimalSeparator()) +
+           ") starts a new experiment in the normal bath, without drugs: " + list +
+           " will be undone. To keep them, answer No, choose File > New Experiment (it takes "
+           "the new length) and set them again.";
 }
 
 bool SweepController::RequestSweeps(int count, SweepPace pace) {
@@ -152,10 +185,17 @@ void SweepController::NewExperiment() {
     ResetExperiment();
 }
 
+void SweepController::NewExperiment(uint32_t sequence) {
+    NewExperiment();
+    m_experiment.StartSequence(sequence);
+}
+
 void SweepController::StartExercise(const Exercise& exercise) {
     m_experiment.Exercise.Clear();
     ResetExperiment();
     m_experiment.Exercise.Start(m_experiment.Model, exercise);
+    if (exercise.Sequence != 0)
+        m_experiment.StartSequence(exercise.Sequence);
 }
 
 void SweepController::ResetExperiment() {
@@ -302,6 +342,7 @@ bool SweepController::ComputeChunk() {
         header.NumChannels = 1;
         m_sweepConditions =
             e.Exercise.Shown(RecordConditions::Capture(e.Model, m_inputs.stimulusMode()));
+        m_sweepConditions.Sequence = e.Sequence;
     }
     if (chunk.Fault) {
         AbandonSweep(chunk.FaultMessage);
@@ -407,17 +448,19 @@ void SweepController::DoStoreSweep() {
         record.ChannelVoltageRange[ch] = header.VoltageRange / e.Channel[ch].Gain;
     }
     header.NumRecords = n;
+    errno = 0;
     if (!SaveRecord(header, record, n, e.SweepBuffer)) {
+        const int error = errno;
         // The record did not reach the file: it is not counted, so that no later read
         // presents the missing bytes as a record.
         header.NumRecords = n - 1;
         EndRun(SweepProgress::Stage::Failed);
-        e.prompter().Warn(header.FileName + " Write - Failed ");
+        e.prompter().Warn(header.FileName + " Write - Failed " + WhyWriteFailed(error));
         m_state = SweepState::ShowRecords;
         return;
     }
     e.SaveFileHeader();
-    e.Conditions.Set(n, m_sweepConditions);
+    e.NoteConditions(n, m_sweepConditions);
     if (m_run.Sweeps > 0)
         ++m_run.Stored;
 

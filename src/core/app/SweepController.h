@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +56,8 @@ class SweepController {
     const SweepProgress& progress() const { return m_progress; }
     // StopSweeps was asked while sweeps are under way.
     bool stopping() const { return m_run.Sweeps > 0 && m_run.StopAsked; }
+    // A series of sweeps asked for by one request is under way (until its last is shown).
+    bool inSeries() const { return m_run.Sweeps > 0; }
     // Fast sweeps are under way: the timer should tick without its pacing.
     bool unpaced() const { return m_run.Sweeps > 0 && m_run.Pace == SweepPace::Fast; }
 
@@ -61,8 +65,11 @@ class SweepController {
     // experiment's comment line is kept for the new one; the scroll bar and the record field
     // show no record. An open exercise ends.
     void NewExperiment();
+    // The same, then the random generator started at the group's sequence `sequence`
+    // (RandomDeviates.h; 0 the designed one), as at the program's start.
+    void NewExperiment(uint32_t sequence);
     // Open Exercise: the new-experiment reset, then `exercise` (free of ExerciseProblem)
-    // applied to the default preparation.
+    // applied to the default preparation, and its group's sequence started when it has one.
     void StartExercise(const Exercise& exercise);
     // Makes `text` the experiment's comment line, in the file header and in the window.
     void SetIdentLine(const std::string& text);
@@ -113,6 +120,9 @@ class SweepController {
     void RequestDisplay();
     // Quantises the duration and starts a sweep (a new work file for a new length).
     bool StartSweep();
+    // What a new experiment for records of `numSamples` would undo of the bath and drugs the
+    // student set, in words; empty when they are the normal ones.
+    std::string BathUndoneText(int numSamples) const;
     // Ends the sweeps of the last click and says how far they came.
     void EndRun(SweepProgress::Stage stage);
     void ShowRunning(int percent);

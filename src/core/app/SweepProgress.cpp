@@ -21,9 +21,11 @@ std::string SweepStatusText(const SweepProgress& progress, char decimalSeparator
         case SweepProgress::Stage::Completed:
             return series ? format("%d sweeps stored", {progress.Sweep}) : "";
         case SweepProgress::Stage::Stopped:
+            // A single sweep ends early only when something else took the display (a scroll,
+            // a resize, a drag) or a new experiment began: never without a word.
             return series ? format("Stopped: %d of %d sweeps stored",
                                    {progress.Sweep, progress.Sweeps})
-                          : "";
+                          : "Sweep abandoned before it ended: no record stored";
         case SweepProgress::Stage::Failed:
             return series ? format("Series ended: %d of %d sweeps stored",
                                    {progress.Sweep, progress.Sweeps})

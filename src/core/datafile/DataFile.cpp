@@ -189,13 +189,12 @@ std::string ChannelLimitText(int64_t readable) {
     return "only 1 to " + FormatInteger(readable) + " can be read";
 }
 
-}  // namespace
-
-HeaderWriteResult SaveFileHeader(const TFileHeader& header, std::span<const TChannel> channels,
-                                 char decimalSeparator) {
+// The header block of `header` and its channels; `linesCut` counts the lines that did not fit.
+HeaderBlock EncodeFileHeader(const TFileHeader& header, std::span<const TChannel> channels,
+                             char decimalSeparator, int& linesCut) {
     HeaderBlock block{};
     const int size = kHeaderTextSize;
-    int linesCut = 0;
+    linesCut = 0;
     const auto count = [&linesCut](bool whole) { linesCut += whole ? 0 : 1; };
 
     // Sample bytes of one record in whole blocks: (NumSamples x NumChannels x 2) div 512.
@@ -225,12 +224,35 @@ HeaderWriteResult SaveFileHeader(const TFileHeader& header, std::span<const TCha
     }
     // Last, so that text typed by the user cannot hide a key written before it.
     count(AppendKeyText(block, size, "ID=", header.IdentLine));
+    return block;
+}
 
+}  // namespace
+
+HeaderWriteResult SaveFileHeader(const TFileHeader& header, std::span<const TChannel> channels,
+                                 char decimalSeparator) {
+    int linesCut = 0;
+    const HeaderBlock block = EncodeFileHeader(header, channels, decimalSeparator, linesCut);
     HeaderWriteResult result;
     result.LinesCut = linesCut;
     result.Written = WriteAll(header.FileHandle, reinterpret_cast<const uint8_t*>(block.data()),
                               block.size(), 0);
     return result;
+}
+
+int IdentLineRoom(const TFileHeader& header, std::span<const TChannel> channels,
+                  char decimalSeparator) {
+    TFileHeader widest = header;
+    widest.NumRecords = std::numeric_limits<int32_t>::max();
+    widest.IdentLine.clear();
+    int linesCut = 0;
+    const HeaderBlock block = EncodeFileHeader(widest, channels, decimalSeparator, linesCut);
+    if (linesCut > 0)
+        return 0;
+    const auto text = static_cast<int>(std::find(block.begin(), block.end(), '\0') - block.begin());
+    // The identification text goes between "ID=" and the closing "\r\n", and the text must
+    // end below the block's last usable byte.
+    return std::max(0, kHeaderTextSize - 1 - text);
 }
 
 HeaderReadResult LoadFileHeader(TFileHeader& header, std::span<TChannel> channels,

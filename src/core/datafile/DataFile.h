@@ -31,6 +31,11 @@ struct HeaderWriteResult {
 HeaderWriteResult SaveFileHeader(const TFileHeader& header, std::span<const TChannel> channels,
                                  char decimalSeparator);
 
+// The most characters of identification text (FileHeader.IdentLine) that fit the header block
+// of `header` and its channels whole, with room left for the largest record count.
+int IdentLineRoom(const TFileHeader& header, std::span<const TChannel> channels,
+                  char decimalSeparator);
+
 enum class HeaderReadStatus {
     Ok,
     Corrected,    // no record count in the block: derived from the file's length

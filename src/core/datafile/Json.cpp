@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/numbers/NumberFormat.h"
+#include "core/text/Utf8.h"
 
 namespace talvane {
 
@@ -297,24 +298,6 @@ class JsonReader {
         return true;
     }
 
-    static void AppendUtf8(std::string& out, uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     bool ReadEscape(std::string& out) {
         const char c = Peek();
         ++m_at;
@@ -361,7 +344,7 @@ class JsonReader {
                 return Fail("a high surrogate escape without a low one after it");
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        AppendUtf8(out, unit);
+        out += EncodeUtf8(static_cast<char32_t>(unit));
         return true;
     }
 

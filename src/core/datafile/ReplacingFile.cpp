@@ -1,15 +1,19 @@
 #include "core/datafile/ReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace talvane {
@@ -28,10 +32,11 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
-// The permissions a new file gets: those of the file it replaces, or the usual ones.
+// The permissions a new file gets: those of the file it replaces, or the usual ones. Never the
+// set-user-ID, set-group-ID or sticky bit: what this program writes is no program to run.
 mode_t NewFileMode(const struct stat* existing) {
     if (existing != nullptr)
-        return existing->st_mode & 07777;
+        return existing->st_mode & 0777;
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
@@ -96,6 +101,69 @@ int WriteEvery(int fd, const char* data, size_t count) {
         count -= static_cast<size_t>(written);
     }
     return 0;
+}
+
+// A new file of ours that no writer holds any more and that has not changed for this long
+// was left by a save that was killed: it is removed at the next save of the same name.
+constexpr time_t kStaleSeconds = 60;
+
+// Removes from `folder` the new files ".NAME.XXXXXX" that an interrupted save of `name` left:
+// this user's regular files that no living writer holds locked (each writer holds its own
+// until it is renamed or removed) and that have not changed lately.
+void RemoveStaleNewFiles(int folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr;
+    if (listing == nullptr) {
+        if (listed >= 0)
+            close(listed);
+        return;
+    }
+    const int at = dirfd(listing);
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName.size() != prefix.size() + 6 || !entryName.starts_with(prefix))
+            continue;
+        const int fd = openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status {};
+        const bool ours = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                          status.st_uid == geteuid() && now - status.st_mtime > kStaleSeconds;
+        if (ours && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Still the same file under that name: it is the one checked.
+            struct stat named {};
+            if (fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_ino == status.st_ino && named.st_dev == status.st_dev) {
+                unlinkat(at, entry->d_name, 0);
+            }
+        }
+        close(fd);
+    }
+    closedir(listing);
+}
+
+// A new file of mode 0600 with a unique name made from `stem` and six random characters, in
+// the open folder; its descriptor, or -1 with errno.
+int CreateUnique(int folder, const std::string& stem, std::string& name) {
+    static constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr size_t kRandomLetters = 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[kRandomLetters];
+        if (getentropy(random, sizeof random) != 0)
+            return -1;
+        name = stem;
+        for (unsigned char r : random)
+            name += kLetters[r % kLetters.size()];
+        const int fd =
+            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -167,7 +235,9 @@ ReplacingFile::~ReplacingFile() {
     if (m_streamHandle >= 0)
         close(m_streamHandle);
     if (!m_temporary.empty())
-        unlink(m_temporary.c_str());
+        unlinkat(m_folder, m_temporary.c_str(), 0);
+    if (m_folder >= 0)
+        close(m_folder);
 }
 
 bool ReplacingFile::Fail(std::string why) {
@@ -178,20 +248,34 @@ bool ReplacingFile::Fail(std::string why) {
 
 void ReplacingFile::CreateBeside(const std::string& path) {
     const std::string folder = FolderOf(path);
-    std::string pattern = (std::filesystem::path(folder) /
-                           ("." + std::filesystem::path(path).filename().string() + ".XXXXXX"))
-                              .string();
-    m_handle = mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_handle < 0 && errno == ENAMETOOLONG) {
-        pattern = (std::filesystem::path(folder) / ".talvane.XXXXXX").string();
-        m_handle = mkostemp(pattern.data(), O_CLOEXEC);
-    }
-    if (m_handle < 0) {
+    // Everything happens in the folder as opened now, whatever its name comes to mean later.
+    m_folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) {
         Fail("no new file can be made in the folder " + folder + ": " + ErrorText(errno));
         return;
     }
-    m_temporary = pattern;
+    const std::string name = std::filesystem::path(path).filename().string();
+    struct stat checked {};
+    if (fstatat(m_folder, name.c_str(), &checked, AT_SYMLINK_NOFOLLOW) == 0) {
+        m_replaces = FileIdentity{checked.st_dev, checked.st_ino};
+    } else if (errno != ENOENT) {
+        Fail(path + ": " + ErrorText(errno));
+        return;
+    }
+    RemoveStaleNewFiles(m_folder, name);
+    m_handle = CreateUnique(m_folder, "." + name + ".", m_temporary);
+    if (m_handle < 0 && errno == ENAMETOOLONG)
+        m_handle = CreateUnique(m_folder, ".talvane.", m_temporary);
+    if (m_handle < 0) {
+        m_temporary.clear();
+        Fail("no new file can be made in the folder " + folder + ": " + ErrorText(errno));
+        return;
+    }
+    // Held until the file is renamed or removed: a lock that outlives no writer tells a
+    // later save that a file left behind is stale.
+    flock(m_handle, LOCK_EX | LOCK_NB);
     m_final = path;
+    m_finalName = name;
 }
 
 void ReplacingFile::OpenStream(const std::string& path, bool fifo) {
@@ -253,8 +337,23 @@ bool ReplacingFile::CommitStream() {
 }
 
 bool ReplacingFile::CommitReplacement() {
+    // The entry replaced is exactly the one checked when the writer was made: a regular file
+    // (the same one), or none.
     struct stat existing {};
-    const bool replacing = stat(m_final.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool present =
+        fstatat(m_folder, m_finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool same = present ? m_replaces && S_ISREG(existing.st_mode) &&
+                                    m_replaces->Device == existing.st_dev &&
+                                    m_replaces->Inode == existing.st_ino
+                              : !m_replaces && errno == ENOENT;
+    if (!same)
+        return Fail(m_final + " changed while it was being written; it was not replaced");
+    const bool replacing = present;
+    struct stat folder {};
+    if (replacing && fstat(m_folder, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+        existing.st_uid != geteuid()) {
+        return Fail(m_final + " belongs to another user in a shared folder; it was not replaced");
+    }
     const mode_t mode = NewFileMode(replacing ? &existing : nullptr);
     if (replacing && (existing.st_uid != geteuid() || existing.st_gid != getegid())) {
         // The owner and group are kept where this process may set them (the superuser, or a
@@ -274,17 +373,13 @@ bool ReplacingFile::CommitReplacement() {
     m_handle = -1;
     if (ok && closed != 0)
         ok = Fail(m_final + ": " + ErrorText(errno));
-    if (ok && rename(m_temporary.c_str(), m_final.c_str()) != 0)
+    if (ok && renameat(m_folder, m_temporary.c_str(), m_folder, m_finalName.c_str()) != 0)
         ok = Fail(m_final + " cannot be replaced: " + ErrorText(errno));
     if (!ok)
         return false;
     m_temporary.clear();
     // The new name reaches the disk too.
-    const int folder = open(FolderOf(m_final).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
+    fsync(m_folder);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +14,13 @@ namespace talvane {
 //
 // Where the bytes go depends on what `target` names:
 //  - a regular file, or a name not yet taken: a new file with a unique name in the same
-//    folder, renamed over the target by Commit(). A replaced file keeps its permissions (and,
-//    where the process may set them, its owner and group).
+//    folder, renamed over the target by Commit(). A replaced file keeps its permissions but
+//    never a set-user-ID, set-group-ID or sticky bit (and, where the process may set them, its
+//    owner and group). Commit() works in the folder opened at the start and replaces exactly
+//    the entry checked then: when another entry has taken the name meanwhile (a link swapped
+//    in), or the file belongs to another user in a sticky folder (such as /tmp), nothing is
+//    replaced. A new file that an interrupted save of the same name left behind (no writer
+//    holds it, unchanged for a minute) is removed.
 //  - a symbolic link, or a chain of them, dangling or not: the file at the end of the chain,
 //    replaced as above in its own folder; the links stay as they are. A link that another
 //    user planted in a shared sticky folder (such as /tmp) is not followed.
@@ -53,9 +61,17 @@ class ReplacingFile {
     bool CommitReplacement();
     bool Fail(std::string why);
 
+    struct FileIdentity {
+        dev_t Device;
+        ino_t Inode;
+    };
+
     std::string m_target;
     std::string m_final;
-    std::string m_temporary;
+    std::string m_finalName;                 // in m_folder
+    std::string m_temporary;                 // in m_folder
+    std::optional<FileIdentity> m_replaces;  // the entry found under the name at the start
+    int m_folder = -1;
     std::string m_error;
     int m_handle = -1;
     int m_streamHandle = -1;

@@ -22,8 +22,33 @@ float LogGamma(float x) {
     return static_cast<float>(tmp + std::log(2.50662827465 * ser));
 }
 
+namespace {
+constexpr uint32_t kMultiplier = 134775813u;
+constexpr uint32_t kIncrement = 1u;
+}  // namespace
+
+uint32_t AdvanceSeed(uint32_t seed, uint32_t steps) {
+    // Composes the step x -> a x + c with itself by squaring: after the loop the whole
+    // advance is x -> multiplier x + increment, all mod 2^32.
+    uint32_t multiplier = 1u, increment = 0u;
+    uint32_t a = kMultiplier, c = kIncrement;
+    for (; steps > 0; steps >>= 1) {
+        if (steps & 1u) {
+            multiplier *= a;
+            increment = increment * a + c;
+        }
+        c = (a + 1u) * c;
+        a *= a;
+    }
+    return multiplier * seed + increment;
+}
+
+uint32_t SequenceStartSeed(uint32_t sequence) {
+    return AdvanceSeed(0u, sequence * kSequenceSpacing);
+}
+
 float RandomDeviates::RandomUniform() {
-    UniformSeed = UniformSeed * 134775813u + 1u;
+    UniformSeed = UniformSeed * kMultiplier + kIncrement;
     const float u = static_cast<float>(static_cast<double>(UniformSeed) / 4294967296.0);
     // Seeds within 2^7 of 2^32 would round up to 1.
     return u < 1.0f ? u : std::nextafter(1.0f, 0.0f);

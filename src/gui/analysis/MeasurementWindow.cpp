@@ -108,6 +108,10 @@ MeasurementWindow::MeasurementWindow(Experiment& experiment, QWidget* parent)
     layout->addLayout(buttonRow);
 
     connect(m_quantal, &QuantalPanel::changed, this, [this] { applyOptions(); });
+    connect(m_quantal, &QuantalPanel::groupChosen, this, [this](int index) {
+        m_session.selectGroup(static_cast<size_t>(index));
+        showResults();
+    });
     connect(m_plotPanel, &PlotPanel::changed, this, [this] { m_plotPanel->showPlot(m_session); });
     connect(m_plotPanel, &PlotPanel::exportRequested, this, &MeasurementWindow::exportPlotAs);
     connect(m_bExportHistogram, &QPushButton::clicked, this, &MeasurementWindow::exportHistogramAs);
@@ -178,22 +182,20 @@ QLayout* MeasurementWindow::buildRangeRow(char separator) {
     m_ckNerveOnly->setObjectName(QStringLiteral("ckNerveOnly"));
     m_ckNerveOnly->setChecked(true);
 
-    auto rangeChanged = [this](QSpinBox* changed) {
-        {
-            const QSignalBlocker blockFrom(m_sbFrom);
+    // A number typed takes effect when it is complete (Enter, or the focus leaves the box),
+    // not at each digit. "from" above "to" moves "to" up to it; "to" below "from" is taken
+    // back to "from": the end typed never moves the start.
+    m_sbFrom->setKeyboardTracking(false);
+    m_sbTo->setKeyboardTracking(false);
+    auto rangeChanged = [this] {
+        if (m_sbFrom->value() > m_sbTo->value()) {
             const QSignalBlocker blockTo(m_sbTo);
-            if (m_sbFrom->value() > m_sbTo->value()) {
-                if (changed == m_sbFrom)
-                    m_sbTo->setValue(m_sbFrom->value());
-                else
-                    m_sbFrom->setValue(m_sbTo->value());
-            }
+            m_sbTo->setValue(m_sbFrom->value());
         }
         readRecords();
     };
-    connect(m_sbFrom, &QSpinBox::valueChanged, this,
-            [this, rangeChanged] { rangeChanged(m_sbFrom); });
-    connect(m_sbTo, &QSpinBox::valueChanged, this, [this, rangeChanged] { rangeChanged(m_sbTo); });
+    connect(m_sbFrom, &QSpinBox::valueChanged, this, rangeChanged);
+    connect(m_sbTo, &QSpinBox::valueChanged, this, rangeChanged);
 
     auto* rangeRow = new QHBoxLayout;
     rangeRow->addWidget(lbFrom);
@@ -308,6 +310,7 @@ void MeasurementWindow::showResults() {
     m_model->setRows(m_session.rows());
     m_twMeasurements->resizeColumnsToContents();
     const SessionSummary& s = m_session.summary();
+    m_quantal->showGroups(m_session.groups(), m_session.selectedGroup());
     m_quantal->showSummary(s, m_showModelValues);
     m_histogramChart->setHistogram(
         s.AmplitudeHistogram, s.PoissonCounts,
@@ -339,7 +342,7 @@ QString MeasurementWindow::copyText() const {
 
 std::string MeasurementWindow::csvText() const {
     return MeasurementTableCsv(m_session.rows()) + "\n" +
-           StatisticsCsv(m_session.summary(), m_showModelValues);
+           GroupStatisticsCsv(m_session.groups(), m_showModelValues);
 }
 
 bool MeasurementWindow::saveCsv(const QString& path) {
@@ -357,11 +360,13 @@ bool MeasurementWindow::exportChart(const ChartWidget& chart, const QString& pat
         PictureFormatOfPath(path) == PictureFormat::Svg ? PictureFormat::Svg : PictureFormat::Png;
     const QSize size(std::max(chart.width(), kMinExportWidth),
                      std::max(chart.height(), kMinExportHeight));
+    std::string problem;
     const bool written = WritePictureFile(
         path, format, size, [&chart](QPainter& painter, QSize at) { chart.render(painter, at); },
-        title);
+        title, &problem);
     if (!written)
-        m_experiment.prompter().Warn("The plot could not be written to " + path.toStdString());
+        m_experiment.prompter().Warn("The plot could not be written to " + path.toStdString() +
+                                     (problem.empty() ? "" : " (" + problem + ")"));
     return written;
 }
 

@@ -4,10 +4,12 @@
 #include <iterator>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include "core/analysis/QuantalSummaryText.h"
@@ -56,6 +58,11 @@ void OnEnter(TValidatedEdit* edit, QObject* receiver, std::function<void()> appl
 QuantalPanel::QuantalPanel(char decimalSeparator, QWidget* parent)
     : QGroupBox(QStringLiteral("Quantal analysis"), parent), m_separator(decimalSeparator) {
     setObjectName(QStringLiteral("gbQuantal"));
+    m_cbGroup = new QComboBox(this);
+    m_cbGroup->setObjectName(QStringLiteral("cbGroup"));
+    m_cbGroup->setAccessibleName(QStringLiteral("Records of the same conditions analysed"));
+    m_cbGroup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbGroup->setMinimumContentsLength(24);
     m_edThreshold = NumberField(this, "edThreshold", 1000, m_separator);
     m_edThreshold->setAccessibleName(QStringLiteral("Failure threshold"));
     m_edThreshold->setToolTip(
@@ -94,6 +101,7 @@ QuantalPanel::QuantalPanel(char decimalSeparator, QWidget* parent)
         label->setBuddy(field);
         form->addRow(label, line);
     };
+    row(QStringLiteral("Condition &group:"), m_cbGroup, nullptr);
     row(QStringLiteral("Failure t&hreshold:"), m_edThreshold, m_bDefaultThreshold);
     form->addRow(m_ckNonLinear);
     row(QStringLiteral("Dri&ving force E:"), m_edDrivingForce, m_bDefaultDrivingForce);
@@ -114,6 +122,10 @@ QuantalPanel::QuantalPanel(char decimalSeparator, QWidget* parent)
     m_lbExpectedM = ValueLabel(this, "lbExpectedM", QStringLiteral("Expected m (model)"));
     m_lbExpectedM->setWordWrap(true);
     form->addRow(m_lbExpectedCaption, m_lbExpectedM);
+    m_lbWarnings = ValueLabel(this, "lbWarnings", QStringLiteral("Where a method does not apply"));
+    m_lbWarnings->setWordWrap(true);
+    m_lbWarnings->setStyleSheet(QStringLiteral("color: #a02000"));
+    form->addRow(m_lbWarnings);
     m_lbNotes = ValueLabel(this, "lbNotes", QStringLiteral("What the estimates assume"));
     m_lbNotes->setWordWrap(true);
     form->addRow(m_lbNotes);
@@ -130,6 +142,25 @@ QuantalPanel::QuantalPanel(char decimalSeparator, QWidget* parent)
     });
     connect(m_ckNonLinear, &QCheckBox::toggled, this, [this] { emit changed(); });
     connect(m_sbBins, &QSpinBox::valueChanged, this, [this] { emit changed(); });
+    connect(m_cbGroup, &QComboBox::activated, this, [this](int index) { emit groupChosen(index); });
+}
+
+void QuantalPanel::showGroups(const std::vector<SessionGroup>& groups, size_t selected) {
+    const QSignalBlocker block(m_cbGroup);
+    m_cbGroup->clear();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const SessionGroup& g = groups[i];
+        const size_t records = g.Group.Members.size();
+        // The name in the user's decimal separator.
+        const std::string name = ConditionGroupName(g.Group, m_separator);
+        m_cbGroup->addItem(QString::fromStdString(
+            name + FormatNumbers(records == 1 ? " (%d record)" : " (%d records)",
+                                 {static_cast<int>(records)}, m_separator)));
+        m_cbGroup->setItemData(static_cast<int>(i), QString::fromStdString(name), Qt::ToolTipRole);
+    }
+    if (selected < groups.size())
+        m_cbGroup->setCurrentIndex(static_cast<int>(selected));
+    m_cbGroup->setEnabled(groups.size() > 1);
 }
 
 QuantalPanel::~QuantalPanel() {
@@ -186,12 +217,20 @@ void QuantalPanel::showSummary(const SessionSummary& s, bool modelValues) {
     m_lbExpectedM->setVisible(modelValues);
     m_lbExpectedM->setText(QString::fromStdString(s.ExpectedText));
 
-    // What the estimates assume, and what the analysis assumed.
+    // Where a method does not apply, then what the estimates assume and what the analysis
+    // assumed.
+    QStringList warnings;
+    for (const std::string& warning : QuantalWarnings(s, m_separator))
+        warnings << QString::fromStdString(warning);
+    m_lbWarnings->setText(warnings.join(QLatin1Char('\n')));
+    m_lbWarnings->setVisible(!warnings.isEmpty());
     m_lbNotes->setText(QString::fromStdString(QuantalSummaryNotes(s, m_separator)));
 }
 
 QStringList QuantalPanel::copyLines() const {
     QStringList lines;
+    lines << QStringLiteral("Condition group\t") +
+                 m_cbGroup->itemData(m_cbGroup->currentIndex(), Qt::ToolTipRole).toString();
     lines << QStringLiteral("Failure threshold\t") + m_edThreshold->text().trimmed();
     if (m_ckNonLinear->isChecked())
         lines << QStringLiteral("Driving force E\t") + m_edDrivingForce->text().trimmed();
@@ -199,6 +238,10 @@ QStringList QuantalPanel::copyLines() const {
         lines << caption + QLatin1Char('\t') + label->text();
     if (m_modelValues)
         lines << QStringLiteral("Expected m (model)\t") + m_lbExpectedM->text();
+    if (!m_lbWarnings->text().isEmpty()) {
+        for (const QString& warning : m_lbWarnings->text().split(QLatin1Char('\n')))
+            lines << QStringLiteral("Warning\t") + warning;
+    }
     return lines;
 }
 

@@ -8,6 +8,7 @@
 #include "core/analysis/MeasurementSession.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -16,8 +17,10 @@ namespace talvane {
 
 class TValidatedEdit;
 
-// "Quantal analysis": the failure threshold, the non-linear summation correction with its
-// driving force, the histogram's bins, and the three estimates of m with what they assume.
+// "Quantal analysis": the group of records of the same conditions analysed, the failure
+// threshold, the non-linear summation correction with its driving force, the histogram's
+// bins, and the three estimates of m with their standard errors, what they assume and where
+// they do not apply.
 class QuantalPanel : public QGroupBox {
     Q_OBJECT
 
@@ -28,6 +31,8 @@ class QuantalPanel : public QGroupBox {
     // The user's choices: a threshold or driving force typed (else automatic), the
     // correction, the bins.
     void applyTo(SessionOptions& options) const;
+    // The groups the student may choose from, `selected` shown as chosen.
+    void showGroups(const std::vector<SessionGroup>& groups, size_t selected);
     // Shows what the analysis found; the model's expectation only with `modelValues`.
     void showSummary(const SessionSummary& summary, bool modelValues);
     // "Caption\tvalue" lines of the fields and the statistics shown.
@@ -36,6 +41,8 @@ class QuantalPanel : public QGroupBox {
   signals:
     // The user changed a choice.
     void changed();
+    // The user chose the group at `index` of the groups shown.
+    void groupChosen(int index);
 
   private:
     void thresholdEdited();
@@ -45,6 +52,8 @@ class QuantalPanel : public QGroupBox {
     bool m_thresholdSetByUser = false;
     bool m_drivingForceSetByUser = false;
     bool m_modelValues = false;
+    QComboBox* m_cbGroup = nullptr;
+    QLabel* m_lbWarnings = nullptr;
     TValidatedEdit* m_edThreshold = nullptr;
     QPushButton* m_bDefaultThreshold = nullptr;
     QCheckBox* m_ckNonLinear = nullptr;

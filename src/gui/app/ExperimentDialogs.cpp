@@ -1,5 +1,8 @@
 #include "gui/app/ExperimentDialogs.h"
 
+#include <QInputDialog>
+
+#include "core/model/RandomDeviates.h"
 #include "gui/controls/FileDialogs.h"
 
 namespace talvane {
@@ -26,6 +29,21 @@ QString AskSaveExperimentPath(QWidget* parent) {
                                 .Title = QStringLiteral("Save Experiment"),
                                 .Filters = {QStringLiteral("QEL (*.qel)")},
                                 .Folder = FileFolder::Experiments});
+}
+
+std::optional<uint32_t> AskSequenceNumber(QWidget* parent) {
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("SequenceDialog"));
+    dialog.setWindowTitle(QStringLiteral("New Experiment with Sequence Number"));
+    dialog.setLabelText(QStringLiteral("Sequence number your teacher gave your group (0 to %1).\n"
+                                       "The new experiment's random events follow this sequence.")
+                            .arg(kMaxSequence));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(0, static_cast<int>(kMaxSequence));
+    dialog.setIntValue(0);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return static_cast<uint32_t>(dialog.intValue());
 }
 
 }  // namespace talvane

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 class QWidget;
 
 namespace talvane {
@@ -17,5 +20,9 @@ QString AskLoadExperimentPath(QWidget* parent);
 QString AskSaveExperimentPath(QWidget* parent);
 // "Open Exercise": an existing coded exercise, "qex".
 QString AskOpenExercisePath(QWidget* parent);
+
+// "New Experiment with Sequence Number...": the number of the group's random sequence that a
+// teacher handed out (0 to kMaxSequence; 0 the usual one). Empty when cancelled.
+std::optional<uint32_t> AskSequenceNumber(QWidget* parent);
 
 }  // namespace talvane

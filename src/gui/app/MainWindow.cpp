@@ -1,7 +1,9 @@
 #include "gui/app/MainWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -11,14 +13,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "core/app/Annotations.h"
 #include "core/app/ExerciseFile.h"
 #include "core/app/ExperimentFile.h"
 #include "core/app/Version.h"
+#include "core/app/WorkFile.h"
+#include "core/app/WorkFileRecovery.h"
 #include "core/controls/EntryFields.h"
 #include "core/datafile/DataFile.h"
 #include "core/model/Drugs.h"
@@ -85,6 +92,9 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
     CreateShortcuts();
 
     m_controller->StartUp();
+    // The comment goes whole into the header block of the experiment file, or not at all.
+    edIdentLine->setMaxLength(IdentLineRoom(m_experiment->FileHeader, m_experiment->Channel,
+                                            m_experiment->decimalSeparator()));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -99,6 +109,10 @@ TForm1::~TForm1() {
 }
 
 void TForm1::Timer1Timer() {
+    // While a question, a warning or a file dialog is open (a save or load half done), no sweep
+    // starts, continues or is stored: it would be missing from what the command writes.
+    if (QApplication::activeModalWidget() != nullptr)
+        return;
     m_controller->Tick();
 }
 
@@ -119,6 +133,14 @@ void TForm1::New1Click() {
         m_controller->NewExperiment();
     // The menu (and the question) closed over the display: its repaint lists the default
     // bath, as after every modal dialog.
+    AfterModalDialog();
+}
+
+void TForm1::mnNewSequenceClick() {
+    m_controller->StopSweeps();
+    const std::optional<uint32_t> sequence = AskSequenceNumber(this);
+    if (sequence && m_experiment->ConfirmDiscardUnsaved())
+        m_controller->NewExperiment(*sequence);
     AfterModalDialog();
 }
 
@@ -185,12 +207,34 @@ void TForm1::mnLoadExperimentClick() {
 }
 
 void TForm1::OpenExperimentFile(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (LoadExperimentFile(*m_experiment, *m_controller, *this, absolute.toStdString())) {
-        setWindowTitle(ProgramCaption() + absolute);
+    OpenExperimentPath(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+}
+
+void TForm1::OpenExperimentPath(const std::string& path) {
+    // The name's bytes as the system has them: a name that is not UTF-8 is still found.
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    if (LoadExperimentFile(*m_experiment, *m_controller, *this, absolute)) {
+        const QString shown = QFile::decodeName(absolute.c_str());
+        setWindowTitle(ProgramCaption() + shown);
         m_experiment->CursorDrag.Mode = CursorDragMode::Nothing;
         // A file opened from the file manager counts as the last one loaded.
-        RememberFolderOf(FileFolder::Experiments, absolute);
+        RememberFolderOf(FileFolder::Experiments, shown);
+    }
+    AfterModalDialog();
+}
+
+void TForm1::OfferRecovery() {
+    for (const LeftWorkFile& left : FindLeftWorkFiles(TemporaryFolder())) {
+        if (!m_prompter->Ask(RecoverQuestion(left), Prompter::Tone::Warning)) {
+            RemoveLeftWorkFile(left);
+            continue;
+        }
+        if (RecoverWorkFile(*m_experiment, *m_controller, *this, left)) {
+            setWindowTitle(ProgramCaption() + QStringLiteral("(recovered)"));
+            AfterModalDialog();
+            SaveExperimentWithDialog();
+        }
+        break;
     }
     AfterModalDialog();
 }
@@ -221,18 +265,28 @@ bool TForm1::OpenExerciseFile(const QString& path) {
 }
 
 void TForm1::OpenFileFromCommandLine(const QString& path) {
-    if (IsExerciseFile(path.toStdString()))
-        OpenExerciseFile(path);
+    OpenFileFromCommandLine(QFile::encodeName(path).toStdString());
+}
+
+void TForm1::OpenFileFromCommandLine(const std::string& path) {
+    if (IsExerciseFile(path))
+        OpenExerciseFile(QFile::decodeName(path.c_str()));
     else
-        OpenExperimentFile(path);
+        OpenExperimentPath(path);
 }
 
 void TForm1::mnSaveExperimentClick() {
+    SaveExperimentWithDialog();
+    AfterModalDialog();
+}
+
+bool TForm1::SaveExperimentWithDialog() {
     QString path = AskSaveExperimentPath(this);
     // The caption names the file only once it holds the experiment.
-    if (!path.isEmpty() && SaveExperimentAs(*m_experiment, path.toStdString()))
-        setWindowTitle(ProgramCaption() + path);
-    AfterModalDialog();
+    if (path.isEmpty() || !SaveExperimentAs(*m_experiment, path.toStdString()))
+        return false;
+    setWindowTitle(ProgramCaption() + path);
+    return true;
 }
 
 void TForm1::mnMeasurementsClick() {
@@ -250,8 +304,19 @@ void TForm1::RefreshMeasurements() {
         return;
     if (m_measuredRecords == m_experiment->FileHeader.NumRecords)
         return;
+    // During a series the window, which analyses every record of its range again, catches up
+    // at most a few times a second, and never takes more than a quarter of the time; the end
+    // of the series brings it up to date (ShowSweepProgress).
+    if (m_controller->inSeries() && m_measureClock.isValid() &&
+        m_measureClock.elapsed() < m_measureInterval) {
+        return;
+    }
     m_measuredRecords = m_experiment->FileHeader.NumRecords;
+    QElapsedTimer took;
+    took.start();
     m_measurements->refresh();
+    m_measureInterval = std::max<qint64>(kMeasureIntervalMs, 3 * took.elapsed());
+    m_measureClock.start();
 }
 
 void TForm1::mnExportRecordsClick() {
@@ -289,6 +354,12 @@ void TForm1::AfterModalDialog() {
 void TForm1::edIdentLineChange() {
     m_experiment->FileHeader.IdentLine = FileText(edIdentLine->text());
     m_experiment->FileHeader.HeaderChanged = true;
+    // The box holds no more than the file's header has room for; typing or pasting more cuts it.
+    if (edIdentLine->text().size() >= edIdentLine->maxLength()) {
+        statusBar()->showMessage(
+            QStringLiteral("Comments: the file holds at most %1 characters; the rest is cut")
+                .arg(edIdentLine->maxLength()));
+    }
 }
 
 void TForm1::EdRecordKeyPress(int key) {
@@ -299,6 +370,16 @@ void TForm1::EdRecordKeyPress(int key) {
 void TForm1::edRecordNumKeyPress(int& key) {
     if (key != kEnterKey)
         return;
+    // Text without a digit names no record (the range's reading would give record 1): the
+    // record shown stays, and the student is told.
+    const QString typed = edRecordNum->text();
+    if (std::none_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); })) {
+        key = 0;
+        const int records = m_experiment->FileHeader.NumRecords;
+        ShowRecordNumber(records > 0 ? ScrollRecord->value() : 0, records);
+        statusBar()->showMessage(QStringLiteral("Record: no record number was typed"));
+        return;
+    }
     double position = std::nearbyint(static_cast<double>(edRecordNum->LoValue()));
     m_controller->SelectRecord(TruncToInt(position));
 }
@@ -327,7 +408,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (!m_prompter->Ask("End the Experiment! Are you sure?", Prompter::Tone::Confirmation)) {
+    bool end = false;
+    if (m_experiment->FileHeader.Unsaved) {
+        // Records would be lost: the question says so and offers to save them first.
+        switch (m_prompter->AskSaveFirst(std::string(kEndExperimentQuestion) + "\n\n" +
+                                         kUnsavedOnEndText)) {
+            case Prompter::SaveChoice::Save:
+                end = SaveExperimentWithDialog();
+                break;
+            case Prompter::SaveChoice::Discard:
+                end = true;
+                break;
+            case Prompter::SaveChoice::Cancel:
+                break;
+        }
+    } else {
+        end = m_prompter->Ask(kEndExperimentQuestion, Prompter::Tone::Confirmation);
+    }
+    if (!end) {
         event->ignore();
         return;
     }

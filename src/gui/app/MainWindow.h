@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
+#include <string>
 
 #include "core/app/Experiment.h"
 #include "core/app/Prompter.h"
@@ -38,6 +40,11 @@ class MeasurementWindow;
 // The base of the main window's caption, "The Talvane V2.1.9 (8/10/14) : " from the project's
 // version; file names are appended to it.
 QString ProgramCaption();
+// Asked whenever the window is closed; with unsaved records, followed by kUnsavedOnEndText
+// and the choice Save, Discard or Cancel.
+inline constexpr const char* kEndExperimentQuestion = "End the Experiment! Are you sure?";
+inline constexpr const char* kUnsavedOnEndText =
+    "Records of this experiment are not saved: save them before it ends?";
 
 // The main window: the controls, the menus, the 20 ms timer and the experiment they work on.
 // It holds the controls the sweep state machine updates and reads its inputs from; the trace
@@ -60,6 +67,9 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     // Handlers, named after their control and event.
     void bRecordClick();
     void New1Click();
+    // "New Experiment with Sequence Number...": asks for the number, then (once unsaved
+    // records may be lost) a new experiment whose random events follow that sequence.
+    void mnNewSequenceClick();
     void ZoomOut1Click();
     void ckAutoEraseClick();
     void ZoomInOut1Click();
@@ -79,10 +89,19 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     // A file named on the command line: an exercise (by its extension or its first line) or
     // an experiment.
     void OpenFileFromCommandLine(const QString& path);
+    // The same for a name given as the bytes the system has for it (a command line's).
+    void OpenFileFromCommandLine(const std::string& path);
     void mnSaveExperimentClick();
+    // The save dialog, then the save; true when the experiment was saved.
+    bool SaveExperimentWithDialog();
     // Load Experiment of a file named outside the window (the command line, a file manager):
     // as if it had been chosen in the Load dialog, relative names taken from the working folder.
     void OpenExperimentFile(const QString& path);
+    void OpenExperimentPath(const std::string& path);
+    // At start-up: offers back the records of a work file whose program did not end
+    // normally (the newest first; one is recovered at a time), then the save dialog for them.
+    // Those the user declines are deleted.
+    void OfferRecovery();
     void Contents1Click();
     void mnMeasurementsClick();
     void mnExportRecordsClick();
@@ -167,6 +186,11 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     // Brings the measurement window up to date when it is open and the records changed.
     void RefreshMeasurements();
     int m_measuredRecords = -1;
+    // When the Measurements window last caught up, and how long to wait until it next may
+    // during a series (ms).
+    static constexpr qint64 kMeasureIntervalMs = 300;
+    QElapsedTimer m_measureClock;
+    qint64 m_measureInterval = kMeasureIntervalMs;
     bool m_shownOnce = false;
 
   public:
@@ -235,6 +259,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     QAction* About1 = nullptr;
     QAction* mnTeachersGuide = nullptr;
     QAction* mnLabReport = nullptr;
+    QAction* mnNewSequence = nullptr;
 };
 
 }  // namespace talvane

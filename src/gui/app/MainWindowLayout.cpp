@@ -171,6 +171,10 @@ void TForm1::CreateControls() {
     EdRecord = Named(new QLineEdit(QStringLiteral(" "), client), "EdRecord");
     EdRecord->setGeometry(480, 8, 97, 24);
     EdRecord->setMaxLength(kRecordNoteLength);
+    // The box's two uses, where the student types.
+    EdRecord->setToolTip(
+        QStringLiteral("Note for the next sweeps: type it, then Do Sweep.\n"
+                       "Enter also relabels the record on the display."));
     connect(edIdentLine, &QLineEdit::textChanged, this, &TForm1::edIdentLineChange);
     connect(EdRecord, &QLineEdit::textChanged, this, &TForm1::edIdentLineChange);
     EdRecord->installEventFilter(this);
@@ -251,6 +255,8 @@ void TForm1::CreateMenus() {
     mnOpenExercise =
         file->addAction(QStringLiteral("Open E&xercise..."), this, &TForm1::mnOpenExerciseClick);
     mnLabReport = file->addAction(QStringLiteral("Lab Report..."), this, &TForm1::mnLabReportClick);
+    mnNewSequence = file->addAction(QStringLiteral("New Experiment with Sequence &Number..."), this,
+                                    &TForm1::mnNewSequenceClick);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInOut1 = view->addAction(QStringLiteral("&Zoom In"), this, &TForm1::ZoomInOut1Click);
@@ -305,7 +311,8 @@ void TForm1::CreateMenus() {
                                                       {mnMeasurements, "mnMeasurements"},
                                                       {mnTeachersGuide, "mnTeachersGuide"},
                                                       {mnOpenExercise, "mnOpenExercise"},
-                                                      {mnLabReport, "mnLabReport"}};
+                                                      {mnLabReport, "mnLabReport"},
+                                                      {mnNewSequence, "mnNewSequence"}};
     for (const auto& [action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
 }

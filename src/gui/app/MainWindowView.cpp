@@ -63,6 +63,9 @@ void TForm1::ShowSweepProgress(const SweepProgress& progress) {
     if (Timer1 != nullptr && Timer1->interval() != interval)
         Timer1->setInterval(interval);
     UpdateRecordButton();
+    // A series ended: the Measurements window catches up with every record.
+    if (!m_controller->inSeries())
+        RefreshMeasurements();
     const std::string text = SweepStatusText(progress, m_experiment->decimalSeparator());
     if (text.empty())
         statusBar()->clearMessage();
@@ -138,6 +141,10 @@ void TForm1::ExperimentReset(bool workFileCreated) {
     RefreshMeasurements();
     setWindowTitle(ProgramCaption());
     CursorMemo->setPlainText(QStringLiteral("\n"));
+    // The panel shows the normal bath the new experiment's sweeps use (once on the screen;
+    // its first showing builds it).
+    if (isVisible())
+        UpdateStatusPanel();
     // No cursor line is on the empty display until the next records are drawn.
     lbZeroCursor->hide();
     if (!workFileCreated)

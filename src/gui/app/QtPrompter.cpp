@@ -24,4 +24,18 @@ bool QtPrompter::Ask(std::string_view question, Tone tone) {
     return box.exec() == QMessageBox::Yes;
 }
 
+Prompter::SaveChoice QtPrompter::AskSaveFirst(std::string_view question) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), Text(question),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_parent);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
+}
+
 }  // namespace talvane

@@ -15,6 +15,7 @@ class QtPrompter : public Prompter {
 
     void Warn(std::string_view text) override;
     bool Ask(std::string_view question, Tone tone) override;
+    SaveChoice AskSaveFirst(std::string_view question) override;
 
   private:
     QPointer<QWidget> m_parent;

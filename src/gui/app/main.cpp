@@ -22,7 +22,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     // The command line: an experiment to open (as a file manager passes it), or --version or
     // --help. Qt sees the program's name only.
-    QString experimentFile;
+    std::string experimentFile;  // the bytes of its name, as given
     int next = 1;
     if (next < argc && std::string_view(argv[next]) == "--version") {
         std::printf("talvane %.*s\n", static_cast<int>(talvane::kVersion.size()),
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (next < argc)
-        experimentFile = QString::fromLocal8Bit(argv[next++]);
+        experimentFile = argv[next++];
     if (next < argc) {
         std::fprintf(stderr, "talvane: one file at a time\n%s", kUsage);
         return 2;
@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.talvane.Talvane")));
     talvane::TForm1 window;
     window.show();
-    if (!experimentFile.isEmpty()) {
+    // Records a killed or crashed run left behind are offered back first.
+    QTimer::singleShot(0, &window, [&window] { window.OfferRecovery(); });
+    if (!experimentFile.empty()) {
         // Once the window is on the screen, so that its messages have a window to stand on.
         QTimer::singleShot(0, &window, [&window, experimentFile] {
             window.OpenFileFromCommandLine(experimentFile);

@@ -49,4 +49,12 @@ void TEntryEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+void TEntryEdit::focusOutEvent(QFocusEvent* event) {
+    if (isModified()) {
+        setText(QString::fromStdString(entryValue().ApplyText(typedText())));
+        setModified(false);
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
 }  // namespace talvane

@@ -44,6 +44,9 @@ class TEntryEdit : public QLineEdit {
     // The owner's handler first; then Enter reads the typed text and rewrites it in the
     // standard form, and any other key goes to the box.
     void keyPressEvent(QKeyEvent* event) override;
+    // Text typed and left without Enter (Tab, a click elsewhere) is read and rewritten as
+    // Enter does: the box always shows the value the program uses.
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 }  // namespace talvane

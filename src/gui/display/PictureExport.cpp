@@ -87,12 +87,14 @@ bool ExportPicture(QWidget* parent, const Experiment& experiment, Prompter& prom
     const std::optional<QSize> size = AskPictureSize(parent, displaySize);
     if (!size)
         return false;
+    std::string problem;
     const bool written = WritePictureFile(
         path, *format, *size,
         [&experiment](QPainter& painter, QSize at) { DrawDisplayPicture(painter, at, experiment); },
-        QStringLiteral("The Talvane display"));
+        QStringLiteral("The Talvane display"), &problem);
     if (!written)
-        prompter.Warn("The picture could not be written to " + path.toStdString());
+        prompter.Warn("The picture could not be written to " + path.toStdString() +
+                      (problem.empty() ? "" : " (" + problem + ")"));
     return written;
 }
 

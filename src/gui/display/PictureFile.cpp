@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
@@ -21,8 +22,7 @@ namespace {
 // in points has the size it has on the display.
 constexpr int kPictureDpi = 96;
 
-bool SaveBytes(const QString& path, const QByteArray& bytes) {
-    ReplacingFile file(path.toStdString());
+bool SaveBytes(ReplacingFile& file, const QByteArray& bytes) {
     return file.WriteAll(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) &&
            file.Commit();
 }
@@ -41,9 +41,19 @@ std::optional<PictureFormat> PictureFormatOfPath(const QString& path) {
 }
 
 bool WritePictureFile(const QString& path, PictureFormat format, QSize size,
-                      const std::function<void(QPainter&, QSize)>& draw, const QString& title) {
+                      const std::function<void(QPainter&, QSize)>& draw, const QString& title,
+                      std::string* problem) {
     if (size.width() <= 0 || size.height() <= 0)
         return false;
+    // Before a large picture is drawn for nothing.
+    ReplacingFile file(QFile::encodeName(path).toStdString());
+    const auto fail = [&file, problem] {
+        if (problem != nullptr)
+            *problem = file.error();
+        return false;
+    };
+    if (file.handle() < 0)
+        return fail();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly))
@@ -100,7 +110,9 @@ bool WritePictureFile(const QString& path, PictureFormat format, QSize size,
         }
     }
     buffer.close();
-    return !bytes.isEmpty() && SaveBytes(path, bytes);
+    if (bytes.isEmpty())
+        return false;
+    return SaveBytes(file, bytes) || fail();
 }
 
 }  // namespace talvane

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/controls/EntryFields.h"
@@ -55,6 +56,15 @@ TSetDrugFrm::TSetDrugFrm(QWidget* parent) : QDialog(parent) {
     bCancel = new QPushButton("Cancel", this);
     bCancel->setObjectName("bCancel");
     connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter shows the value as it is read, then applies it, as OK does.
+    edConc->OnKeyPress = [this](int& key) {
+        if (key == kEnterKey) {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    accept();
+            });
+        }
+    };
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttonRow = new QHBoxLayout;

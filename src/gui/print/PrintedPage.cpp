@@ -9,9 +9,12 @@
 #include <QPen>
 #include <QPolygon>
 
+#include "core/app/Annotations.h"
+#include "core/app/ConditionsText.h"
 #include "core/datafile/DataFile.h"
 #include "core/display/CalibrationBars.h"
 #include "core/display/TracePoints.h"
+#include "core/numbers/NumberFormat.h"
 #include "gui/display/TracePainting.h"
 
 namespace talvane {
@@ -178,9 +181,19 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     for (int c = 0; c < channelCount; ++c)
         DrawSignalBar(painter, channels[c], tick, th, separator);
 
-    // Footer.
+    // Footer: above the date, the record in blue on the display, its note and its conditions,
+    // so that a printout says what it shows.
     painter.setFont(PageFont(kFooterPoints, page, painter));
     const int th8 = painter.fontMetrics().height();
+    const int current = header.RecordNum;
+    if (current >= 1 && current <= header.NumRecords) {
+        const std::string note = ShownNote(experiment.CurrentRecord.Header.Ident);
+        const std::string line = "Record " + FormatInteger(current) + ": " +
+                                 (note.empty() ? std::string() : note + "; ") +
+                                 ConditionsText(experiment.Conditions.Get(current), separator);
+        DrawTextAt(painter, page.PageWidth / 20, Add(page.PageHeight, -3.2 * th8),
+                   QString::fromStdString(line));
+    }
     DrawTextAt(painter, page.PageWidth / 20, Add(page.PageHeight, -2.0 * th8),
                PrintedFooterText(now));
 

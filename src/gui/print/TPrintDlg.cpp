@@ -124,7 +124,21 @@ void TPrintDlg::EdLineThicknessKeyPress(int& key) {
     key = 0;
 }
 
+void TPrintDlg::CheckField(QLineEdit* edit) {
+    int enter = kEnterKey;
+    if (edit == m_edLineThickness)
+        EdLineThicknessKeyPress(enter);
+    else
+        edLeftMarginKeyPress(edit, enter);
+}
+
 bool TPrintDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A field left with Tab or the mouse is checked as Enter checks it: the page never uses
+    // a margin or thickness beyond the limits.
+    if (event->type() == QEvent::FocusOut) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            CheckField(edit);
+    }
     if (event->type() == QEvent::KeyPress) {
         int key = EntryKeyCode(static_cast<QKeyEvent*>(event));
         if (watched == m_edLineThickness) {
@@ -146,6 +160,11 @@ void TPrintDlg::showEvent(QShowEvent* event) {
 }
 
 void TPrintDlg::bPrintClick() {
+    // What is printed is what the fields show, checked.
+    for (QLineEdit* edit :
+         {m_edLeftMargin, m_edTopMargin, m_edRightMargin, m_edBottomMargin, m_edLineThickness}) {
+        CheckField(edit);
+    }
     if (PrintsToFile(m_printer)) {
         const QString path = AskPrintFilePath(this, m_printer);
         if (path.isEmpty())

@@ -30,6 +30,9 @@ class TPrintDlg : public QDialog {
     // Key handler of the thickness box: Enter rewrites the text as a clamped whole number
     // of points and is consumed.
     void EdLineThicknessKeyPress(int& key);
+    // The box's text checked as Enter checks it; done when the box loses the focus and
+    // before a print.
+    void CheckField(QLineEdit* edit);
 
   public slots:
     // Prints one page on the printer, then closes the dialog with OK. A printer with PDF

@@ -458,6 +458,19 @@ int PaintLabReport(QPagedPaintDevice& device, const LabReportSource& source,
 
 bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,
                        const LabReportOptions& options, std::string& problem) {
+    std::string pdf;
+    if (!LabReportPdf(source, options, pdf, problem))
+        return false;
+    ReplacingFile target(path);
+    if (!target.WriteAll(pdf) || !target.Commit()) {
+        problem = "cannot write " + path + (target.error().empty() ? "" : ": " + target.error());
+        return false;
+    }
+    return true;
+}
+
+bool LabReportPdf(const LabReportSource& source, const LabReportOptions& options, std::string& pdf,
+                  std::string& problem) {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     {
@@ -471,13 +484,7 @@ bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,
             return false;
         }
     }
-    ReplacingFile target(path);
-    const QByteArray& pdf = bytes.data();
-    if (!target.WriteAll(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size()))) ||
-        !target.Commit()) {
-        problem = "cannot write " + path + (target.error().empty() ? "" : ": " + target.error());
-        return false;
-    }
+    pdf.assign(bytes.data().constData(), static_cast<size_t>(bytes.data().size()));
     return true;
 }
 

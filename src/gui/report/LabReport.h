@@ -54,6 +54,10 @@ QPageLayout LabReportPageLayout(const QPageSize& paper,
 int PaintLabReport(QPagedPaintDevice& device, const LabReportSource& source,
                    const LabReportOptions& options);
 
+// The report as the bytes of a PDF document; false with `problem` when it cannot be drawn.
+bool LabReportPdf(const LabReportSource& source, const LabReportOptions& options, std::string& pdf,
+                  std::string& problem);
+
 // Writes the report as a PDF file at `path`, replacing a file only when all of it was
 // written. False with `problem` set when it could not be written.
 bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,

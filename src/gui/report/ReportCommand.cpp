@@ -1,8 +1,12 @@
 // `talvane-cli report`: the lab report of an experiment file, painted by the window's library.
 // talvane-cli links this file only when it is built with the window; it reaches the tool
 // through LinkedCommands().
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include "cli/RecordFile.h"
 #include "core/app/ConditionsFile.h"
 #include "core/app/RecordList.h"
+#include "core/app/WorkFile.h"
+#include "core/datafile/ReplacingFile.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/recording/RecordingConstants.h"
 #include "gui/report/LabReport.h"
@@ -62,9 +68,37 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
     }
     ArgumentList::requireFile(options.Path, "report");
     if (options.Out.empty())
-        throw UsageError("report: --out REPORT.pdf is needed");
+        throw UsageError("report: --out REPORT.pdf is needed (- for the standard output)");
     return options;
 }
+
+// Qt wants a private runtime folder ($XDG_RUNTIME_DIR); without one it warns and makes one of
+// a fixed name in the temporary folder. While this lives, a command line without one has a
+// new private folder (mode 0700), removed afterwards.
+class PrivateRuntimeFolder {
+  public:
+    PrivateRuntimeFolder() {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return;
+        std::string pattern = TemporaryFolder() + "/talvane-runtime-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        m_path = pattern;
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_path));
+    }
+    ~PrivateRuntimeFolder() {
+        if (m_path.empty())
+            return;
+        qunsetenv("XDG_RUNTIME_DIR");
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+  private:
+    std::string m_path;
+};
 
 // The traces span the record and the levels its samples reach (a tenth more above and
 // below), as Zoom In on them would show them; the file's own ranges are those of a display
@@ -100,13 +134,24 @@ void FitChannels(ChannelTable& channels, const TFileHeader& header,
 
 int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const ReportOptions options = ParseReportOptions(args);
+    // "-" is the standard output, as for every command; then the line that says where the
+    // report went goes to the error stream.
+    const bool toStandardOutput = options.Out == "-";
+    if (!toStandardOutput) {
+        // The destination is checked before the work.
+        ReplacingFile check(options.Out);
+        if (check.handle() < 0)
+            throw FileError("cannot write " + options.Out + ": " + check.error());
+    }
     RecordFile file(options.Path);
     const TFileHeader& h = file.Header;
     if (h.NumRecords < 1)
         throw FileError(options.Path + ": the file holds no record");
+    // Sized by the records the file really holds, not by what its header claims.
     std::vector<std::pair<int, int>> ranges = {{1, h.NumRecords}};
     if (!options.RecordList.empty())
         ranges = ParseRecordList(options.RecordList, h.NumRecords);
+    file.RequireWhole(ranges);
     const std::vector<int> chosen = ExpandRecordRanges(ranges);
     std::vector<std::pair<int, int>> singles;
     for (int n : chosen)
@@ -147,7 +192,9 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     char name[] = "talvane-cli";
     char* argv[] = {name, nullptr};
     std::unique_ptr<QGuiApplication> app;
+    std::optional<PrivateRuntimeFolder> runtime;
     if (QCoreApplication::instance() == nullptr) {
+        runtime.emplace();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
@@ -163,6 +210,14 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     report.ModelValues = options.ModelValues;
     report.Now = QDateTime::currentDateTime();
     std::string problem;
+    if (toStandardOutput) {
+        std::string pdf;
+        if (!LabReportPdf(source, report, pdf, problem))
+            throw FileError(problem);
+        if (!out.write(pdf.data(), static_cast<std::streamsize>(pdf.size())).flush())
+            throw FileError("cannot write to the standard output");
+        return 0;
+    }
     if (!WriteLabReportPdf(options.Out, source, report, problem))
         throw FileError(problem);
     out << "Lab report of " << Printable(options.Path) << " written to " << Printable(options.Out)

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/analysis/DirectSweeps.h"
 #include "core/analysis/MeasurementExport.h"
+#include "core/analysis/QuantalSummaryText.h"
 #include "core/app/ConditionsFile.h"
 #include "core/datafile/Json.h"
+#include "core/numbers/NumberFormat.h"
 
 namespace talvane {
 namespace {
@@ -65,9 +68,10 @@ TEST(MeasurementSessionTest, RecordsWithoutConditionsAreAnalysedWhenTheyRespondT
     EXPECT_EQ(none.summary().Unknown, 30);
     EXPECT_FALSE(none.summary().UnknownTakenAsNerve);
     EXPECT_EQ(none.summary().Quantal.N, 0);
-    // Their miniatures are still found: one per sweep at 5 mM K+ (a few noise bumps pass).
-    EXPECT_GE(none.summary().Quantal.Miniatures, 30);
-    EXPECT_LE(none.summary().Quantal.Miniatures, 33);
+    // Their miniatures are still found: one per sweep at 5 mM K+; those whose rise and peak
+    // lie inside the record measure the quantum.
+    EXPECT_GE(none.summary().Quantal.Miniatures, 25);
+    EXPECT_LE(none.summary().Quantal.Miniatures, 30);
     EXPECT_NEAR(*none.summary().Quantal.MiniatureAmplitude, 2.3, 0.2);
 }
 
@@ -111,6 +115,153 @@ TEST(MeasurementSessionTest, ActionPotentialsAreFlaggedAndLeftOut) {
     for (const JsonValue& record : json.Value->find("records")->items())
         EXPECT_EQ(record.find("action_potential")->asBool(), true);
     EXPECT_EQ(json.Value->find("summary")->find("action_potentials")->asInteger(), 3);
+    // Nothing is left to analyse: the student is told what would leave EPPs to measure, and
+    // the values that do not exist are blank, not 0.
+    const std::vector<std::string> warnings = QuantalWarnings(session.summary(), '.');
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("No record left"), std::string::npos);
+    EXPECT_NE(warnings[0].find("mu-conotoxin"), std::string::npos);
+    const std::string csv = StatisticsCsv(session.summary(), false);
+    for (const char* blank : {"\nMean EPP amplitude (mV),\n", "\nm by failures ln(N/N0),\n",
+                              "\nm direct mean EPP / mean miniature,\n"}) {
+        EXPECT_NE(csv.find(blank), std::string::npos) << blank;
+    }
+    EXPECT_TRUE(json.Value->find("summary")->find("mean_epp_mV")->isNull());
+}
+
+// Records of one bath with a drug series and records of unknown conditions: each group is
+// analysed as if it were measured alone, and the window shows the group it is asked for.
+TEST(MeasurementSessionTest, EachGroupOfConditionsIsAnalysedOnItsOwn) {
+    testing::DirectSweeps sweeps = LowCalciumSeries(40);
+    MeasurementSession alone(sweeps.Model);
+    alone.setRecords(sweeps.Records);
+
+    // Then tubocurarine, whose EPPs are a fraction of the others', and records of the low-Ca
+    // bath whose conditions were lost.
+    sweeps.Model.TubConc = 1e-6f;
+    for (int i = 0; i < 20; ++i)
+        sweeps.Sweep(0.012f);
+    std::vector<SessionRecord> records = sweeps.Records;
+    for (size_t i = 0; i < 10; ++i) {
+        records.push_back(records[i]);
+        records.back().Conditions.reset();
+        records.back().Values.RecordNum = static_cast<int>(records.size());
+    }
+    MeasurementSession mixed(sweeps.Model);
+    mixed.setRecords(records);
+
+    const std::vector<SessionGroup>& groups = mixed.groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].Group.Members.size(), 40u);
+    EXPECT_EQ(groups[1].Group.Members.size(), 20u);
+    EXPECT_EQ(groups[2].Group.Members.size(), 10u);
+    EXPECT_EQ(groups[0].Name, "nerve; Na 145 K 5 Cl 110 Ca 1 Mg 5 mM; none; 10.24 ms sweeps");
+    EXPECT_EQ(groups[2].Name, "conditions not recorded; 10.24 ms sweeps");
+    EXPECT_FALSE(groups[2].Group.Conditions);
+
+    const QuantalAnalysis& low = groups[0].Summary.Quantal;
+    const QuantalAnalysis& expected = alone.summary().Quantal;
+    EXPECT_EQ(low.N, expected.N);
+    EXPECT_EQ(low.Failures, expected.Failures);
+    EXPECT_EQ(low.FailuresM, expected.FailuresM);
+    EXPECT_EQ(low.DirectM, expected.DirectM);
+    EXPECT_EQ(low.MiniatureAmplitude, expected.MiniatureAmplitude);
+    EXPECT_EQ(groups[0].Summary.Threshold, alone.summary().Threshold);
+    // The drug's group has its own histogram: every amplitude of it is below the low-Ca
+    // group's largest.
+    EXPECT_EQ(groups[1].Summary.Quantal.N, 20);
+    EXPECT_LT(groups[1].Summary.Quantal.Mean, low.Mean);
+    for (const MeasurementRow& row : mixed.rows())
+        EXPECT_EQ(row.Group, row.RecordNum <= 40 ? 0 : row.RecordNum <= 60 ? 1 : 2);
+
+    // The last record's group is shown first; the student may choose another.
+    EXPECT_EQ(mixed.selectedGroup(), 2u);
+    mixed.selectGroup(0);
+    EXPECT_EQ(mixed.summary().Quantal.FailuresM, expected.FailuresM);
+    // Reading the records again keeps the choice.
+    mixed.setRecords(records);
+    EXPECT_EQ(mixed.selectedGroup(), 0u);
+    mixed.selectGroup(7);
+    EXPECT_EQ(mixed.selectedGroup(), 0u);
+
+    // The CSV gives each group's statistics; the JSON names each record's group.
+    const std::string csv = GroupStatisticsCsv(mixed.groups(), false);
+    EXPECT_EQ(csv.rfind("Condition group,\"nerve; Na 145 K 5 Cl 110 Ca 1 Mg 5 mM; none; 10.24 ms "
+                        "sweeps\"\nQuantity,Value\n",
+                        0),
+              0u);
+    EXPECT_NE(csv.find("\n\nCondition group,\"conditions not recorded; 10.24 ms sweeps\"\n"),
+              std::string::npos);
+    const JsonParseResult json =
+        ParseJson(MeasurementJson(mixed.rows(), mixed.summary(), mixed.groups()));
+    ASSERT_TRUE(json.Value) << json.Problem;
+    const JsonValue& record41 = json.Value->find("records")->items()[40];
+    EXPECT_EQ(record41.find("record")->asInteger(), 41);
+    EXPECT_EQ(record41.find("group")->asInteger(), 1);
+    EXPECT_EQ(record41.find("conditions")->kind(), JsonValue::Kind::Object);
+    EXPECT_TRUE(json.Value->find("records")->items()[60].find("conditions")->isNull());
+    const std::vector<JsonValue>& groupList = json.Value->find("groups")->items();
+    ASSERT_EQ(groupList.size(), 3u);
+    EXPECT_EQ(groupList[0].find("group")->asInteger(), 0);
+    EXPECT_EQ(*groupList[0].find("name")->asString(), groups[0].Name);
+    EXPECT_EQ(groupList[1].find("analysed")->asInteger(), 20);
+    ASSERT_TRUE(groups[0].Summary.Quantal.FailuresM);
+    EXPECT_EQ(groupList[0].find("m_failures")->numberText(),
+              FormatPlainReal(*groups[0].Summary.Quantal.FailuresM));
+    for (const char* key :
+         {"conditions", "analysed", "action_potentials", "m_failures", "m_failures_se", "m_direct",
+          "m_direct_se", "m_direct_corrected", "m_cv", "m_cv_se", "quantum_mV", "quantum_cv"}) {
+        EXPECT_NE(groupList[0].find(key), nullptr) << key;
+    }
+    EXPECT_EQ(groupList[0].find("warnings")->kind(), JsonValue::Kind::Array);
+}
+
+TEST(ConditionGroupsTest, GroupsRecordsOfTheSameConditionsAndLength) {
+    RecordConditions normal;
+    normal.NaOut = 145;
+    normal.Stimulus = StimulusMode::Nerve;
+    RecordConditions strongerPulse = normal;  // the muscle pulse's settings: no matter here
+    strongerPulse.StimAmplitude = 50;
+    RecordConditions muscle = normal;
+    muscle.Stimulus = StimulusMode::Muscle;
+    RecordConditions strongMuscle = muscle;
+    strongMuscle.StimAmplitude = 50;
+    RecordConditions coded = normal;
+    coded.Labels = {"Drug X"};
+    coded.CaOut = std::nanf("");
+    RecordConditions drug = normal;
+    drug.DrugConc[0] = 1e-6f;
+
+    struct Case {
+        std::optional<RecordConditions> Conditions;
+        int Samples;
+        int Group;  // expected; -1: a record that could not be read
+    };
+    const std::vector<Case> cases = {
+        {normal, 1024, 0},       {strongerPulse, 1024, 0}, {normal, 5120, 1},
+        {muscle, 1024, 2},       {strongMuscle, 1024, 3},  {coded, 1024, 4},
+        {coded, 1024, 4},        {drug, 1024, 5},          {std::nullopt, 1024, 6},
+        {std::nullopt, 5120, 7}, {std::nullopt, 1024, 6},  {normal, 0, -1},
+    };
+    std::vector<SessionRecord> records;
+    for (const Case& c : cases) {
+        SessionRecord r;
+        r.Values.SampleInterval = 1e-5f;
+        r.Values.Millivolts.assign(static_cast<size_t>(c.Samples), -84.0);
+        r.Conditions = c.Conditions;
+        records.push_back(r);
+    }
+    const std::vector<ConditionGroup> groups = GroupByConditions(records);
+    ASSERT_EQ(groups.size(), 8u);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        int found = -1;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const std::vector<size_t>& m = groups[g].Members;
+            if (std::find(m.begin(), m.end(), i) != m.end())
+                found = static_cast<int>(g);
+        }
+        EXPECT_EQ(found, cases[i].Group) << "record " << i;
+    }
 }
 
 TEST(MeasurementSessionTest, OptionsChangeTheAnalysisNotTheRecords) {

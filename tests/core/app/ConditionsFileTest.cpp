@@ -266,8 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto&, auto& json) { EditJson(json, "talvane-conditions", "settings"); },
                  "it is not a conditions file of The Talvane"},
         Mismatch{"LaterVersion",
-                 [](auto&, auto& json) { EditJson(json, "\"version\": 1", "\"version\": 3"); },
-                 "its \"version\" is not 1 or 2, the ones this program reads"},
+                 [](auto&, auto& json) { EditJson(json, "\"version\": 1", "\"version\": 4"); },
+                 "its \"version\" is not 1, 2 or 3, the ones this program reads"},
         Mismatch{
             "UnknownMember",
             [](auto&, auto& json) { EditJson(json, "\"version\"", "\"extra\": 0, \"version\""); },
@@ -275,6 +275,22 @@ INSTANTIATE_TEST_SUITE_P(
         Mismatch{"UnknownRecordMember",
                  [](auto&, auto& json) { EditJson(json, "\"Na_mM\"", "\"Fe_mM\": 1, \"Na_mM\""); },
                  "record 1: an entry has the unknown member \"Fe_mM\""},
+        Mismatch{
+            "SequenceInVersion1",
+            [](auto&, auto& json) { EditJson(json, "\"Na_mM\"", "\"sequence\": 3, \"Na_mM\""); },
+            "record 1: an entry has the unknown member \"sequence\""},
+        Mismatch{"SequenceZero",
+                 [](auto&, auto& json) {
+                     EditJson(json, "\"version\": 1", "\"version\": 3");
+                     EditJson(json, "\"Na_mM\"", "\"sequence\": 0, \"Na_mM\"");
+                 },
+                 "record 1: \"sequence\" is not a sequence number from 1 to 999999"},
+        Mismatch{"IdentityWithoutLabels",
+                 [](auto&, auto& json) {
+                     EditJson(json, "\"version\": 1", "\"version\": 3");
+                     EditJson(json, "\"Na_mM\"", "\"exercise_identity\": \"K7QF2M9D\", \"Na_mM\"");
+                 },
+                 "record 1: \"exercise_identity\" is not the identity of an exercise"},
         Mismatch{"MissingValue", [](auto&, auto& json) { EditJson(json, "\"Cl_mM\"", "\"Cl_\""); },
                  "record 1: \"Cl_mM\" is missing"},
         Mismatch{"ImpossibleCalcium",
@@ -342,19 +358,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "it is larger than 16 MiB"}),
     [](const ::testing::TestParamInfo<Mismatch>& info) { return info.param.Name; });
 
-TEST_F(ConditionsFileTest, ASaveWhoseConditionsCannotBeWrittenSavesTheRecordsAndSaysSo) {
+// Records without their conditions are no save: nothing is replaced (the old file keeps what
+// describes it), the records stay unsaved, and the student is told why.
+TEST_F(ConditionsFileTest, ASaveWhoseConditionsCannotBeWrittenSavesNothingAndSaysSo) {
     RecordThreeSweeps();
+    WriteBytes(path, {'o', 'l', 'd'});
     std::filesystem::create_directory(conditionsPath);
-    EXPECT_TRUE(SaveExperimentAs(experiment, path));
-    EXPECT_FALSE(experiment.FileHeader.Unsaved);
-    EXPECT_EQ(ReadBytes(path).size(), 512u + 3 * 1024u);
+    EXPECT_FALSE(SaveExperimentAs(experiment, path));
+    EXPECT_TRUE(experiment.FileHeader.Unsaved);
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     ASSERT_EQ(prompter.warnings.size(), 1u);
-    EXPECT_EQ(prompter.warnings[0].rfind("The records were saved, but their conditions could not "
-                                         "be written to " +
-                                             conditionsPath,
-                                         0),
-              0u)
-        << prompter.warnings[0];
+    EXPECT_EQ(prompter.warnings[0], conditionsPath + " Write - Failed (" + conditionsPath +
+                                        " is a folder): the experiment was not saved.");
 }
 
 TEST(ConditionsJson, EveryValueTheProgramRecordsReadsBackExactly) {

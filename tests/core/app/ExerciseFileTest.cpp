@@ -43,6 +43,20 @@ TEST(ExerciseFile, WritesWhatTheCorpusScriptCodesAndReadsItBack) {
     EXPECT_EQ(*crlf.Value, *read.Value);
 }
 
+// A group's file (version 2) and a label in another language, as the corpus script codes them.
+TEST(ExerciseFile, ReadsAGroupsIdentityAndSequenceAndLabelsInAnyLanguage) {
+    const ExerciseReadResult group = ReadExerciseText(Seed("exercise-valid-group.qex"));
+    ASSERT_TRUE(group.Value) << group.Problem;
+    EXPECT_EQ(group.Value->Identity, "K7QF2M9D");
+    EXPECT_EQ(group.Value->Sequence, 3u);
+    EXPECT_EQ(group.Value->Labels(), (std::vector<std::string>{"Drug X", "Solution B"}));
+    EXPECT_EQ(ExerciseFileText(*group.Value), Seed("exercise-valid-group.qex"));
+
+    const ExerciseReadResult utf8 = ReadExerciseText(Seed("exercise-valid-utf8-label.qex"));
+    ASSERT_TRUE(utf8.Value) << utf8.Problem;
+    EXPECT_EQ(utf8.Value->Labels(), (std::vector<std::string>{"L\u00F6sung B"}));
+}
+
 struct Refused {
     const char* Seed;
     std::string Problem;
@@ -62,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"exercise-empty.qex", "it is not an exercise file of The Talvane"},
         Refused{"exercise-other-magic.qex", "it is not an exercise file of The Talvane"},
         Refused{"exercise-magic-only.qex", "its version line is missing"},
-        Refused{"exercise-version-2.qex", "it is of version 2; this program reads version 1 only"},
+        Refused{"exercise-version-9.qex",
+                "it is of version 9; this program reads versions 1 and 2 only"},
         Refused{"exercise-version-garbage.qex", "its version line is damaged"},
         Refused{"exercise-crc-wrong.qex",
                 "its checksum does not match: the file was changed or damaged"},
@@ -83,8 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"exercise-ion-zero.qex",
                 "\"X\": The external K+ concentration must be above 0 mM."},
         Refused{"exercise-ion-fixed-twice.qex", "\"X\" and \"Y\" both fix K"},
-        Refused{"exercise-label-not-ascii.qex",
-                "a label holds printable ASCII characters only, without \" and \\"},
+        Refused{"exercise-label-not-utf8.qex", "a label must be UTF-8 text"},
+        Refused{"exercise-label-bidi-override.qex",
+                "a label holds printable characters only, without \" and \\"},
+        Refused{"exercise-identity-in-version-1.qex",
+                "line 1 of its content is not a label, drug or ion"},
+        Refused{"exercise-identity-bad.qex", "line 1 of its content is not an identity"},
+        Refused{"exercise-sequence-zero.qex",
+                "line 2 of its content is not a sequence number from 1 to 999999"},
+        Refused{"exercise-sequence-huge.qex",
+                "line 1 of its content is not a sequence number from 1 to 999999"},
         Refused{"exercise-nine-labels.qex", "an exercise combines at most 8 labels"}),
     [](const ::testing::TestParamInfo<Refused>& info) {
         std::string name = info.param.Seed;

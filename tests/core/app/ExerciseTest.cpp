@@ -8,6 +8,7 @@
 
 #include "core/app/ConditionsFile.h"
 #include "core/app/ConditionsText.h"
+#include "core/app/ExerciseFile.h"
 #include "core/app/Experiment.h"
 #include "core/app/ExperimentFile.h"
 #include "core/app/RecordingSweepView.h"
@@ -165,6 +166,55 @@ TEST_F(ExerciseTest, RecordsKeepTheLabelsAndWhatTheStudentAddedNotTheHiddenValue
     EXPECT_EQ(*experiment.Conditions.Get(1), *c);
 }
 
+// A group's exercise: its identity goes with every record into the conditions file and comes
+// back with them; its sequence makes the records the group's own, and the same steps from the
+// sequence read back from the conditions give the same records again.
+TEST_F(ExerciseTest, AGroupsIdentityAndSequenceGoWithItsRecordsAndGiveThemBack) {
+    Exercise group = DrugInSolution();
+    group.Identity = "K7QF2M9D";
+    group.Sequence = 12;
+    controller.StartExercise(group);
+    TickUntilIdle();
+    EXPECT_EQ(experiment.Exercise.Caption(), "Exercise: Drug X + Solution B (K7QF-2M9D)");
+    EXPECT_EQ(experiment.Exercise.StatusLines(experiment.Model, experiment.DefaultModel, '.'),
+              (std::vector<std::string>{"Drug X", "Solution B", "Exercise K7QF-2M9D"}));
+    const std::vector<std::vector<uint8_t>> records = {SweepSamples(), SweepSamples()};
+
+    const std::string path = dir.file("group.qel");
+    ASSERT_TRUE(SaveExperimentAs(experiment, path));
+    const std::vector<uint8_t> bytes = testing::ReadBytes(ConditionsPathFor(path));
+    const std::string text(bytes.begin(), bytes.end());
+    for (const char* member :
+         {"\"version\": 3", "\"exercise_identity\": \"K7QF2M9D\"", "\"sequence\": 12"}) {
+        EXPECT_NE(text.find(member), std::string::npos) << member << " in " << text;
+    }
+    controller.NewExperiment();
+    TickUntilIdle();
+    ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+    EXPECT_TRUE(prompter.warnings.empty());
+    for (int n = 1; n <= 2; ++n) {
+        ASSERT_TRUE(experiment.Conditions.Get(n));
+        EXPECT_EQ(experiment.Conditions.Get(n)->ExerciseIdentity, "K7QF2M9D");
+        EXPECT_EQ(experiment.Conditions.Get(n)->Sequence, 12u);
+    }
+
+    // The teacher starts the exercise at the sequence the conditions name: the same records.
+    Exercise again = group;
+    again.Sequence = experiment.Conditions.Get(1)->Sequence;
+    controller.StartExercise(again);
+    TickUntilIdle();
+    EXPECT_EQ(SweepSamples(), records[0]);
+    EXPECT_EQ(SweepSamples(), records[1]);
+    // Another group's sequence, and the designed one a plain start follows, give others.
+    for (uint32_t other : {13u, 0u}) {
+        controller.NewExperiment(other);
+        TickUntilIdle();
+        controller.StartExercise(Exercise{group.Parts, group.Identity, 0});
+        TickUntilIdle();
+        EXPECT_NE(SweepSamples(), records[0]) << other;
+    }
+}
+
 TEST_F(ExerciseTest, TheRecordsEqualThoseOfTheSameConditionsSetOpenly) {
     controller.StartExercise(DrugInSolution());
     TickUntilIdle();
@@ -201,9 +251,13 @@ TEST_F(ExerciseTest, ANewWorkFileKeepsTheExerciseAndNewExperimentEndsIt) {
     experiment.Exercise.SetStudentDrug(experiment.Model, kTTX, 1e-8f);
 
     // Another sweep length replaces the work file: the exercise goes on, the student's drugs
-    // go with the reset as they always do.
+    // go with the reset as they always do, once the student has been told so.
     inputs.DisplayDuration = 0.00512f;
+    prompter.answers = {true};
     SweepSamples();
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_NE(prompter.questions[0].find("TTX= 1E-008M will be undone"), std::string::npos)
+        << prompter.questions[0];
     EXPECT_EQ(experiment.FileHeader.NumSamples, 512);
     EXPECT_TRUE(experiment.Exercise.active());
     EXPECT_EQ(experiment.Model.TubConc, 2.5e-7f);
@@ -258,6 +312,13 @@ TEST_P(ExerciseProblemTest, IsNamed) {
     EXPECT_EQ(*problem, GetParam().Problem);
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 ExercisePart Part(std::string label, size_t drug = 0, float molar = 0, size_t ion = 5,
                   float mM = 0) {
     ExercisePart part{std::move(label)};
@@ -275,7 +336,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadExercise{"LongLabel", Exercise{{Part(std::string(33, 'B'))}},
                     "the label \"" + std::string(32, 'B') + "...\" is longer than 32 characters"},
         BadExercise{"Quote", Exercise{{Part("Drug \"X\"")}},
-                    "a label holds printable ASCII characters only, without \" and \\"},
+                    "a label holds printable characters only, without \" and \\"},
+        BadExercise{"Tab", Exercise{{Part("Drug\tX")}},
+                    "a label holds printable characters only, without \" and \\"},
+        BadExercise{"RightToLeftOverride", Exercise{{Part("Drug \u202EX")}},
+                    "a label holds printable characters only, without \" and \\"},
+        BadExercise{"ZeroWidthSpace", Exercise{{Part("Drug\u200BX")}},
+                    "a label holds printable characters only, without \" and \\"},
+        BadExercise{"NotUtf8", Exercise{{Part("L\xF6sung")}}, "a label must be UTF-8 text"},
+        BadExercise{"Overlong", Exercise{{Part("Drug \xC0\xA2")}}, "a label must be UTF-8 text"},
+        BadExercise{"LongUtf8", Exercise{{Part(Repeated("\u00F6", 33))}},
+                    "the label \"" + Repeated("\u00F6", 32) + "...\" is longer than 32 characters"},
+        BadExercise{"CombiningFirst", Exercise{{Part("\u0308X")}},
+                    "a label cannot begin with a combining mark"},
+        BadExercise{"NoBreakBlank", Exercise{{Part("\u00A0X")}},
+                    "the label \"\u00A0X\" begins or ends with a blank"},
+        BadExercise{"BadIdentity", Exercise{{Part("X")}, "K7QF2M9I"},
+                    "its identity is not 8 characters of 0-9 and A-Z without I, L, O and U"},
+        BadExercise{"SequenceTooLarge", Exercise{{Part("X")}, "", 1000000},
+                    "its group's sequence number is beyond 999999"},
         BadExercise{"Blank", Exercise{{Part("Drug X ")}},
                     "the label \"Drug X \" begins or ends with a blank"},
         BadExercise{"SameLabel", Exercise{{Part("X"), Part("X")}}, "the label \"X\" is used twice"},
@@ -290,6 +369,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadExercise{"DrugsAddUp", Exercise{{Part("X", kTub, 0.75f), Part("Y", kTub, 0.75f)}},
                     "the hidden tubocurarine concentrations add up to more than 1 M"}),
     [](const ::testing::TestParamInfo<BadExercise>& info) { return info.param.Name; });
+
+// Labels in any language, up to 32 characters shown (a combining mark adds none): accepted,
+// and the same after the exercise file and the conditions file.
+TEST(ExerciseLabels, AnyLanguageUpTo32CharactersShownSurvivesTheFiles) {
+    for (const std::string& label :
+         {std::string("L\u00F6sung B"), std::string("Lo\u0308sung B"), Repeated("\u00F6", 32),
+          Repeated("o\u0308", 32), std::string("\u0420\u0430\u0441\u0442\u0432\u043E\u0440 \u0411"),
+          std::string("\u85AC X"), std::string("\U0001F9EA 1")}) {
+        EXPECT_EQ(LabelProblem(label), std::nullopt) << label;
+        Exercise exercise{{Part(label, kTub, 1e-6f)}, NewExerciseIdentity(), 3};
+        const ExerciseReadResult read = ReadExerciseText(ExerciseFileText(exercise));
+        ASSERT_TRUE(read.Value) << label << ": " << read.Problem;
+        EXPECT_EQ(*read.Value, exercise);
+
+        RecordConditions c;
+        c.NaOut = 145, c.KOut = 5, c.ClOut = 110, c.CaOut = 2, c.MgOut = 1;
+        c.Labels = {label};
+        c.ExerciseIdentity = exercise.Identity;
+        c.Sequence = 3;
+        const JsonParseResult parsed = ParseJson(WriteJson(ConditionsToJson(c)));
+        ASSERT_TRUE(parsed.Value) << parsed.Problem;
+        std::string problem;
+        const std::optional<RecordConditions> back = ConditionsFromJson(*parsed.Value, problem);
+        ASSERT_TRUE(back) << label << ": " << problem;
+        EXPECT_EQ(*back, c);
+    }
+}
+
+TEST(ExerciseIdentity, IsNewEachTimeAndShownInTwoHalves) {
+    const std::string a = NewExerciseIdentity(), b = NewExerciseIdentity();
+    EXPECT_TRUE(IsExerciseIdentity(a) && IsExerciseIdentity(b)) << a << " " << b;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(IdentityCode("K7QF2M9D"), "K7QF-2M9D");
+    for (const char* bad : {"", "K7QF2M9", "K7QF2M9DD", "k7qf2m9d", "K7QF-M9D", "K7QF2M9O"})
+        EXPECT_FALSE(IsExerciseIdentity(bad)) << bad;
+}
 
 }  // namespace
 }  // namespace talvane

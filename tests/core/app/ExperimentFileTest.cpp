@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/ConditionsFile.h"
 #include "core/app/RecordingSweepView.h"
 #include "core/datafile/DataFile.h"
 #include "core/model/FakeSweepInputs.h"
@@ -316,16 +317,14 @@ const LoadCase kLoadCases[] = {
      2,
      0,
      1024},
+    // A file that cannot be read leaves the experiment as it was.
     {"HeaderOnly100Bytes",
      Content::HundredBytes,
      {},
-     true,
+     false,
      {" File Header Read - Failed "},
-     true,
-     1,
-     0,
-     512},
-    {"Folder", Content::Folder, {}, true, {" File Header Read - Failed "}, true, 1, 0, 512},
+     false},
+    {"Folder", Content::Folder, {}, false, {" File Header Read - Failed "}, false},
 };
 
 class LoadExperimentTable : public ExperimentFileTest,
@@ -516,8 +515,8 @@ TEST_F(ExperimentFileTest, AFailedWriteToTheWorkFileStopsTheCopy) {
         FileSizeLimit limit(512 + 2 * 2560 + 1000);
         EXPECT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
     }
-    EXPECT_EQ(prompter.warnings,
-              std::vector<std::string>{experiment.FileHeader.FileName + " Write - Failed "});
+    EXPECT_EQ(prompter.warnings, std::vector<std::string>{experiment.FileHeader.FileName +
+                                                          " Write - Failed (File too large)"});
     EXPECT_EQ(experiment.FileHeader.NumRecords, 2);
     EXPECT_EQ(view.scroll.Max, 2);
     EXPECT_FALSE(experiment.FileHeader.Unsaved);
@@ -572,6 +571,44 @@ TEST_F(ExperimentFileTest, ASaveOverAnExistingFileKeepsItsPermissions) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadBytes(target).size(), 512u + 2 * (512 + 2 * 512));
     EXPECT_FALSE(experiment.FileHeader.Unsaved);
+}
+
+// A sweep stored while the save shows a warning (the header cannot hold the comment) is not
+// in the file, and the experiment still has unsaved records.
+TEST_F(ExperimentFileTest, ASweepStoredBehindASavesWarningStaysUnsaved) {
+    LoadEarlierExperiment();
+    experiment.FileHeader.IdentLine = std::string(400, 'c');
+    prompter.whileWarning = [this] {
+        prompter.whileWarning = nullptr;
+        ASSERT_TRUE(controller.RequestSweep(SweepPace::Fast));
+        for (int tick = 0; tick < 100 && !controller.idle(); ++tick)
+            controller.Tick();
+    };
+    const std::string target = dir.file("saved.qel");
+    EXPECT_TRUE(SaveExperimentAs(experiment, target));
+    // The save's own warning, then those of the sweep's header writes.
+    ASSERT_FALSE(prompter.warnings.empty());
+    EXPECT_EQ(prompter.warnings[0], " Array Full ");
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 3);
+    EXPECT_EQ(ReadBytes(target).size(), 512u + 2 * (512 + 2 * 512));
+    EXPECT_TRUE(experiment.FileHeader.Unsaved);
+}
+
+// Saved through a symbolic link, the conditions go beside the records, over the earlier
+// experiment's, and are found again through the link.
+TEST_F(ExperimentFileTest, ThroughALinkTheConditionsGoBesideTheRecords) {
+    LoadEarlierExperiment();
+    std::filesystem::create_directory(dir.file("real"));
+    WriteBytes(dir.file("real/e.qel"), {'o', 'l', 'd'});
+    WriteBytes(dir.file("real/e.conditions.json"), {'{', '}'});
+    std::filesystem::create_symlink("real/e.qel", dir.file("link.qel"));
+    ASSERT_TRUE(SaveExperimentAs(experiment, dir.file("link.qel")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.qel")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("link.conditions.json")));
+    EXPECT_EQ(ConditionsPathFor(dir.file("link.qel")), dir.file("real/e.conditions.json"));
+    const ConditionsFileResult read = LoadConditionsFor(dir.file("link.qel"));
+    EXPECT_EQ(read.Outcome, ConditionsOutcome::Loaded) << read.Problem;
+    EXPECT_EQ(read.Path, dir.file("real/e.conditions.json"));
 }
 
 }  // namespace

@@ -120,6 +120,53 @@ TEST_F(SweepControllerTest, ChangedDurationStartsANewWorkFileAskingFirstWhenUnsa
     EXPECT_FLOAT_EQ(inputs.DisplayDuration, 0.01792f);
 }
 
+// A new length restores the normal bath: the student is asked before, in the question about
+// unsaved records when there are some, and the sweep then takes the bath it says.
+TEST_F(SweepControllerTest, ANewLengthSaysWhichBathItUndoesBeforeUndoingIt) {
+    const std::string undone =
+        "The new Simulation Time (51.2 ms) starts a new experiment in the normal bath, without "
+        "drugs: [Ca]= 0.5M, [Mg]= 5.0M will be undone. To keep them, answer No, choose File > "
+        "New Experiment (it takes the new length) and set them again.";
+    for (const bool unsaved : {false, true}) {
+        controller.NewExperiment();
+        TickUntilIdle();
+        if (unsaved)
+            Sweep();
+        inputs.DisplayDuration = 0.0512f;
+        experiment.Model.CaOut = 0.5f;
+        experiment.Model.MgOut = 5.0f;
+        const std::string question =
+            unsaved ? "Un-saved records will be lost! Proceed?\n\n" + undone : undone + " Proceed?";
+        prompter.answers = {false};
+        EXPECT_FALSE(controller.RequestSweep());
+        EXPECT_EQ(prompter.questions.back(), question);
+        EXPECT_EQ(experiment.Model.MgOut, 5.0f);
+
+        prompter.answers = {true};
+        ASSERT_TRUE(controller.RequestSweep());
+        TickUntilIdle();
+        EXPECT_EQ(prompter.questions.back(), question);
+        ASSERT_EQ(experiment.FileHeader.NumRecords, 1);
+        ASSERT_TRUE(experiment.Conditions.Get(1));
+        EXPECT_EQ(experiment.Conditions.Get(1)->CaOut, experiment.DefaultModel.CaOut);
+        EXPECT_EQ(experiment.Conditions.Get(1)->MgOut, experiment.DefaultModel.MgOut);
+        inputs.DisplayDuration = 0.012f;
+    }
+}
+
+// Whatever is typed as the Simulation Time, the field shows the length the sweep takes.
+TEST_F(SweepControllerTest, TheSimulationTimeShowsTheLengthTaken) {
+    inputs.DisplayDuration = 0.0203f;
+    prompter.answers = {true};
+    Sweep();
+    EXPECT_EQ(experiment.FileHeader.NumSamples, 1792);
+    EXPECT_FLOAT_EQ(inputs.DisplayDuration, 0.01792f);
+    inputs.DisplayDuration = 0.0180f;  // the same length
+    Sweep();
+    EXPECT_EQ(experiment.FileHeader.NumRecords, 2);
+    EXPECT_FLOAT_EQ(inputs.DisplayDuration, 0.01792f);
+}
+
 // A drag on the display during a sweep ends the sweep; the records are shown again with the
 // readout, and "Do Sweep" works afterwards.
 TEST_F(SweepControllerTest, DoSweepWorksAgainAfterADragEndedASweep) {
@@ -221,7 +268,11 @@ TEST_F(SweepControllerTest, ARecordThatCannotBeWrittenIsNotCounted) {
     prompter.whileWarning = nullptr;
 
     ASSERT_EQ(prompter.warnings.size(), 1u);
-    EXPECT_EQ(prompter.warnings[0], experiment.FileHeader.FileName + " Write - Failed ");
+    // The designed text, then why.
+    EXPECT_EQ(prompter.warnings[0].rfind(experiment.FileHeader.FileName + " Write - Failed (", 0),
+              0u)
+        << prompter.warnings[0];
+    EXPECT_EQ(prompter.warnings[0].back(), ')');
     EXPECT_EQ(stateDuringWarning, "StoreSweep");
     EXPECT_TRUE(tickRunningDuringWarning);
     EXPECT_FALSE(controller.tickRunning());
@@ -280,7 +331,9 @@ TEST_F(SweepControllerTest, ANoteIsStoredWithTheRecordShownOrReportedWhenItCanno
     MakeWorkFileReadOnly(experiment.FileHeader);
     EXPECT_FALSE(experiment.SaveRecordAnnotation("lost"));
     ASSERT_EQ(prompter.warnings.size(), 1u);
-    EXPECT_EQ(prompter.warnings[0], experiment.FileHeader.FileName + " Write - Failed ");
+    EXPECT_EQ(prompter.warnings[0].rfind(experiment.FileHeader.FileName + " Write - Failed (", 0),
+              0u)
+        << prompter.warnings[0];
     EXPECT_EQ(testing::ReadBytes(experiment.FileHeader.FileName), bytes);
 }
 

@@ -194,7 +194,7 @@ TEST(SweepStatusTextTest, SaysHowFarTheSweepsHaveCome) {
         {Ended(Stage::Completed, 200, 200), "200 sweeps stored"},
         {Ended(Stage::Completed, 1, 1), ""},
         {Ended(Stage::Stopped, 4, 10), "Stopped: 4 of 10 sweeps stored"},
-        {Ended(Stage::Stopped, 0, 1), ""},
+        {Ended(Stage::Stopped, 0, 1), "Sweep abandoned before it ended: no record stored"},
         {Ended(Stage::Failed, 2, 3), "Series ended: 2 of 3 sweeps stored"},
         {Ended(Stage::Failed, 0, 1), ""},
     };

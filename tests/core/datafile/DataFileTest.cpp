@@ -224,6 +224,23 @@ TEST_F(DataFileTest, LongIdentLineIsCutAndTheBlockStillWritten) {
     EXPECT_EQ(Bytes(), HeaderImage(text));
 }
 
+// The room the box and the command line allow is exactly what the block holds whole, even
+// once the record count has ten digits.
+TEST_F(DataFileTest, AnIdentLineOfTheRoomGivenFitsWholeAndOneMoreDoesNot) {
+    TFileHeader header = NewWorkFileHeader(m_fd);
+    const ChannelTable channels = NewChannels();
+    const int room = IdentLineRoom(header, channels, '.');
+    header.NumRecords = 2147483647;
+    for (const auto& [length, fits] : {std::pair{room, true}, std::pair{room + 1, false}}) {
+        header.IdentLine = std::string(static_cast<size_t>(length), 'c');
+        EXPECT_EQ(SaveFileHeader(header, channels, '.').LinesCut, fits ? 0 : 1) << length;
+        TFileHeader read = NewWorkFileHeader(m_fd);
+        ChannelTable readChannels = NewChannels();
+        ASSERT_NE(LoadFileHeader(read, readChannels, '.').Status, HeaderReadStatus::ReadFailed);
+        EXPECT_EQ(read.IdentLine == header.IdentLine, fits) << length;
+    }
+}
+
 // ---- Reading the header block ----
 
 TEST_F(DataFileTest, MissingKeysTakeTheirDefaultsOrKeepTheFields) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -270,6 +271,85 @@ TEST_F(ReplacingFileTest, ALinkPlantedByAnotherUserInASharedStickyFolderIsNotFol
     EXPECT_FALSE(outcome.Written);
     EXPECT_NE(outcome.Error.find("another user"), std::string::npos) << outcome.Error;
     EXPECT_EQ(Text(dir.file("victim")), "precious");
+}
+
+// What is written is never a program that runs as another user: the set-user-ID, set-group-ID
+// and sticky bits of a replaced file are not carried, its other permissions are.
+TEST_F(ReplacingFileTest, AReplacedFileKeepsItsPermissionsButNoSpecialBits) {
+    const std::string path = dir.file("out.qel");
+    for (const auto& [before, after] :
+         {std::pair<mode_t, mode_t>{06755, 0755}, {01644, 0644}, {02640, 0640}, {0604, 0604}}) {
+        Put(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), before), 0);
+        const Outcome outcome = Write(path, "new");
+        ASSERT_TRUE(outcome.Written) << outcome.Error;
+        EXPECT_EQ(ModeOf(path), after) << std::oct << before;
+    }
+}
+
+// The commit replaces the entry that was checked, or nothing: a link swapped in while the
+// bytes were written is not written through, and another user's file in a shared sticky
+// folder is not replaced.
+TEST_F(ReplacingFileTest, TheCommitReplacesOnlyTheEntryChecked) {
+    const std::string path = dir.file("out.qel");
+    Put(path, "old");
+    Put(dir.file("victim"), "precious");
+    {
+        ReplacingFile file(path);
+        ASSERT_TRUE(file.WriteAll("new"));
+        fs::create_symlink(dir.file("victim"), dir.file("swap"));
+        fs::rename(dir.file("swap"), path);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.error(), path + " changed while it was being written; it was not replaced");
+    }
+    EXPECT_TRUE(IsLink(path));
+    EXPECT_EQ(Text(dir.file("victim")), "precious");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"out.qel", "victim"}));
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a file to another user here";
+    const std::string shared = dir.file("tmp");
+    fs::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string theirs = shared + "/e.qel";
+    Put(theirs, "theirs");
+    ASSERT_EQ(chown(theirs.c_str(), 4242, 4242), 0);
+    const Outcome outcome = Write(theirs, "mine");
+    EXPECT_FALSE(outcome.Written);
+    EXPECT_EQ(outcome.Error,
+              theirs + " belongs to another user in a shared folder; it was not replaced");
+    EXPECT_EQ(Text(theirs), "theirs");
+    EXPECT_EQ(Names(shared), std::vector<std::string>{"e.qel"});
+}
+
+// A new file left by a save that was killed is removed by the next save of that name; one
+// that a save still writes, or that changed lately, is not.
+TEST_F(ReplacingFileTest, ANewFileLeftByAKilledSaveGoesAtTheNextSave) {
+    const std::string path = dir.file("e.qel");
+    const auto backdate = [](const std::string& file) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    Put(dir.file(".e.qel.Ab12Cd"), "left by a killed save");
+    backdate(dir.file(".e.qel.Ab12Cd"));
+    Put(dir.file(".e.qel.Xy34Zw"), "just now");
+    Put(dir.file(".other.qel.Ab12Cd"), "another name's");
+    backdate(dir.file(".other.qel.Ab12Cd"));
+    ReplacingFile writing(path);
+    ASSERT_GE(writing.handle(), 0);
+    std::string held;
+    for (const std::string& name : Names(dir.path())) {
+        if (name.starts_with(".e.qel.") && name != ".e.qel.Ab12Cd" && name != ".e.qel.Xy34Zw")
+            held = name;
+    }
+    ASSERT_FALSE(held.empty());
+    backdate(dir.file(held));
+
+    const Outcome outcome = Write(path, "saved");
+    ASSERT_TRUE(outcome.Written) << outcome.Error;
+    std::vector<std::string> kept{held, ".e.qel.Xy34Zw", ".other.qel.Ab12Cd", "e.qel"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Names(dir.path()), kept);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,41 @@ TEST(RandomUniform, FirstValuesAfterStart) {
         EXPECT_EQ(random.UniformSeed, e.seed);
         EXPECT_EQ(u, static_cast<float>(e.seed / 4294967296.0));
         EXPECT_NEAR(u, e.shown, 2e-6 * e.shown);
+    }
+}
+
+// Advancing without drawing lands where drawing one by one lands.
+TEST(AdvanceSeed, LandsWhereTheDrawsLand) {
+    for (uint32_t from : {0u, 1u, 3698175007u, 0xFFFFFFFFu}) {
+        for (uint32_t steps : {0u, 1u, 2u, 3u, 255u, 256u, 1000u, 65537u}) {
+            RandomDeviates walker;
+            walker.UniformSeed = from;
+            for (uint32_t i = 0; i < steps; ++i)
+                walker.RandomUniform();
+            EXPECT_EQ(AdvanceSeed(from, steps), walker.UniformSeed) << from << " + " << steps;
+        }
+    }
+}
+
+// Sequence 0 is the designed start; the others start elsewhere on the one cycle and far from
+// the designed start and from each other.
+TEST(SequenceStartSeed, ZeroIsTheDesignedStartAndGroupsStartApart) {
+    EXPECT_EQ(SequenceStartSeed(0), 0u);
+    RandomDeviates designed;
+    designed.StartSequence(0);
+    EXPECT_EQ(designed.RandomUniform(), RandomDeviates().RandomUniform());
+    std::unordered_set<uint32_t> starts;
+    for (uint32_t sequence = 0; sequence <= 100; ++sequence)
+        starts.insert(SequenceStartSeed(sequence));
+    ASSERT_EQ(starts.size(), 101u);
+    // No start lies within the first 100000 draws after another.
+    for (uint32_t start : starts) {
+        RandomDeviates walker;
+        walker.UniformSeed = start;
+        for (int draw = 1; draw <= 100000; ++draw) {
+            walker.RandomUniform();
+            ASSERT_FALSE(starts.contains(walker.UniformSeed)) << start << " + " << draw;
+        }
     }
 }
 

@@ -97,7 +97,9 @@ TEST(LabReportContentTest, QuantalSummaryIsTheSessionsAndAgreesWithTheReleasedQu
         return std::string("(missing)");
     };
     ASSERT_TRUE(a.FailuresM);
-    EXPECT_EQ(value("m by failures, ln(N/N0)"), FormatNumbers("%.3g", {*a.FailuresM}, '.'));
+    ASSERT_TRUE(a.FailuresMSE);
+    EXPECT_EQ(value("m by failures, ln(N/N0)"),
+              FormatNumbers("%.3g \u00B1 %.2g", {*a.FailuresM, *a.FailuresMSE}, '.'));
     EXPECT_EQ(value("Records analysed (N)"), "120");
     EXPECT_EQ(value("Failures (N0)"), FormatNumbers("%d", {a.Failures}, '.'));
     EXPECT_EQ(value("Expected m (model)"), "(missing)");

@@ -188,8 +188,18 @@ void MeasurementWindowWidgetTest::tableShowsTheSessionsRows() {
     QCOMPARE(model.text(0, TableColumn::Stimulus), QStringLiteral("nerve"));
     QCOMPARE(model.text(kNormalNerve + kLowCaNerve, TableColumn::Stimulus), QStringLiteral("none"));
     QCOMPARE(model.text(kRecords - 1, TableColumn::Drugs), QStringLiteral("Tubocurarine 1E-006 M"));
+    // Each group of conditions has its summary; the student picks the normal bath's.
+    auto* groups = child<QComboBox>(window.get(), "cbGroup");
+    QCOMPARE(static_cast<size_t>(groups->count()), window->session().groups().size());
+    QVERIFY(groups->count() > 1);
+    QCOMPARE(static_cast<size_t>(groups->currentIndex()), window->session().selectedGroup());
+    emit groups->activated(0);
+    QCOMPARE(window->session().selectedGroup(), size_t{0});
     QCOMPARE(window->session().summary().ActionPotentials, kNormalNerve);
     QCOMPARE(child<QLabel>(window.get(), "lbActionPotentials")->text(), QStringLiteral("2"));
+    QVERIFY(child<QLabel>(window.get(), "lbWarnings")
+                ->text()
+                .contains(QStringLiteral("No record left")));
 }
 
 void MeasurementWindowWidgetTest::recordsWithoutConditionsAreAnalysedAndSaidSo() {
@@ -230,8 +240,8 @@ void MeasurementWindowWidgetTest::modelValuesOnlyWhenAsked() {
     item->setChecked(true);
     QVERIFY(expected->isVisible());
     QVERIFY(ShowModelValuesSetting());
-    // Records of several baths: no single expectation.
-    QCOMPARE(expected->text(), QStringLiteral("the records' conditions differ"));
+    // Records of several baths: the expectation of the group shown.
+    QCOMPARE(expected->text().toStdString(), window->session().summary().ExpectedText);
     child<QSpinBox>(window.get(), "sbFrom")->setValue(kNormalNerve + 1);
     child<QSpinBox>(window.get(), "sbTo")->setValue(kNormalNerve + kLowCaNerve);
     QCOMPARE(expected->text(), QStringLiteral("0.595 (p = 0.00794, n = 75)"));
@@ -243,6 +253,8 @@ void MeasurementWindowWidgetTest::modelValuesOnlyWhenAsked() {
 
 void MeasurementWindowWidgetTest::thresholdAndCorrectionChangeTheEstimates() {
     auto window = openWindow();
+    child<QSpinBox>(window.get(), "sbFrom")->setValue(kNormalNerve + 1);
+    child<QSpinBox>(window.get(), "sbTo")->setValue(kNormalNerve + kLowCaNerve);
     const SessionSummary automatic = window->session().summary();
     QVERIFY(automatic.Quantal.Failures > 0);
     auto* threshold = child<TValidatedEdit>(window.get(), "edThreshold");
@@ -268,7 +280,7 @@ void MeasurementWindowWidgetTest::thresholdAndCorrectionChangeTheEstimates() {
 void MeasurementWindowWidgetTest::csvAndCopyAreTheSessionsText() {
     auto window = openWindow();
     const std::string expected = MeasurementTableCsv(window->session().rows()) + "\n" +
-                                 StatisticsCsv(window->session().summary(), false);
+                                 GroupStatisticsCsv(window->session().groups(), false);
     QCOMPARE(window->csvText(), expected);
     const QString path = m_folder + QStringLiteral("/measurements.csv");
     QVERIFY(window->saveCsv(path));
@@ -367,8 +379,12 @@ void MeasurementWindowWidgetTest::chartsExportedAsPngAndSvg() {
 
     const QString nowhere = m_folder + QStringLiteral("/missing/plot.png");
     QVERIFY(!window->exportPlot(nowhere));
-    QCOMPARE(m_run->prompter.warnings,
-             std::vector<std::string>{"The plot could not be written to " + nowhere.toStdString()});
+    // The designed text, then why.
+    QCOMPARE(
+        m_run->prompter.warnings,
+        std::vector<std::string>{"The plot could not be written to " + nowhere.toStdString() +
+                                 " (no new file can be made in the folder " +
+                                 m_folder.toStdString() + "/missing: No such file or directory)"});
 }
 
 void MeasurementWindowWidgetTest::nothingClippedAt800By560() {

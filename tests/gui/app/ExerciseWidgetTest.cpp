@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -9,10 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/Cli.h"
+#include "core/app/ConditionsFile.h"
 #include "core/app/ExerciseFile.h"
+#include "core/app/ExperimentFile.h"
 #include "gui/analysis/MeasurementTableModel.h"
 #include "gui/analysis/MeasurementWindow.h"
 #include "gui/app/MainWindow.h"
@@ -66,6 +71,53 @@ class ExerciseWidgetTest : public QObject {
         QVERIFY(exit >= 0 && exit + 1 < items.size());
         QCOMPARE(items[exit + 1]->objectName(), QStringLiteral("mnOpenExercise"));
         QCOMPARE(items[exit + 1]->text(), QStringLiteral("Open E&xercise..."));
+    }
+
+    // File > "New Experiment with Sequence Number...": the number a teacher handed out, typed
+    // by the student, gives the records `run --seed` gives, with the number in the conditions
+    // file. Cancel changes nothing.
+    void aSequenceNumberTypedInTheWindowGivesTheRecordsOfRunSeed() {
+        testing::TempDir dir;
+        const std::string fromCli = dir.file("cli.qel"), fromWindow = dir.file("window.qel");
+        std::ostringstream out, err;
+        QCOMPARE(cli::RunCli({"run", "--out", fromCli, "--sweeps", "2", "--stimulus", "nerve",
+                              "--seed", "4711"},
+                             out, err),
+                 0);
+
+        testing::FakePrompter prompter;
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        window.show();
+        testing::TickUntilIdle(window);
+        QMenu* file = window.menuBar()->actions().first()->menu();
+        QCOMPARE(file->actions().indexOf(window.mnNewSequence),
+                 file->actions().indexOf(window.mnLabReport) + 1);
+        testing::WhenModalOpens<QInputDialog>([](QInputDialog* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("SequenceDialog"));
+            dialog->reject();
+        });
+        window.mnNewSequence->trigger();
+        QCOMPARE(window.experiment().Sequence, 0u);
+
+        window.rbNerveStim->click();
+        testing::WhenModalOpens<QInputDialog>([](QInputDialog* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>();
+            QVERIFY(edit != nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("4711"));
+            dialog->accept();
+        });
+        window.mnNewSequence->trigger();
+        testing::TickUntilIdle(window);
+        QCOMPARE(window.experiment().Sequence, 4711u);
+        testing::Sweep(window);
+        testing::Sweep(window);
+        QVERIFY(SaveExperimentAs(window.experiment(), fromWindow));
+        QCOMPARE(testing::ReadBytes(fromWindow), testing::ReadBytes(fromCli));
+        QCOMPARE(testing::ReadBytes(ConditionsPathFor(fromWindow)),
+                 testing::ReadBytes(ConditionsPathFor(fromCli)));
+        prompter.answers = {true};
     }
 
     // The student sees the labels only, adds a drug and changes a free ion on top; the

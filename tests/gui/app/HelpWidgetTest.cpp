@@ -108,6 +108,7 @@ class HelpWidgetTest : public QObject {
   private slots:
     void showHelpReturnsAtOnceAndShowsTheDocument();
     void showHelpReusesTheOneWindow();
+    void escapeClosesTheHelp();
     void missingFileShowsAMessageNamingThePath();
     void emptyPathShowsAMessage();
     void fileAppearingLaterIsShownAtTheNextCall();
@@ -175,6 +176,21 @@ void HelpWidgetTest::showHelpReusesTheOneWindow() {
     ShowHelp(&otherWindow, path);
     QCOMPARE(HelpWindowsOf(otherWindow).size(), 1);
     QVERIFY(HelpWindowsOf(otherWindow).front() != first);
+}
+
+// Escape, typed in the document, closes the help window as it closes a dialog.
+void HelpWidgetTest::escapeClosesTheHelp() {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QString::fromLatin1(kHelpFileName));
+    WriteText(path, kSmallDocument);
+    QWidget mainWindow;
+    ShowHelp(&mainWindow, path);
+    HelpWindow* help = HelpWindowsOf(mainWindow).front();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->HelpBrowser, Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
 }
 
 void HelpWidgetTest::missingFileShowsAMessageNamingThePath() {

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -22,6 +25,7 @@
 #include "gui/controls/TValidatedEdit.h"
 #include "gui/display/TraceDisplay.h"
 #include "support/FakePrompter.h"
+#include "support/ModalDialogs.h"
 #include "support/TestFiles.h"
 #include "support/WindowTicks.h"
 
@@ -305,6 +309,135 @@ class MainWindowTrapsTest : public QObject {
         QCOMPARE(header.IdentLine, std::string("Group 7"));
         QCOMPARE(s.window.edIdentLine->text(), QStringLiteral("Group 7"));
         QVERIFY(s.window.statusBar()->currentMessage().contains(QStringLiteral("\"Group 4\"")));
+    }
+
+    // A comment longer than the file's header holds is cut where the student sees it, with a
+    // word in the status bar, and goes into the file whole.
+    void aLongCommentIsCutInTheBoxNotDroppedFromTheFile() {
+        testing::TempDir dir;
+        Session s;
+        const int room = s.window.edIdentLine->maxLength();
+        QVERIFY(room > 300 && room < 400);
+        s.window.edIdentLine->setFocus();
+        s.window.edIdentLine->insert(QString(400, QLatin1Char('c')));
+        QCOMPARE(s.window.edIdentLine->text().size(), room);
+        QCOMPARE(s.window.statusBar()->currentMessage(),
+                 QStringLiteral("Comments: the file holds at most %1 characters; the rest is cut")
+                     .arg(room));
+        Sweep(s.window);
+        QVERIFY(SaveExperimentAs(s.window.experiment(), dir.file("long.qel")));
+        QVERIFY(s.prompter.warnings.empty());
+        std::ostringstream out, err;
+        QCOMPARE(cli::RunCli({"info", dir.file("long.qel")}, out, err), 0);
+        QVERIFY(out.str().find(std::string(static_cast<size_t>(room), 'c')) != std::string::npos);
+    }
+
+    // While a modal dialog is open (a save's warning, a question, a file dialog), the timer's
+    // ticks neither continue nor store a sweep.
+    void noSweepRunsBehindAModalDialog() {
+        Session s;
+        s.window.bRecord->click();
+        s.window.Timer1Timer();
+        const std::string before(s.window.controller().stateName());
+        bool seen = false;
+        testing::WhenModalOpens<QDialog>([&](QDialog* dialog) {
+            seen = true;
+            for (int i = 0; i < 2000; ++i)
+                s.window.Timer1Timer();
+            QCOMPARE(s.Records(), 0);
+            QCOMPARE(s.window.controller().stateName(), before);
+            dialog->accept();
+        });
+        QDialog dialog(&s.window);
+        dialog.exec();
+        QVERIFY(seen);
+        TickUntilIdle(s.window);
+        QCOMPARE(s.Records(), 1);
+    }
+
+    // Closing with unsaved records says so and offers to save them first; Cancel keeps
+    // everything, Save saves (and a cancelled save keeps the window), Discard ends.
+    void closingWithUnsavedRecordsOffersToSaveThem() {
+        testing::TempDir dir;
+        testing::FakePrompter prompter;
+        auto* window = new TForm1(&prompter);
+        window->timer()->stop();
+        window->show();
+        TickUntilIdle(*window);
+        Sweep(*window);
+        const std::string workFile = window->experiment().FileHeader.FileName;
+        prompter.saveChoices = {Prompter::SaveChoice::Cancel};
+        QVERIFY(!window->close());
+        QCOMPARE(QString::fromStdString(prompter.questions.back()),
+                 QStringLiteral("End the Experiment! Are you sure?\n\nRecords of this "
+                                "experiment are not saved: save them before it ends?"));
+        QVERIFY(std::filesystem::exists(workFile));
+
+        prompter.saveChoices = {Prompter::SaveChoice::Save};
+        testing::WhenModalOpens<QFileDialog>([](QFileDialog* d) { d->reject(); });
+        QVERIFY(!window->close());
+        QVERIFY(std::filesystem::exists(workFile));
+
+        prompter.saveChoices = {Prompter::SaveChoice::Save};
+        const QString folder = QString::fromStdString(dir.path());
+        testing::WhenModalOpens<QFileDialog>([&folder](QFileDialog* d) {
+            testing::TypeFileName(d, folder, QStringLiteral("kept"));
+        });
+        QVERIFY(window->close());
+        QVERIFY(std::filesystem::exists(dir.file("kept.qel")));
+        QVERIFY(!std::filesystem::exists(workFile));
+        delete window;
+
+        testing::FakePrompter second;
+        window = new TForm1(&second);
+        window->timer()->stop();
+        window->show();
+        TickUntilIdle(*window);
+        Sweep(*window);
+        second.saveChoices = {Prompter::SaveChoice::Discard};
+        QVERIFY(window->close());
+        delete window;
+    }
+
+    // A file that is not an experiment leaves the records and the caption as they were.
+    void aLoadThatFailsLeavesTheExperiment() {
+        testing::TempDir dir;
+        testing::WriteBytes(dir.file("notes.qel"), {'h', 'i'});
+        Session s;
+        Sweep(s.window);
+        const QString caption = s.window.windowTitle();
+        s.window.OpenExperimentFile(QString::fromStdString(dir.file("notes.qel")));
+        QCOMPARE(s.prompter.warnings.back(), std::string(" File Header Read - Failed "));
+        QCOMPARE(s.Records(), 1);
+        QVERIFY(s.window.experiment().FileHeader.Unsaved);
+        QCOMPARE(s.window.windowTitle(), caption);
+    }
+
+    // Text without a number in the record field keeps the record shown.
+    void aRecordFieldWithoutANumberKeepsTheRecord() {
+        Session s;
+        Sweep(s.window);
+        Sweep(s.window);
+        Sweep(s.window);
+        QCOMPARE(s.window.ScrollRecord->value(), 3);
+        s.window.edRecordNum->setText(QStringLiteral("abc"));
+        TypeEnter(s.window.edRecordNum);
+        TickUntilIdle(s.window);
+        QCOMPARE(s.window.ScrollRecord->value(), 3);
+        QCOMPARE(s.window.statusBar()->currentMessage(),
+                 QStringLiteral("Record: no record number was typed"));
+    }
+
+    // A file whose name is not UTF-8 (Latin-1 "café") opens from the command line.
+    void aNameThatIsNotUtf8OpensFromTheCommandLine() {
+        testing::TempDir dir;
+        const std::string path = dir.file("caf\xe9.qel");
+        std::ostringstream out, err;
+        QCOMPARE(cli::RunCli({"run", "--out", path, "--sweeps", "2"}, out, err), 0);
+        Session s;
+        s.window.OpenFileFromCommandLine(path);
+        QVERIFY(s.prompter.warnings.empty());
+        QCOMPARE(s.Records(), 2);
     }
 
     // New Experiment leaves no record number and no t0 marker of the experiment before.

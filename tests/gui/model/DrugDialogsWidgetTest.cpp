@@ -151,11 +151,9 @@ void DrugDialogsTest::drugEditDrugStoresOnOk() {
         auto* edConc = shown->findChild<QLineEdit*>("edConc");
         QCOMPARE(edConc->text(), QString(" 0 M"));
         Retype(edConc, "1e-7");
-        // Enter rewrites the entry and leaves the dialog open.
+        // Enter rewrites the entry as it is read, then applies it as OK does.
         QTest::keyClick(edConc, Qt::Key_Return);
         QCOMPARE(edConc->text(), QString(" 1E-007 M"));
-        QVERIFY(shown->isVisible());
-        shown->findChild<QPushButton*>("bOK")->click();
     });
     QVERIFY(dialog.EditDrug(model, Drugs()[1]));
     QCOMPARE(model.TTXConc, 1e-7f);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ class PrintDialogWidgetTest : public QObject {
   private slots:
     void dialogControls();
     void dialogEnterKeys();
+    void aBoxLeftWithoutEnterIsCheckedAsEnterChecksIt();
     void printToPdf();
     void printerThatCannotStartIsReported();
     void printSetupChoosesWherePrintsStart();
@@ -116,6 +118,28 @@ void PrintDialogWidgetTest::dialogEnterKeys() {
     QCOMPARE(settings.Top, QString("0.2"));
     QCOMPARE(settings.Bottom, QString("  2.5 cm"));
     QCOMPARE(settings.Thickness, QString("1 ptsx"));
+}
+
+// A margin of 20 left with Tab (the focus goes elsewhere) becomes the largest margin, as Enter
+// makes it; the page is never printed with a margin beyond the limits.
+void PrintDialogWidgetTest::aBoxLeftWithoutEnterIsCheckedAsEnterChecksIt() {
+    PrintedExperiment fixture;
+    QPrinter printer;
+    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    const struct {
+        const char* Name;
+        const char* Typed;
+        const char* Checked;
+    } cases[] = {{"edLeftMargin", "20", "  8.0 cm"},
+                 {"edTopMargin", "0.1", "  0.5 cm"},
+                 {"EdLineThickness", "25", "10 pts"}};
+    for (const auto& c : cases) {
+        auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(c.Name));
+        edit->setText(QString::fromLatin1(c.Typed));
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &leave);
+        QCOMPARE(edit->text(), QString::fromLatin1(c.Checked));
+    }
 }
 
 // With PDF output every Print asks for the file, starting in the folder of the last print

@@ -189,6 +189,7 @@ class PrintWidgetTest : public QObject {
 
     void pageHeadingAndFooter();
     void pageHeadingNamesTheExperimentFile();
+    void pageNamesTheRecordItsNoteAndItsConditions();
     void pageTracesAreClippedToThePlot();
     void pageZeroLineAndBars();
     void pageOfAZoomedDisplayStaysInItsPlot();
@@ -198,6 +199,26 @@ class PrintWidgetTest : public QObject {
 
     void printerGeometryOfHighResolutionPdf();
 };
+
+// The record on the display, its note and the conditions it was taken in, above the footer.
+void PrintWidgetTest::pageNamesTheRecordItsNoteAndItsConditions() {
+    PrintedExperiment fixture;
+    Experiment& e = fixture.experiment;
+    fixture.AddRecord([](int i) { return i % 100; });
+    fixture.AddRecord([](int i) { return i % 50; });
+    TModel model = e.Model;
+    model.MgOut = 5.0f;
+    e.Conditions.Set(2, RecordConditions::Capture(model, StimulusMode::Nerve));
+    QVERIFY(e.MakeCurrentRecord(2));
+    e.CurrentRecord.Header.Ident = "low Ca          ";
+    RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
+    {
+        QPainter painter(&device);
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+    }
+    QVERIFY(FindText(device.engine,
+                     "Record 2: low Ca; nerve; Na 145 K 5 Cl 110 Ca 2 Mg 5 mM; none") != nullptr);
+}
 
 void PrintWidgetTest::pageHeadingAndFooter() {
     PrintedExperiment fixture;

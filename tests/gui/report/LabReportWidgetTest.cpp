@@ -1,6 +1,8 @@
 // The lab report as a user gets it: `talvane-cli report` and File > "Lab Report..." write a
 // PDF whose text (pdftotext) holds the records' conditions and the quantal summary that
 // `talvane-cli measure` gives for the same file; bad input writes nothing and says why.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QLocale>
@@ -158,6 +160,15 @@ class LabReportTest : public QObject {
         const std::string garbage = dir.file("garbage.qel");
         testing::WriteBytes(garbage, std::vector<uint8_t>(700, 'x'));
         const std::string pdf = dir.file("never.pdf");
+        // 8 KB whose header claims the largest record count: refused at once, sized by
+        // what the file holds.
+        const std::string claims = dir.file("claims.qel");
+        const std::string header = "VER=7\r\nNC=1\r\nNBD=4\r\nNR=2147483647\r\n";
+        std::vector<uint8_t> bytes(8192, 0);
+        std::copy(header.begin(), header.end(), bytes.begin());
+        testing::WriteBytes(claims, bytes);
+        const std::string fifo = dir.file("pipe.qel");
+        QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
         const struct {
             std::vector<std::string> Args;
             int ExitCode;
@@ -171,7 +182,11 @@ class LabReportTest : public QObject {
             {{"report", file, "--out", pdf, "--records", "2-1"}, 2, "runs backwards"},
             {{"report", file, "--out", pdf, "--paper", "A5"}, 2, "\"A5\" is not A4 or Letter"},
             {{"report", file}, 2, "--out REPORT.pdf is needed"},
-            {{"report", file, "--out", dir.file("no/such/folder.pdf")}, 1, "cannot write"},
+            {{"report", file, "--out", dir.file("no/such/folder.pdf")},
+             1,
+             "No such file or directory"},
+            {{"report", claims, "--out", pdf}, 1, "record 4 lies past the end of the file"},
+            {{"report", fifo, "--out", pdf}, 1, "pipe.qel: not a data file: it is a FIFO"},
         };
         for (const auto& c : cases) {
             const Outcome outcome = Cli(c.Args);
@@ -179,6 +194,18 @@ class LabReportTest : public QObject {
             QVERIFY2(outcome.Err.find(c.Message) != std::string::npos, outcome.Err.c_str());
             QVERIFY(!std::filesystem::exists(pdf));
         }
+    }
+
+    // "-" is the standard output, as for the other commands; no file named "-" appears.
+    void aDashWritesTheReportToTheStandardOutput() {
+        testing::TempDir dir;
+        const std::string file = dir.file("exp.qel");
+        QCOMPARE(Cli({"run", "--out", file, "--sweeps", "2"}).ExitCode, 0);
+        const Outcome outcome = Cli({"report", file, "--out", "-"});
+        QCOMPARE(outcome.ExitCode, 0);
+        QVERIFY(outcome.Out.starts_with("%PDF-"));
+        QVERIFY(outcome.Out.find("%%EOF") != std::string::npos);
+        QVERIFY(!std::filesystem::exists("-"));
     }
 
     void windowWritesTheReportFromItsMenu() {
@@ -193,11 +220,14 @@ class LabReportTest : public QObject {
         window.timer()->stop();
         window.OpenExperimentFile(QString::fromStdString(file));
 
-        // The new item ends the File menu.
+        // The new item follows Open Exercise, in the order the items were added after Exit.
         QMenu* fileMenu = window.menuBar()->actions().front()->menu();
         QVERIFY(fileMenu != nullptr);
-        QCOMPARE(fileMenu->actions().back()->text(), QStringLiteral("Lab Report..."));
-        QCOMPARE(fileMenu->actions().back()->objectName(), QStringLiteral("mnLabReport"));
+        const QList<QAction*> items = fileMenu->actions();
+        const qsizetype report = items.indexOf(window.mnOpenExercise) + 1;
+        QVERIFY(report > 0 && report < items.size());
+        QCOMPARE(items[report]->text(), QStringLiteral("Lab Report..."));
+        QCOMPARE(items[report]->objectName(), QStringLiteral("mnLabReport"));
 
         // The records on display are offered first.
         const int shown = window.experiment().FileHeader.RecordNum;
