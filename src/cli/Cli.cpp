@@ -33,6 +33,7 @@ constexpr LinkedCommand kCommands[] = {
      &ExerciseCommand},
     {"report",
      "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
+     "                     [--threshold MV] [--window MS] [--correct [--reversal MV]]\n"
      "                     [--model-values]\n",
      nullptr},
 };
