@@ -21,7 +21,9 @@ constexpr const char* kUsage =
     "  talvane-cli exercise make --out FILE.qex|- [--label TEXT] [--drug NAME=MOLAR]...\n"
     "                           [--ion NAME=MM]... [--with OTHER.qex]... [--groups N]\n"
     "                           [--passphrase-file FILE]\n"
-    "  talvane-cli exercise key FILE.qex [--passphrase-file FILE]\n";
+    "  talvane-cli exercise key FILE.qex [--passphrase-file FILE]\n"
+    "  talvane-cli class FOLDER... [--key EXERCISE.qex]... [--passphrase-file FILE]\n"
+    "                    --out FILE.csv|FILE.html\n";
 
 constexpr const char* kUsageEnd =
     "  talvane-cli --version\n"
@@ -94,6 +96,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return MeasureCommand(rest, out, err);
         if (command == "exercise")
             return ExerciseCommand(rest, out, err);
+        if (command == "class")
+            return ClassCommand(rest, out, err);
         for (const LinkedCommand& extra : linked) {
             if (command == extra.Name)
                 return extra.Run(rest, out, err);
