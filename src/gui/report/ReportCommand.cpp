@@ -233,13 +233,8 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-constexpr LinkedCommand kLinkedCommands[] = {
-    {"report",
-     "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
-     "                     [--threshold MV] [--window MS] [--correct [--reversal MV]]\n"
-     "                     [--model-values]\n",
-     &ReportCommand},
-};
+// Its usage is the table's (Commands()).
+constexpr LinkedCommand kLinkedCommands[] = {{"report", {}, &ReportCommand}};
 
 }  // namespace
 
