@@ -285,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"run", "--out", "OUT", "--duration", "161.3"}, "at most 161.28 ms"},
         BadUsage{{"run", "--out", "OUT", "--duration", "nan"}, "not a finite number"},
         BadUsage{{"run", "--out", "OUT", "--amplitude", "1e400"}, "not a finite number"},
+        BadUsage{{"run", "--out", "OUT", "--pulse", "-1"}, "a pulse lasts from 0.01 to 161.28 ms"},
+        BadUsage{{"run", "--out", "OUT", "--pulse", "0"}, "a pulse lasts from 0.01 to 161.28 ms"},
+        BadUsage{{"run", "--out", "OUT", "--pulse", "1e9"}, "a pulse lasts from 0.01 to 161.28 ms"},
         BadUsage{{"run", "--out", "OUT", "--stimulus", "brain"}, "not none, nerve or muscle"},
         BadUsage{{"run", "--out", "OUT", "--drug", "aspirin=1e-6"},
                  "unknown drug \"aspirin\"; the drugs are tubocurarine (tub), tetrodotoxin (ttx), "
@@ -378,8 +381,7 @@ TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
     // The correction for non-linear summation, with the reversal potential given: the
     // driving force is the reversal potential minus the group's resting potential.
     json = Cli({"measure", file, "--json"});
-    const CliOutcome corrected =
-        Cli({"measure", file, "--json", "--correct", "--reversal", "-10"});
+    const CliOutcome corrected = Cli({"measure", file, "--json", "--correct", "--reversal", "-10"});
     ASSERT_EQ(corrected.ExitCode, 0) << corrected.Err;
     const auto number = [](const std::string& text, const std::string& key) {
         const size_t at = text.find("\"groups\":");
