@@ -74,7 +74,7 @@ class ReportPainter {
         m_footer = PageFont(kFooterPoints, m_page, painter);
 
         m_session.setOptions(options.Session);
-        m_session.setRecords(source.Measured);
+        m_session.setRecords(source.Measured, source.MeasuredValues);
         const LabReportSubject subject{source.ExperimentName, source.Header.IdentLine, source.Date,
                                        source.RecordNums};
         m_content = DescribeLabReport(subject, source.Conditions, m_session, options.ModelValues,

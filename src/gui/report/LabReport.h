@@ -31,7 +31,10 @@ struct LabReportSource {
     int CurrentRecord = 0;        // drawn in blue; the others in aqua
     RecordConditionsList Conditions;
     std::vector<SessionRecord> Measured;  // channel 0 of each record, for the measurements
-    TModel Model;                         // the preparation: the analysis' constants, dt
+    // Reads the values of the Measured records that do not hold them (a file's records, read
+    // as the measurements need them).
+    MeasurementSession::ValuesReader MeasuredValues;
+    TModel Model;  // the preparation: the analysis' constants, dt
 };
 
 struct LabReportOptions {

@@ -168,7 +168,9 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
                                                 : RecordConditionsList{};
 
     LabReportSource source;
-    source.Measured = ReadSessionRecords(file, options.Path, singles, conditions);
+    SessionRecordsOfFile measured = ReadSessionRecords(file, options.Path, singles, conditions);
+    source.Measured = std::move(measured.Records);
+    source.MeasuredValues = std::move(measured.Reader);
     source.ExperimentName =
         QFileInfo(QString::fromStdString(options.Path)).fileName().toStdString();
     source.Header = file.Header;
