@@ -6,7 +6,8 @@ sequence starts from the same seed at every run, so a run gives the same records
 `measure --json` measures them as the Measurements window does, and `export` gives the
 samples for what the window does not measure (action potential durations, miniatures in
 records without a stimulus, the course of suxamethonium). The tables replace everything
-between the two marker comments of the guide.
+between the two marker comments of the guide, and the numbers its prose quotes are written
+between <span data-value="NAME"> and </span>.
 
     teachers-guide-values.py --cli build/src/talvane-cli [--guide FILE]          rewrite
     teachers-guide-values.py --cli build/src/talvane-cli [--guide FILE] --check  compare
@@ -73,14 +74,15 @@ class Cli:
             self.runs[key] = path
         return self.runs[key]
 
-    def _result(self, command, path, read):
-        if (command, path) not in self.results:
-            self.results[command, path] = read(self._call([command, path] + (
-                ["--json"] if command == "measure" else [])))
-        return self.results[command, path]
+    def _result(self, command, path, read, options=()):
+        key = (command, path, *options)
+        if key not in self.results:
+            self.results[key] = read(self._call([command, path, *options]))
+        return self.results[key]
 
-    def measure(self, path):
-        return self._result("measure", path, json.loads)
+    def measure(self, path, correct=False):
+        options = ["--json"] + (["--correct"] if correct else [])
+        return self._result("measure", path, json.loads, options)
 
     def export(self, path):
         """(times in ms, one list of mV per record)"""
@@ -366,7 +368,7 @@ def quantal(cli):
 
 def tubocurarine(cli):
     rows = []
-    for micromolar in (0.5, 0.9, 1, 2, 3, 5):
+    for micromolar in TUBOCURARINE_UM:
         path = cli.run(20, stimulus="nerve", drugs=[f"tub={micromolar * 1e-6:g}"])
         records = cli.measure(path)["records"]
         times, traces = cli.export(path)
@@ -384,14 +386,22 @@ def tubocurarine(cli):
                   "Stimulus to AP peak (ms)", "EPP amplitude without AP (mV)"], rows)
 
 
+NEOSTIGMINE_UM = (0, 0.03, 0.1, 0.15, 0.2, 0.3)
+
+
+def neostigmine_records(cli, micromolar):
+    """20 nerve sweeps in tubocurarine 3 uM with neostigmine."""
+    drugs = ["tub=3e-6"] + ([f"neo={micromolar * 1e-6:g}"] if micromolar else [])
+    return cli.measure(cli.run(20, stimulus="nerve", drugs=drugs))["records"]
+
+
 def neostigmine(cli):
     minis = table("7a. Miniatures with neostigmine (No Stimulus, 50 sweeps each)", MEPP_HEAD,
                   [mepp_rows(cli, "normal", []),
                    mepp_rows(cli, "neostigmine 1 &micro;M", ["neo=1e-6"])])
     rows = []
-    for micromolar in (0, 0.03, 0.1, 0.3):
-        drugs = ["tub=3e-6"] + ([f"neo={micromolar * 1e-6:g}"] if micromolar else [])
-        records = cli.measure(cli.run(20, stimulus="nerve", drugs=drugs))["records"]
+    for micromolar in NEOSTIGMINE_UM:
+        records = neostigmine_records(cli, micromolar)
         epps = [r for r in records if not r["action_potential"]]
         rows.append([f"{micromolar:g}", f"{sum(r['action_potential'] for r in records)} of 20",
                      spread([r["amplitude_mV"] for r in epps]) if epps else "&ndash;",
@@ -489,14 +499,192 @@ def suxamethonium(cli):
         f"before the stimulus is then {spread([row[1] for row in late])} mV.</p>")
 
 
+# ---------------------------------------------------------------------------------------------
+# Numbers in the guide's prose: each is written between <span data-value="NAME"> and </span>.
+
+
+VALUE = re.compile(r'(<span data-value="([A-Za-z0-9_]+)">)(.*?)(</span>)', re.S)
+
+
+def hill_fit(points):
+    """Least squares of y = top / (1 + (c / ic50)^n) in (top, log10 ic50, n), as the
+    Measurements window's plot fits it: (top, ic50 M, n, SE of log10 ic50, SE of n)."""
+    def model(q, c):
+        top, log_ic50, n = q
+        return top if c <= 0 else top / (1 + (c / 10 ** log_ic50) ** n)
+
+    def residuals(q):
+        return [y - model(q, c) for c, y in points]
+
+    def jacobian(q):
+        rows = []
+        for c, _ in points:
+            row = []
+            for k in range(3):
+                step = 1e-6 * max(1.0, abs(q[k]))
+                up, down = list(q), list(q)
+                up[k] += step
+                down[k] -= step
+                row.append((model(up, c) - model(down, c)) / (2 * step))
+            rows.append(row)
+        return rows
+
+    def solve(a, b):
+        a = [row[:] + [v] for row, v in zip(a, b)]
+        for i in range(3):
+            pivot = max(range(i, 3), key=lambda r: abs(a[r][i]))
+            a[i], a[pivot] = a[pivot], a[i]
+            for r in range(3):
+                if r != i:
+                    f = a[r][i] / a[i][i]
+                    a[r] = [x - f * y for x, y in zip(a[r], a[i])]
+        return [a[i][3] / a[i][i] for i in range(3)]
+
+    def normal(q):
+        j = jacobian(q)
+        return [[sum(row[a] * row[b] for row in j) for b in range(3)] for a in range(3)], j
+
+    top = max(y for _, y in points)
+    positive = sorted({c for c, _ in points if c > 0})
+    q = [top, math.log10(positive[len(positive) // 2]), 2.0]
+    damping = 1e-3
+    cost = sum(r * r for r in residuals(q))
+    for _ in range(200):
+        jtj, j = normal(q)
+        r = residuals(q)
+        g = [sum(row[a] * v for row, v in zip(j, r)) for a in range(3)]
+        damped = [[jtj[a][b] * (1 + damping if a == b else 1) for b in range(3)]
+                  for a in range(3)]
+        trial = [x + d for x, d in zip(q, solve(damped, g))]
+        trial_cost = sum(v * v for v in residuals(trial))
+        if trial_cost < cost:
+            converged = cost - trial_cost < 1e-12 * cost
+            q, cost, damping = trial, trial_cost, damping / 10
+            if converged:
+                break
+        else:
+            damping *= 10
+    jtj, _ = normal(q)
+    variance = cost / (len(points) - 3)
+    inverse = [solve(jtj, [1.0 if i == k else 0.0 for i in range(3)]) for k in range(3)]
+    return (q[0], 10 ** q[1], q[2], math.sqrt(variance * inverse[1][1]),
+            math.sqrt(variance * inverse[2][2]))
+
+
+def corrected(amplitude, rest):
+    """The EPP corrected for non-linear summation, V / (1 - V / E), with E the driving force
+    from the resting potential to the end-plate channels' reversal potential at 0 mV."""
+    return amplitude / (1 - amplitude / -rest)
+
+
+TUBOCURARINE_UM = (0.5, 0.8, 0.9, 1, 2, 3, 5)
+
+
+def tubocurarine_series(cli, ions=()):
+    """{uM: records} of 20 nerve sweeps at each concentration."""
+    return {um: cli.measure(cli.run(20, stimulus="nerve", drugs=[f"tub={um * 1e-6:g}"] if um
+                                    else [], ions=ions))["records"]
+            for um in TUBOCURARINE_UM}
+
+
+def hill_values(series):
+    points = [(um * 1e-6, corrected(r["amplitude_mV"], r["resting_potential_mV"]))
+              for um, records in series.items() for r in records if not r["action_potential"]]
+    _, ic50, n, log_se, n_se = hill_fit(points)
+    low, high = ic50 * 10 ** -log_se, ic50 * 10 ** log_se
+    return (f"{num(ic50 * 1e6, 2)} &micro;M ({num(low * 1e6, 2)} to {num(high * 1e6, 2)})",
+            f"{num(n, 2)} &plusmn; {num(n_se, 2)}")
+
+
+def prose_values(cli):
+    values = {}
+    rest = statistics.fmean(r["resting_potential_mV"]
+                            for r in cli.measure(cli.run(5))["records"][2:])
+
+    # The threshold: the peak of the largest response to a 2 ms current pulse that does not
+    # fire, found by halving the current between one that fires and one that does not.
+    def peak(amplitude):
+        return max(cli.export(cli.run(1, stimulus="muscle", amplitude=amplitude))[1][0])
+
+    low, high = 1.0, 40.0
+    while high - low > 0.01:
+        middle = (low + high) / 2
+        low, high = (low, middle) if peak(middle) > 0 else (middle, high)
+    values["local_response_peak_mV"] = num(peak(low), 0) + " mV"
+
+    # The unblocked EPP (the muscle's sodium channels blocked by mu-conotoxin 10 uM) against
+    # the largest EPP that does not fire the fibre near the tubocurarine concentration at which
+    # transmission fails.
+    unblocked = statistics.fmean(r["amplitude_mV"] for r in cli.measure(
+        cli.run(20, stimulus="nerve", drugs=["ctx=1e-5"]))["records"])
+    series = tubocurarine_series(cli)
+    largest = max(r["amplitude_mV"] for um in (0.8, 0.9, 1) for r in series[um]
+                  if not r["action_potential"])
+    values["unblocked_epp_mV"] = num(unblocked, 0) + " mV"
+    values["largest_epp_not_firing_mV"] = num(largest, 1) + " mV"
+    values["threshold_mV"] = num(rest + largest, 0) + " mV"
+    values["safety_factor"] = num(unblocked / largest, 1)
+    failing = [um for um in TUBOCURARINE_UM
+               if any(not r["action_potential"] for r in series[um])]
+    values["tubocurarine_first_failures_uM"] = f"{failing[0]:g}"
+    values["tubocurarine_all_fail_uM"] = f"{min(um for um in TUBOCURARINE_UM if not any(r['action_potential'] for r in series[um])):g}"
+
+    values["hill_ic50_normal"], values["hill_n_normal"] = hill_values(series)
+    low_ca = tubocurarine_series(cli, ions=["Ca=1", "Mg=2.5"])
+    low_ca[0] = cli.measure(cli.run(20, stimulus="nerve", ions=["Ca=1", "Mg=2.5"]))["records"]
+    values["hill_ic50_low_ca"], values["hill_n_low_ca"] = hill_values(low_ca)
+
+    # Quantal content from the EPP under mu-conotoxin: the mean EPP corrected for non-linear
+    # summation over the MEPP measured on records without a stimulus in the same bath.
+    estimates = []
+    for um in (2.5, 5, 10):
+        drugs = [f"ctx={um * 1e-6:g}"]
+        epps = cli.measure(cli.run(20, stimulus="nerve", drugs=drugs))["records"]
+        times, traces = cli.export(cli.run(50, drugs=drugs))
+        mepp = statistics.fmean(f[0] for f in miniatures(times, traces))
+        epp_corrected = statistics.fmean(corrected(r["amplitude_mV"], r["resting_potential_mV"])
+                                         for r in epps)
+        estimates.append(f"{num(epp_corrected / mepp, 0)} at {um:g}")
+    values["conotoxin_m"] = ", ".join(estimates[:-1]) + " and " + estimates[-1]
+    values["model_m_normal"] = num(release_m(2, 1), 1)
+
+    # Neostigmine against tubocurarine 3 uM: the lowest concentration at which the nerve
+    # fires the fibre again in at least one sweep of 20.
+    for um in NEOSTIGMINE_UM:
+        if um and any(r["action_potential"] for r in neostigmine_records(cli, um)):
+            values["neostigmine_restores_uM"] = f"{um:g}"
+            break
+
+    # At least one miniature in every sweep: its rate at each sweep length.
+    rates = []
+    for duration in (10.24, 51.2, 161.28):
+        times, _ = cli.export(cli.run(1, duration_ms=duration))
+        rates.append(num(1000 / (times[-1] + times[1] - times[0]), 0))
+    values["miniature_rates"] = ", ".join(rates)
+    return values
+
+
+def replace_values(text, values):
+    names = {m.group(2) for m in VALUE.finditer(text)}
+    unknown = names - set(values)
+    if unknown:
+        raise SystemExit(f"the guide asks for values this script does not make: "
+                         f"{', '.join(sorted(unknown))}")
+    missing = set(values) - names
+    if missing:
+        raise SystemExit(f"values made but not in the guide: {', '.join(sorted(missing))}")
+    return VALUE.sub(lambda m: m.group(1) + values[m.group(2)] + m.group(4), text)
+
+
 SECTIONS = (resting_potential, muscle, mepps, epp, quantal, tubocurarine, neostigmine, toxins,
             diaminopyridine, suxamethonium)
 
 
 def expected_values(program):
+    """(the tables' block, the prose's values by name)"""
     with tempfile.TemporaryDirectory(prefix="talvane-guide-") as folder:
         cli = Cli(program, folder)
-        return "\n".join(section(cli) for section in SECTIONS) + "\n"
+        return "\n".join(section(cli) for section in SECTIONS) + "\n", prose_values(cli)
 
 
 def replace_block(text, block):
@@ -517,7 +705,8 @@ def main():
 
     with open(args.guide, encoding="utf-8") as file:
         current = file.read()
-    wanted = replace_block(current, expected_values(args.cli))
+    block, values = expected_values(args.cli)
+    wanted = replace_values(replace_block(current, block), values)
     if wanted == current:
         return 0
     if args.check:

@@ -114,9 +114,34 @@ TEST_F(ExerciseCommandTest, RunWithAnExerciseRecordsWhatTheSameConditionsSetOpen
     Outcome info = Cli({"info", dir.file("hidden.qel")});
     EXPECT_NE(info.Out.find("     1  nerve                  2              2      140   hidden"
                             "      110   hidden        1  Drug X; Solution B; Tubocurarine "
-                            "2.5E-007 M\n"),
+                            "2.5E-007 M added by the student\n"),
               std::string::npos)
         << info.Out;
+}
+
+// What measure writes of a record taken under an exercise: the labels, and each drug as what
+// the student added, never a hidden drug as 0 M nor its value, nor which drug a label hides.
+TEST_F(ExerciseCommandTest, MeasurementsNameTheStudentsAdditionsAndHideTheRest) {
+    MakeExercises();
+    const Outcome run = Cli({"run", "--out", dir.file("x.qel"), "--exercise", drugFile, "--drug",
+                             "tub=1e-7", "--sweeps", "2", "--stimulus", "nerve"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const Outcome json = Cli({"measure", dir.file("x.qel"), "--json"});
+    ASSERT_EQ(json.ExitCode, 0) << json.Err;
+    const Outcome csv = Cli({"measure", dir.file("x.qel"), "--out", "-"});
+    ASSERT_EQ(csv.ExitCode, 0) << csv.Err;
+    const std::string header = csv.Out.substr(0, csv.Out.find('\n'));
+    EXPECT_NE(header.find(",Stimulus,Exercise,"), std::string::npos) << header;
+    EXPECT_NE(header.find(",Tubocurarine added by the student (M),"), std::string::npos) << header;
+    EXPECT_NE(csv.Out.find(",nerve,Drug X,"), std::string::npos) << csv.Out;
+    EXPECT_TRUE(
+        std::regex_search(json.Out, std::regex("\"tubocurarine_added_by_student_M\": ?1e-07")))
+        << json.Out;
+    EXPECT_TRUE(std::regex_search(json.Out, std::regex("\"conotoxin_added_by_student_M\": ?0")));
+    for (const std::string& text : {csv.Out, json.Out}) {
+        for (const char* leak : {"Tubocurarine (M)", "tubocurarine_M", "2.5e-07", "3.5e-07"})
+            EXPECT_EQ(text.find(leak), std::string::npos) << leak << " in " << text;
+    }
 }
 
 // --groups: one file per group, each with its own identity and sequence. The same steps give

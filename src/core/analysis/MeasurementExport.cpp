@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/analysis/QuantalSummaryText.h"
+#include "core/app/ConditionsText.h"
 #include "core/datafile/Json.h"
 #include "core/model/Drugs.h"
 #include "core/numbers/NumberFormat.h"
@@ -27,6 +28,18 @@ std::vector<ConditionQuantity> ConditionColumns() {
 }
 
 constexpr std::string_view kStimulusLabel = "Stimulus";
+constexpr std::string_view kExerciseLabel = "Exercise";
+
+// A condition column's title; under an exercise a drug's says that it holds the student's
+// own addition.
+std::string ConditionTitle(ConditionQuantity condition, bool exercise) {
+    return condition.isDrug() ? DrugColumnTitle(condition.drug(), exercise)
+                              : ConditionLabel(condition);
+}
+
+bool TakenInExercise(const std::optional<RecordConditions>& conditions) {
+    return conditions && !conditions->Labels.empty();
+}
 
 // A CSV cell: quoted when it holds a separator ("," or ";"), a quote or a line end.
 std::string Cell(std::string_view text) {
@@ -100,8 +113,8 @@ std::string JsonConditions(const std::optional<RecordConditions>& c) {
         out += "],";
     }
     for (size_t i = 0; i < Drugs().size(); ++i)
-        out += "\"" + std::string(Drugs()[i].Name) +
-               "_M\":" + FormatPlainFloat(c->DrugConc[i], '.') + ",";
+        out += "\"" + DrugJsonKey(i, !c->Labels.empty()) +
+               "\":" + FormatPlainFloat(c->DrugConc[i], '.') + ",";
     out += "\"stimulus\":\"" + std::string(StimulusName(c->Stimulus)) + "\",";
     out += "\"stimulus_amplitude_nA\":" + FormatPlainFloat(c->StimAmplitude, '.') + ",";
     out += "\"stimulus_duration_ms\":" + FormatPlainFloat(c->StimDuration, '.') + "}";
@@ -117,9 +130,15 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
         cells.push_back(Cell(QuantityLabel(q)));
     for (const char* title : {"Miniatures", "Action potential", "Failure"})
         cells.push_back(title);
+    // Under an exercise, a column of its labels, and the drugs as what the student added.
+    const bool exercise = std::any_of(rows.begin(), rows.end(), [](const MeasurementRow& row) {
+        return TakenInExercise(row.Conditions);
+    });
     cells.push_back(Cell(kStimulusLabel));
+    if (exercise)
+        cells.push_back(Cell(kExerciseLabel));
     for (ConditionQuantity c : ConditionColumns())
-        cells.push_back(Cell(ConditionLabel(c)));
+        cells.push_back(Cell(ConditionTitle(c, exercise)));
     AppendLine(out, cells);
 
     for (const MeasurementRow& row : rows) {
@@ -131,11 +150,13 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
         cells.push_back(row.Analysed ? (row.Failure ? "yes" : "no") : "");
         if (row.Conditions) {
             cells.push_back(Cell(StimulusName(row.Conditions->Stimulus)));
+            if (exercise)
+                cells.push_back(Cell(ExerciseLabelsText(*row.Conditions)));
             for (ConditionQuantity c : ConditionColumns())
                 cells.push_back(ConditionText(ConditionValue(*row.Conditions, c)));
         } else {
             cells.push_back(Cell(kConditionsNotRecorded));
-            cells.resize(cells.size() + ConditionColumns().size());
+            cells.resize(cells.size() + ConditionColumns().size() + (exercise ? 1 : 0));
         }
         AppendLine(out, cells);
     }
@@ -237,19 +258,16 @@ std::string RecordsCsv(std::span<const RecordValues> records,
         AppendLine(out, cells, separator);
         // The labels of a coded exercise, when a record was taken in one.
         bool labelled = false;
-        cells.assign(1, "Exercise");
+        cells.assign(1, Cell(kExerciseLabel));
         for (const RecordValues& r : records) {
             const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
-            std::string labels;
-            for (const std::string& label : c ? c->Labels : std::vector<std::string>{})
-                labels += (labels.empty() ? "" : " + ") + label;
-            labelled = labelled || !labels.empty();
-            cells.push_back(Cell(labels));
+            labelled = labelled || TakenInExercise(c);
+            cells.push_back(Cell(c ? ExerciseLabelsText(*c) : std::string()));
         }
         if (labelled)
             AppendLine(out, cells, separator);
         for (ConditionQuantity q : ConditionColumns()) {
-            cells.assign(1, Cell(ConditionLabel(q)));
+            cells.assign(1, Cell(ConditionTitle(q, labelled)));
             for (const RecordValues& r : records) {
                 const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
                 // Nothing for an ion a coded exercise hides.

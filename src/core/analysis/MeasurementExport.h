@@ -18,7 +18,9 @@ namespace talvane {
 // record that holds one, "yes" or "no" in "Failure" for an analysed record (empty for the
 // others), then the conditions (stimulus, its amplitude and duration, the five ions, the six
 // drugs); a record without conditions has kConditionsNotRecorded in the stimulus column and
-// the other condition cells empty.
+// the other condition cells empty. When a record was taken under a coded exercise, an
+// "Exercise" column after the stimulus holds each record's labels, and the drug columns are
+// titled as what the student added (DrugColumnTitle): a hidden drug is never written as 0.
 std::string MeasurementTableCsv(std::span<const MeasurementRow> rows);
 
 // The summary: "Quantity,Value" lines for the quantal analysis, the model's expectation when
@@ -29,7 +31,8 @@ std::string StatisticsCsv(const SessionSummary& summary, bool withModelValues);
 // The records as columns: a header line "Time (ms),Record 1 (mV),Record 3 (mV),..." then,
 // when `withConditions`, one labelled line per condition ("Stimulus", "Stimulus amplitude
 // (nA)", ..., "Na+ out (mM)", ..., "Tubocurarine (M)", ...) with each record's value
-// (kConditionsNotRecorded in the Stimulus line where unknown), then one line per sample:
+// (kConditionsNotRecorded in the Stimulus line where unknown; under an exercise an "Exercise"
+// line of labels and the drugs titled as the student's additions), then one line per sample:
 // the time in ms from the start of the record (3 decimals) and each record's value in mV.
 // Values are the shortest texts of the program's single-precision values (FormatPlainFloat).
 // Records of unequal length leave the cells past their end empty; the times are those of
@@ -41,8 +44,10 @@ std::string RecordsCsv(std::span<const RecordValues> records,
 
 // One JSON object: "records", one object per row ("record", "analysed", "failure",
 // "action_potential", the measurements in mV and ms, "miniatures", "group" (the index of its
-// group in "groups") and "conditions": the ions keyed like "Ca_mM", the drugs like
-// "tubocurarine_M", the stimulus; null when unknown), "summary" ("analysed", "failures",
+// group in "groups") and "conditions": the ions keyed like "Ca_mM" (null where an exercise
+// hides one), the drugs like "tubocurarine_M" (under an exercise, whose labels are in
+// "exercise", "tubocurarine_added_by_student_M": DrugJsonKey), the stimulus; null when
+// unknown), "summary" ("analysed", "failures",
 // "action_potentials", "threshold_mV", "m_failures", "m_cv", "m_direct", ...: of the group of
 // `summary`), and "groups", one object per group of conditions ("name", "conditions",
 // "analysed", "failures", "action_potentials", each m with its standard error ("m_failures",

@@ -13,13 +13,30 @@ std::string ConditionsDrugsText(const RecordConditions& c, char decimalSeparator
     };
     for (const std::string& label : c.Labels)
         append(label);
+    const std::string added = c.Labels.empty() ? "" : " added by the student";
     for (size_t d = 0; d < Drugs().size(); ++d) {
         if (c.DrugConc[d] > 0) {
             append(std::string(Drugs()[d].DialogLabel) + " " +
-                   FormatNumbers("%.3g M", {c.DrugConc[d]}, decimalSeparator));
+                   FormatNumbers("%.3g M", {c.DrugConc[d]}, decimalSeparator) + added);
         }
     }
     return text.empty() ? "none" : text;
+}
+
+std::string ExerciseLabelsText(const RecordConditions& c) {
+    std::string text;
+    for (const std::string& label : c.Labels)
+        text += (text.empty() ? "" : " + ") + label;
+    return text;
+}
+
+std::string DrugColumnTitle(size_t drug, bool exercise) {
+    return std::string(Drugs()[drug].DialogLabel) + (exercise ? " added by the student" : "") +
+           " (" + std::string(kDrugUnit) + ")";
+}
+
+std::string DrugJsonKey(size_t drug, bool exercise) {
+    return std::string(Drugs()[drug].Name) + (exercise ? "_added_by_student" : "") + "_M";
 }
 
 std::string ConditionsText(const RecordConditions& c, char decimalSeparator) {

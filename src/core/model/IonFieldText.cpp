@@ -35,6 +35,17 @@ std::string PotentialText(double mV, char decimalSeparator) {
     return FormatNumbers(" %.1f mV ", {mV}, decimalSeparator);
 }
 
+IonRows InternalsHidden(const IonRows& fixed) {
+    IonRows hidden = fixed;
+    for (std::size_t row = 0; row < Ions().size(); ++row) {
+        if (Ions()[row].Out == &TModel::ClOut) {
+            for (std::size_t k = 0; k < Ions().size(); ++k)
+                hidden[row] = hidden[row] || (fixed[k] && Ions()[k].Out == &TModel::KOut);
+        }
+    }
+    return hidden;
+}
+
 IonFieldTexts ConcentrationTexts(const TModel& model, char decimalSeparator) {
     IonFieldTexts texts;
     for (std::size_t row = 0; row < Ions().size(); ++row) {
@@ -51,12 +62,15 @@ void UpdateReversalPotentials(TModel& model, IonFieldTexts& texts, char decimalS
                               const IonRows& fixed) {
     model.Temperature = static_cast<float>(kDialogTemperature);
     model.RTF = static_cast<float>(RtOverF(model.Temperature));
+    const IonRows internalHidden = InternalsHidden(fixed);
     for (std::size_t row = 0; row < Ions().size(); ++row) {
         if (fixed[row])
             continue;
         const IonInfo& ion = Ions()[row];
         const double out = ParseFloatField(texts.External[row], model.*ion.Out, decimalSeparator);
-        if (ion.In != nullptr) {
+        if (ion.In != nullptr && internalHidden[row]) {
+            texts.Reversal[row].clear();
+        } else if (ion.In != nullptr) {
             const double in = ParseFloatField(texts.Internal[row], model.*ion.In, decimalSeparator);
             double volts = 0;
             const bool defined = !ExternalConcentrationFault(ion, out) &&

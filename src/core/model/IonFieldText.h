@@ -13,6 +13,11 @@ namespace talvane {
 // reads nor writes.
 using IonRows = std::array<bool, 5>;
 
+// The rows whose internal concentration and reversal potential would tell a fixed ion's
+// value: the fixed rows, and Cl when K is fixed (every sweep sets the internal Cl- to its
+// equilibrium with the K+ potential, so that ECl equals EK).
+IonRows InternalsHidden(const IonRows& fixed);
+
 // The texts of the ion dialog's fields, one entry per row of Ions() (Na, K, Cl, Ca, Mg).
 // Internal and Reversal exist only for the ions with a reversal potential (Na, K, Cl); the
 // entries of Ca and Mg stay empty.
@@ -36,7 +41,8 @@ IonFieldTexts ConcentrationTexts(const TModel& model, char decimalSeparator);
 // standard form. The reversal field shows the Nernst potential of the concentrations as they
 // stand in the fields, in mV; it is left empty when the external concentration is one the
 // model cannot use (see ExternalConcentrationFault) or the potential is undefined.
-// Nothing else of `model` is written. The `fixed` rows are left as they are.
+// Nothing else of `model` is written. The `fixed` rows are left as they are; the other rows
+// of InternalsHidden(fixed) get their external field only, and no potential.
 void UpdateReversalPotentials(TModel& model, IonFieldTexts& texts, char decimalSeparator,
                               const IonRows& fixed = {});
 

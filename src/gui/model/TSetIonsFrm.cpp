@@ -142,13 +142,15 @@ void TSetIonsFrm::setExercise(const IonRows& fixed, const QString& caption) {
 
 void TSetIonsFrm::FormShow() {
     IonFieldTexts texts = ConcentrationTexts(m_model, m_separator);
-    // An ion the exercise fixes shows nothing of its value, nor of the potential it gives.
+    // An ion the exercise fixes shows nothing of its value, nor of the potential it gives, nor
+    // of a value computed from it (the internal Cl- a sweep sets from the K+ potential).
+    const IonRows internalHidden = InternalsHidden(m_fixed);
     for (std::size_t row = 0; row < m_external.size(); ++row) {
         m_external[row]->setReadOnly(m_fixed[row]);
-        if (m_fixed[row]) {
+        if (m_fixed[row])
             texts.External[row] = "hidden";
-            texts.Internal[row].clear();
-        }
+        if (internalHidden[row] && m_internal[row] != nullptr)
+            texts.Internal[row] = m_fixed[row] ? "" : "hidden";
     }
     showTexts(texts);
     UpdateReversalPotentials();

@@ -61,6 +61,27 @@ TEST(IonFieldText, SetsTheTemperatureAndRtfAndNothingElse) {
     EXPECT_NEAR(model.RTF, 0.0252645, 1e-7);
 }
 
+// With K+ fixed by an exercise, chloride's internal concentration and potential would give it
+// away (a sweep sets ECl to EK): its potential stays empty, as K's own, while Na's is shown.
+TEST(IonFieldText, NoPotentialIsShownThatAFixedIonDecides) {
+    TModel model;
+    SetModelDefaults(model);
+    model.KOut = 10.0f;  // hidden
+    model.ClIn = 7.9f;   // after a sweep, at EK
+    IonRows fixed{};
+    fixed[kK] = true;
+    EXPECT_EQ(InternalsHidden(fixed), (IonRows{false, true, true, false, false}));
+    EXPECT_EQ(InternalsHidden(IonRows{}), IonRows{});
+    IonFieldTexts texts = ConcentrationTexts(model, '.');
+    texts.External[kK] = "hidden";
+    texts.External[kCl] = "55";
+    UpdateReversalPotentials(model, texts, '.', fixed);
+    EXPECT_EQ(texts.Reversal[kK], "");
+    EXPECT_EQ(texts.Reversal[kCl], "");
+    EXPECT_EQ(texts.External[kCl], " 55.0 mM");
+    EXPECT_EQ(texts.Reversal[kNa], " 63.0 mV ");
+}
+
 struct EnterCase {
     const char* name;
     Row row;

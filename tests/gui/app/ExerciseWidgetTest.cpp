@@ -165,14 +165,27 @@ class ExerciseWidgetTest : public QObject {
         QCOMPARE(window.experiment().Model.KOut, 20.0f);
         testing::Sweep(window);
         const std::vector<int16_t> hidden = LastRecordSamples(window);
+        // After the sweep the internal Cl- sits at the hidden K+ potential: neither it nor
+        // the Cl- potential shows, even after Enter in the Cl- field.
+        testing::WhenModalOpens<TSetIonsFrm>([](TSetIonsFrm* dialog) {
+            QCOMPARE(dialog->EdClCin->text(), QStringLiteral("hidden"));
+            QCOMPARE(dialog->EdClVRev->text(), QString());
+            dialog->EdClCOut->setText(QStringLiteral("55"));
+            QTest::keyClick(dialog->EdClCOut, Qt::Key_Return);
+            QCOMPARE(dialog->EdClVRev->text(), QString());
+            QCOMPARE(dialog->EdNaVRev->text(), QStringLiteral(" 62.1 mV "));
+            dialog->bCancel->click();
+        });
+        window.Ions1->trigger();
 
         // The measurement conditions show the labels and the student's part only.
         window.mnMeasurements->trigger();
         auto* measurements = window.findChild<MeasurementWindow*>();
         QVERIFY(measurements != nullptr);
         const MeasurementTableModel& table = measurements->tableModel();
-        QCOMPARE(table.text(0, MeasurementTableModel::kDrugsColumn),
-                 QStringLiteral("Drug X; Solution B; Tubocurarine 2.5E-007 M"));
+        QCOMPARE(
+            table.text(0, MeasurementTableModel::kDrugsColumn),
+            QStringLiteral("Drug X; Solution B; Tubocurarine 2.5E-007 M added by the student"));
         QCOMPARE(table.text(0, MeasurementTableModel::kKColumn), QString());
         QCOMPARE(table.text(0, MeasurementTableModel::kNaColumn), QStringLiteral("140"));
         measurements->close();
