@@ -23,6 +23,7 @@
 #include "core/datafile/ReplacingFile.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/recording/RecordingConstants.h"
+#include "core/report/ReportPlan.h"
 #include "gui/report/LabReport.h"
 
 namespace talvane::cli {
@@ -179,13 +180,16 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     source.RecordNums = chosen;
     source.CurrentRecord = chosen.front();
     SetModelDefaults(source.Model);
+    // The samples of the records whose traces are drawn; the others' are not held.
+    const size_t current = 0;
+    source.Records.resize(chosen.size());
     TRecordHeader header;
     std::vector<int16_t> samples;
-    for (int n : chosen) {
-        if (!file.Read(n, header, samples))
+    for (size_t i : TracedRecords(chosen.size(), current)) {
+        if (!file.Read(chosen[i], header, samples))
             throw FileError(options.Path + ": " +
-                            FormatNumbers("record %d cannot be read", {n}, '.'));
-        source.Records.push_back({header, samples});
+                            FormatNumbers("record %d cannot be read", {chosen[i]}, '.'));
+        source.Records[i] = {header, samples};
     }
     FitChannels(source.Channel, source.Header, source.Records);
 
