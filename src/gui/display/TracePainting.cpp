@@ -65,12 +65,13 @@ QRect DrawChannelScales(QPainter& painter, const TChannel& channel, double msPer
         drawn |= box.adjusted(0, 0, kTickLength + kTickGap, 0);
     }
     QRect previous;
-    for (size_t i = 0; i < time.size(); ++i) {
-        const ScaleTick& tick = time[i];
+    for (const ScaleTick& tick : time) {
         painter.drawLine(tick.At, channel.Bottom - kTickLength, tick.At, channel.Bottom);
         drawn |= QRect(tick.At, channel.Bottom - kTickLength, 1, kTickLength + 1);
+        // The unit goes with the first label drawn: the last one often has no room beside
+        // the signal scale.
         QString text = label(tick.Value);
-        if (i + 1 == time.size())
+        if (!previous.isValid())
             text += QStringLiteral(" ms");
         const int width = metrics.horizontalAdvance(text);
         QRect box(tick.At - width / 2, channel.Bottom - kTickLength - kTickGap - textHeight, width,
