@@ -99,7 +99,7 @@ RunOptions ParseRunOptions(ArgumentList& args) {
                 throw UsageError(name + ": beyond +-1e29");
             const float pulse = static_cast<float>(value);
             if (name == "--pulse" && (pulse < kMinStimulusPulse || pulse > kMaxStimulusPulse)) {
-                throw UsageError(FormatNumbers("--pulse: a pulse lasts from %g to %g ms",
+                throw UsageError(FormatNumbers("--pulse: a pulse lasts from %.5g to %.5g ms",
                                                {kMinStimulusPulse, kMaxStimulusPulse}, kSeparator));
             }
             (name == "--amplitude" ? options.Amplitude : options.Pulse) = text;
