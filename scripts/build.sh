@@ -5,6 +5,8 @@
 #   scripts/build.sh test   install what is missing, build, run every test (also under
 #                           AddressSanitizer and UndefinedBehaviorSanitizer)
 #   scripts/build.sh bench  build and run the benchmarks
+#   scripts/build.sh web    build the browser edition: build-web/web/ (the page as static
+#                           files) and build-web/talvane.html (one file that works offline)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,7 +19,11 @@ packages=(
     fonts-liberation xvfb xauth xdotool imagemagick poppler-utils
     clang libclang-rt-14-dev clang-format
     libsodium-dev
+    emscripten chromium
 )
+# node comes with emscripten; npm (for the browser tests' pinned puppeteer-core) only where a
+# node installed otherwise did not bring its own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 install_packages() {
     local missing=()
@@ -80,6 +86,21 @@ fuzz_briefly() {  # seconds per target
     return "$failed"
 }
 
+# The browser edition, built with emscripten in build-web; its tests (the core's under node,
+# the records against the native talvane-cli's, the page in headless Chromium) are registered
+# there when the native build exists.
+build_web() {
+    local acorn native=()
+    # emcc's optimiser runs in node and needs Debian's node modules (acorn) on its path.
+    acorn=$(dpkg -L node-acorn | grep -m1 '/acorn$')
+    export NODE_PATH=${acorn%/acorn}
+    [ -x "$root/build/src/talvane-cli" ] && native=(-DTALVANE_NATIVE_CLI="$root/build/src/talvane-cli")
+    (cd "$root/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    emcmake cmake -S "$root" -B "$root/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DTALVANE_CHROMIUM="$(command -v chromium)" "${native[@]}" >/dev/null
+    cmake --build "$root/build-web" -j "$jobs"
+}
+
 case "${1:-}" in
 run)
     install_packages
@@ -101,10 +122,17 @@ test)
     install_packages
     configure_and_build "$root/build"
     (cd "$root/build" && ctest --output-on-failure -j "$jobs")
+    build_web
+    (cd "$root/build-web" && ctest --output-on-failure -j "$jobs")
     configure_and_build "$root/build-sanitize" -DTALVANE_SANITIZE=ON -DTALVANE_BENCHMARKS=OFF \
         -DCMAKE_BUILD_TYPE=Debug
     (cd "$root/build-sanitize" && env "${sanitizer_env[@]}" ctest --output-on-failure -j "$jobs")
     fuzz_briefly 20
+    ;;
+web)
+    install_packages
+    build_web
+    echo "The page: $root/build-web/talvane.html (one file) and $root/build-web/web/ (static files)"
     ;;
 bench)
     install_packages
@@ -112,9 +140,12 @@ bench)
     for b in "$root"/build/bench/talvane_*_bench; do
         "$b" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
     done
+    # The browser edition in headless Chromium: the page's start and a Fast series.
+    build_web
+    node "$root/bench/web/page-bench.mjs" "$root/build-web/talvane.html" "$(command -v chromium)"
     ;;
 *)
-    echo "usage: scripts/build.sh run|test|bench" >&2
+    echo "usage: scripts/build.sh run|test|bench|web" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,5 @@
-# Fails when an include points up a layer: the core sees neither Qt nor the window nor the
-# command-line tool, and the command-line tool does not see the window.
+# Fails when an include points up a layer: the core sees neither Qt nor the window, the
+# command-line tool or the browser binding; those three do not see each other.
 #   cmake -DSRC=<source>/src -P LayerCheck.cmake
 function(check_layer folder pattern what)
     file(GLOB_RECURSE files ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)
@@ -12,5 +12,6 @@ function(check_layer folder pattern what)
     endforeach()
 endfunction()
 
-check_layer(core "[<\"](Q[A-Za-z]*[>.]|gui/|cli/)" "Qt or a higher layer")
-check_layer(cli "[<\"](Q[A-Za-z]*[>.]|gui/)" "Qt or the window")
+check_layer(core "[<\"](Q[A-Za-z]*[>.]|gui/|cli/|web/)" "Qt or a higher layer")
+check_layer(cli "[<\"](Q[A-Za-z]*[>.]|gui/|web/)" "Qt, the window or the browser binding")
+check_layer(web "[<\"](Q[A-Za-z]*[>.]|gui/|cli/)" "Qt, the window or the command-line tool")

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/app/RecordList.h"
+#include "core/numbers/FloatChars.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane::cli {
@@ -60,8 +61,7 @@ double ParseNumber(std::string_view text, std::string_view what) {
     if (digits.starts_with('+'))
         digits.remove_prefix(1);
     double value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                        std::chars_format::general);
+    auto [end, error] = FloatFromChars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
         !std::isfinite(value)) {
         throw UsageError(std::string(what) + ": \"" + std::string(text) +

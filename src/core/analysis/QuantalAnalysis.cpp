@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "core/analysis/RobustStatistics.h"
@@ -47,6 +48,19 @@ std::optional<double> CvEstimate(const std::vector<double>& amplitudes, double n
     return Finite((1.0 + quantalCV * quantalCV) * mean * mean / (variance - noise));
 }
 
+// An index below `n` drawn from `generator`, uniformly (the top partial range of the 32-bit
+// draws is rejected). Not std::uniform_int_distribution, whose algorithm each standard library
+// chooses: the resamplings, and so the standard error, would differ between the desktop and the
+// browser edition.
+uint32_t PickIndex(std::mt19937& generator, uint32_t n) {
+    const uint32_t rejected = (0u - n) % n;  // 2^32 mod n: the draws below it are rejected
+    for (;;) {
+        const uint32_t draw = static_cast<uint32_t>(generator());
+        if (draw >= rejected)
+            return draw % n;
+    }
+}
+
 // The standard deviation of the CV method's m over resamplings of the records with
 // replacement (the failures' noise variance taken again from each resampling's failures).
 std::optional<double> BootstrapCvSE(const std::vector<double>& amplitudes,
@@ -56,12 +70,11 @@ std::optional<double> BootstrapCvSE(const std::vector<double>& amplitudes,
     if (n < 2)
         return std::nullopt;
     std::mt19937 generator(20260101u);
-    std::uniform_int_distribution<size_t> pick(0, n - 1);
     std::vector<double> sample(n), failures, estimates;
     for (int b = 0; b < kBootstrapResamplings; ++b) {
         failures.clear();
         for (size_t i = 0; i < n; ++i) {
-            const size_t k = pick(generator);
+            const size_t k = PickIndex(generator, static_cast<uint32_t>(n));
             sample[i] = amplitudes[k];
             if (failure[k])
                 failures.push_back(amplitudes[k]);

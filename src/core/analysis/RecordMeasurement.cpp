@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/analysis/RobustStatistics.h"
+#include "core/numbers/FloatChars.h"
 
 namespace talvane {
 
@@ -17,9 +18,9 @@ double DecimalValue(float value) {
     if (!std::isfinite(value))
         return value;
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto written = FloatToChars(buffer, buffer + sizeof buffer, value);
     double widened = value;
-    std::from_chars(buffer, written.ptr, widened);
+    FloatFromChars(buffer, written.ptr, widened);
     return widened;
 }
 

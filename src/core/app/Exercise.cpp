@@ -1,6 +1,10 @@
 #include "core/app/Exercise.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <sys/random.h>  // getentropy: the browser's crypto.getRandomValues
+#else
 #include <sodium.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -39,9 +43,14 @@ std::optional<float> Exercise::IonOut(size_t ion) const {
 
 std::string NewExerciseIdentity() {
     std::array<uint8_t, kIdentityLength> bytes{};
+#if defined(__EMSCRIPTEN__)
+    if (getentropy(bytes.data(), bytes.size()) != 0)
+        std::abort();  // no random source: nothing could be kept secret either
+#else
     if (sodium_init() < 0)
         std::abort();  // no random source: nothing could be kept secret either
     randombytes_buf(bytes.data(), bytes.size());
+#endif
     std::string identity;
     for (uint8_t byte : bytes)
         identity += kIdentityAlphabet[byte % kIdentityAlphabet.size()];

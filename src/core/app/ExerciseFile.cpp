@@ -11,6 +11,7 @@
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
 #include "core/model/RandomDeviates.h"
+#include "core/numbers/FloatChars.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -105,7 +106,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
 // A whole text that is a finite single-precision number.
 std::optional<float> ParseValue(std::string_view text) {
     float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/numbers/FloatChars.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/text/Utf8.h"
 
@@ -113,7 +114,7 @@ std::optional<float> JsonValue::asFloat() const {
         return std::nullopt;
     float value = 0;
     const char* end = m_text.data() + m_text.size();
-    const auto [ptr, error] = std::from_chars(m_text.data(), end, value);
+    const auto [ptr, error] = FloatFromChars(m_text.data(), end, value);
     if (error != std::errc() || ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;

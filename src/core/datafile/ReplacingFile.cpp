@@ -27,6 +27,21 @@ std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
+// A file without a name for the bytes bound for a stream: memory where the system has
+// memfd_create, else a new temporary file removed as soon as it is open (WebAssembly).
+int AnonymousFile() {
+#if defined(__EMSCRIPTEN__)
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "talvane-output.XXXXXX").string();
+    const int handle = mkostemp(pattern.data(), O_CLOEXEC);
+    if (handle >= 0)
+        unlink(pattern.c_str());
+    return handle;
+#else
+    return memfd_create("talvane-output", MFD_CLOEXEC);
+#endif
+}
+
 std::string FolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
@@ -286,7 +301,7 @@ void ReplacingFile::OpenStream(const std::string& path, bool fifo) {
                                     : path + ": " + ErrorText(errno));
         return;
     }
-    m_handle = memfd_create("talvane-output", MFD_CLOEXEC);
+    m_handle = AnonymousFile();
     if (m_handle < 0)
         Fail("no room for the bytes to be written: " + ErrorText(errno));
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/numbers/FloatChars.h"
+
 namespace talvane {
 namespace {
 
@@ -28,8 +30,8 @@ std::string NonFiniteText(double value) {
 std::string FixedText(double value, int decimals) {
     const int computed = std::min(std::max(decimals, 0), kMaxComputedDecimals);
     std::string text(static_cast<std::size_t>(computed) + 330, '\0');
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::fixed, computed);
+    const auto result = FloatToChars(text.data(), text.data() + text.size(), value,
+                                     std::chars_format::fixed, computed);
     text.resize(static_cast<std::size_t>(result.ptr - text.data()));
     if (decimals > computed) {
         text.append(static_cast<std::size_t>(decimals - computed), '0');
@@ -47,8 +49,8 @@ std::string GeneralText(double value, int precision, int minExponentDigits, char
     }
     const int computed = std::min(precision, kMaxComputedSignificant);
     char buffer[kMaxComputedSignificant + 32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific, computed - 1);
+    const auto result = FloatToChars(buffer, buffer + sizeof buffer, value,
+                                     std::chars_format::scientific, computed - 1);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
 
     // text is [-]d[.ddd]e(+|-)dd
@@ -266,8 +268,8 @@ std::string FormatPlainReal(double value) {
     const double magnitude = std::fabs(value);
     const bool ordinary = std::isfinite(value) && magnitude >= 1e-5 && magnitude < 1e15;
     const auto result =
-        ordinary ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                 : std::to_chars(buffer, buffer + sizeof buffer, value);
+        ordinary ? FloatToChars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                 : FloatToChars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
@@ -277,7 +279,7 @@ std::string FormatPlainFloat(float value, char decimalSeparator) {
     char buffer[64];
     const float magnitude = std::fabs(value);
     if (!(magnitude >= 1e-5f && magnitude < 1e15f)) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        const auto result = FloatToChars(buffer, buffer + sizeof buffer, value);
         std::string text(buffer, result.ptr);
         std::replace(text.begin(), text.end(), '.', decimalSeparator);
         return text;
@@ -285,7 +287,7 @@ std::string FormatPlainFloat(float value, char decimalSeparator) {
     // The shortest digits come in scientific form, [-]d[.ddd]e(+|-)dd; they are then placed
     // around the decimal point (fixed notation would write a large float's exact digits).
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        FloatToChars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t ePos = text.find('e');
     std::string digits;

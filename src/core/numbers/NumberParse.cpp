@@ -1,4 +1,5 @@
 #include "core/numbers/NumberParse.h"
+#include "core/numbers/FloatChars.h"
 
 #include <charconv>
 #include <climits>
@@ -156,7 +157,7 @@ std::optional<double> ConvertLiteral(std::string_view run, char separator) noexc
     length = static_cast<std::size_t>(written.ptr - buffer);
 
     double value = 0;
-    const auto result = std::from_chars(buffer, buffer + length, value);
+    const auto result = FloatFromChars(buffer, buffer + length, value);
     if (result.ec != std::errc() || result.ptr != buffer + length) {
         return std::nullopt;  // beyond the double range
     }

@@ -1,0 +1,61 @@
+#include <emscripten/bind.h>
+
+#include <string>
+
+#include "core/app/Version.h"
+#include "web/WebSession.h"
+
+// What the page sees of the core: one session class, and the version for the About box.
+EMSCRIPTEN_BINDINGS(talvane) {
+    emscripten::function(
+        "versionText", +[]() {
+            return "Version " + std::string(talvane::kVersion) + " (" +
+                   std::string(talvane::kReleaseDate) + ")";
+        });
+    using talvane::web::WebSession;
+    emscripten::class_<WebSession>("Session")
+        .constructor<emscripten::val>()
+        .function("tick", &WebSession::tick)
+        .function("idle", &WebSession::idle)
+        .function("unpaced", &WebSession::unpaced)
+        .function("seriesRunning", &WebSession::seriesRunning)
+        .function("stateName", &WebSession::stateName)
+        .function("doSweep", &WebSession::doSweep)
+        .function("newExperiment", &WebSession::newExperiment)
+        .function("selectRecord", &WebSession::selectRecord)
+        .function("recordPosition", &WebSession::recordPosition)
+        .function("resize", &WebSession::resize)
+        .function("redraw", &WebSession::redraw)
+        .function("pointerMove", &WebSession::pointerMove)
+        .function("pointerDown", &WebSession::pointerDown)
+        .function("pointerUp", &WebSession::pointerUp)
+        .function("stepCursor", &WebSession::stepCursor)
+        .function("setStimulus", &WebSession::setStimulus)
+        .function("setDurationText", &WebSession::setDurationText)
+        .function("durationText", &WebSession::durationText)
+        .function("setAmplitudeText", &WebSession::setAmplitudeText)
+        .function("setPulseText", &WebSession::setPulseText)
+        .function("setIdentLine", &WebSession::setIdentLine)
+        .function("enterRecordNote", &WebSession::enterRecordNote)
+        .function("fieldText", &WebSession::fieldText)
+        .function("sweepCount", &WebSession::sweepCount)
+        .function("drugs", &WebSession::drugs)
+        .function("drugConcentrationText", &WebSession::drugConcentrationText)
+        .function("setDrugConcentration", &WebSession::setDrugConcentration)
+        .function("removeAllDrugs", &WebSession::removeAllDrugs)
+        .function("ionDialogShown", &WebSession::ionDialogShown)
+        .function("ionEnter", &WebSession::ionEnter)
+        .function("ionStore", &WebSession::ionStore)
+        .function("ionReset", &WebSession::ionReset)
+        .function("exerciseCaption", &WebSession::exerciseCaption)
+        .function("measurements", &WebSession::measurements)
+        .function("statusText", &WebSession::statusText)
+        .function("save", &WebSession::save)
+        .function("load", &WebSession::load)
+        .function("keepCopy", &WebSession::keepCopy)
+        .function("openExercise", &WebSession::openExercise)
+        .function("markUnsaved", &WebSession::markUnsaved)
+        .function("confirmDiscardUnsaved", &WebSession::confirmDiscardUnsaved)
+        .function("numRecords", &WebSession::numRecords)
+        .function("unsaved", &WebSession::unsaved);
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <string>
+
+#include <emscripten/val.h>
+
+#include "core/app/Experiment.h"
+#include "core/app/Prompter.h"
+#include "core/app/SweepController.h"
+#include "core/app/SweepControls.h"
+#include "core/controls/ValidatedValue.h"
+#include "core/display/TraceDrawing.h"
+#include "core/display/TracePoints.h"
+#include "core/model/SweepInputs.h"
+
+namespace talvane::web {
+
+// An entry field of the page: its text as typed, read through the window's value rules.
+struct WebEntryField {
+    ValidatedValue Value{'.'};
+    std::string Text;
+
+    float Read() { return Value.ReadText(Text); }
+    void Write(float value) {
+        Value.SetValue(value);
+        Text = Value.UpdateText();
+    }
+};
+
+// The page's experiment: the same Experiment and SweepController the window and the
+// command-line tool run, with the page (a JavaScript object, `page`) as the display, the
+// controls and the prompter. The page's 20 ms timer calls Tick(); files live in memory.
+//
+// What the page must answer, as methods of `page`:
+//   initDisplay(), eraseDisplay(), drawRuns(runs, colour) (runs: [n, x1, y1, ... xn, yn, n...]),
+//   drawLine(x0, y0, x1, y1, colour, dotted), xorLine(x0, y0, x1, y1),
+//   drawChannelNames([{name, x, y}]), recordButtonEnabled(bool), recordScroll(min, max, pos,
+//   enabled), recordNumber(n, total), recordNote() -> text, setRecordNote(text),
+//   identLine(text), autoErase() -> bool, readout(time, value), progress(text, series,
+//   stopping), experimentReset(created), warn(text), ask(question) -> bool.
+class WebSession final : public TraceDrawing,
+                         public SweepControls,
+                         public SweepInputs,
+                         public Prompter {
+  public:
+    explicit WebSession(emscripten::val page);
+
+    // The timer's tick; `unpaced()` asks for the next at once.
+    void tick();
+    bool idle() const { return m_controller.idle(); }
+    bool unpaced() const { return m_controller.unpaced(); }
+    bool seriesRunning() const { return m_controller.progress().SeriesRunning(); }
+    std::string stateName() const { return std::string(m_controller.stateName()); }
+
+    // "Do Sweep" (or "Stop" while a series runs) with `count` sweeps per click.
+    void doSweep(int count, bool fast);
+    // New Experiment, after the question about unsaved records.
+    void newExperiment();
+    void selectRecord(int position);
+    int recordPosition() const { return m_controller.recordScroll().Position; }
+    // The display's size in pixels changed, or it needs drawing again.
+    void resize(int width, int height);
+    void redraw() { m_controller.RequestFullRedraw(); }
+
+    // The pointer (mouse, pen or touch) over the display, in display pixels: with no button
+    // held it picks the line a drag will move and returns the pointer's CSS shape ("default",
+    // "ew-resize", "ns-resize"); held, it drags that line. The window's rules (CursorDrag).
+    std::string pointerMove(int x, int y);
+    void pointerDown() { m_controller.MouseButtonPressed(); }
+    void pointerUp() { m_controller.MouseButtonReleased(); }
+    // The keyboard's way: moves the readout cursor (or, `zeroTime`, the t0 cursor) by
+    // `columns` pixels (further when that leaves it on the same sample), as a drag would.
+    void stepCursor(int columns, bool zeroTime);
+
+    // The inputs as the page's fields hold them.
+    void setStimulus(int mode);  // 0 none, 1 nerve, 2 muscle
+    void setDurationText(const std::string& text) { m_duration.Text = text; }
+    std::string durationText() const { return m_duration.Text; }
+    void setAmplitudeText(const std::string& text) { m_amplitude.Text = text; }
+    void setPulseText(const std::string& text) { m_pulse.Text = text; }
+    // The comment line typed, and Enter in the record's note field.
+    void setIdentLine(const std::string& text);
+    void enterRecordNote(const std::string& text);
+
+    // An entry field's text as the window shows it once read: `kind` is "duration", "amplitude",
+    // "pulse", "count" (sweeps per click) or "concentration".
+    std::string fieldText(const std::string& kind, const std::string& text) const;
+    // The sweeps one click runs for the text of "Sweeps per click".
+    int sweepCount(const std::string& text) const;
+
+    // The Drugs menu: [{caption, label}] in the catalogue's order; the concentration a drug's
+    // dialog shows (the student's part of an exercise's), and OK in it with `text` typed.
+    emscripten::val drugs() const;
+    std::string drugConcentrationText(int drug) const;
+    void setDrugConcentration(int drug, const std::string& text);
+    void removeAllDrugs();
+    // The Ions dialog, by the window's rules: its fields when it opens ({external, internal,
+    // reversal, fixed}, arrays by the rows of Ions()); Enter in an external field; OK, which
+    // stores all five external concentrations or none and returns the first fault ({row,
+    // message}) or null; "Reset to Normal ".
+    emscripten::val ionDialogShown();
+    emscripten::val ionEnter(emscripten::val texts);
+    emscripten::val ionStore(emscripten::val texts);
+    emscripten::val ionReset();
+
+    // "Exercise: ..." while a coded exercise is open, else empty.
+    std::string exerciseCaption() const { return m_experiment.Exercise.Caption(); }
+
+    // The Measurements view of every record, as the window measures them: {json, csv}, the
+    // JSON of `talvane-cli measure --json` and the CSV of its table and statistics.
+    emscripten::val measurements() const;
+
+    // The status panel's lines, joined by newlines.
+    std::string statusText() const;
+
+    // Save: the bytes of NAME.qel and NAME.conditions.json as the window writes them, in
+    // {qel, conditions} (conditions null when it could not be written); null on failure,
+    // after the window's message.
+    emscripten::val save(const std::string& name);
+    // Load: `qel` (Uint8Array) as the file NAME, with its conditions file when given
+    // (`conditions` null or a Uint8Array); the window's checks and messages.
+    bool load(const std::string& name, emscripten::val qel, emscripten::val conditions);
+    // The same bytes as save(), for the browser's storage of the work in progress: the
+    // experiment still counts as unsaved and keeps its file name.
+    emscripten::val keepCopy(const std::string& name);
+    // Records recovered from the browser's storage count as not saved.
+    void markUnsaved() { m_experiment.FileHeader.Unsaved = true; }
+    // Open Exercise: `bytes` (Uint8Array) as the exercise file NAME, with the window's
+    // message when it is not one, and its question about unsaved records. True when started.
+    bool openExercise(const std::string& name, emscripten::val bytes);
+    bool confirmDiscardUnsaved() { return m_experiment.ConfirmDiscardUnsaved(); }
+    int numRecords() const { return m_experiment.FileHeader.NumRecords; }
+    bool unsaved() const;
+
+    // TraceDrawing
+    void InitDisplay() override;
+    void EraseDisplay() override;
+    void DrawLiveTrace(int channel, std::span<const PixelPoint> points) override;
+    void PlotRecord(const Record& record, Rgb colour) override;
+    void DrawChannelNames() override;
+    void DrawBaseline() override;
+    void DrawZeroLevelLine(int channel, int level) override;
+    void DrawCursorLines() override;
+
+    // SweepControls
+    void SetRecordButtonEnabled(bool enabled) override;
+    void ShowRecordScroll(const RecordScroll& scroll) override;
+    void ShowRecordNumber(int recordNum, int numRecords) override;
+    std::string RecordAnnotation() override;
+    void SetRecordAnnotation(const std::string& note) override;
+    void ShowIdentLine(const std::string& text) override;
+    bool AutoErase() override;
+    void ShowReadout(const std::string& timeLine, const std::string& valueLine) override;
+    void ShowSweepProgress(const SweepProgress& progress) override;
+    void ExperimentReset(bool workFileCreated) override;
+
+    // SweepInputs
+    StimulusMode stimulusMode() const override { return m_stimulus; }
+    float displayDuration() override { return m_duration.Read(); }
+    void setDisplayDuration(float seconds) override { m_duration.Write(seconds); }
+    float stimulusAmplitude() override { return m_amplitude.Read(); }
+    float stimulusDuration() override { return m_pulse.Read(); }
+
+    // Prompter
+    void Warn(std::string_view text) override;
+    bool Ask(std::string_view question, Tone tone) override;
+
+  private:
+    int channelCount() const;
+    void DragTo(int x, int y);
+    void DrawCursorLine(int newPos, int oldPos);
+
+    emscripten::val m_page;
+    Experiment m_experiment;
+    SweepController m_controller;
+    WebEntryField m_duration, m_amplitude, m_pulse;
+    StimulusMode m_stimulus = StimulusMode::None;
+    Rgb m_penColour = kBlue;
+    int m_width = 0, m_height = 0;
+    TracePoints m_tracePoints[kMaxChannels];
+};
+
+}  // namespace talvane::web

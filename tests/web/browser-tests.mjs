@@ -1,0 +1,331 @@
+// The browser edition in headless Chromium, driven as a student and a screen reader find the
+// controls: by role and accessible name. The truths are the native talvane-cli's files.
+//   node browser-tests.mjs --page build-web/talvane.html --cli build/src/talvane-cli --chromium PATH
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const option = (name) => {
+    const at = process.argv.indexOf(name);
+    return at > 0 ? process.argv[at + 1] : undefined;
+};
+const pagePath = path.resolve(option('--page'));
+const cli = path.resolve(option('--cli'));
+const chromium = option('--chromium') ?? '/usr/bin/chromium';
+
+const aria = (role, name) => `::-p-aria([name="${name}"][role="${role}"])`;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'talvane-browser-'));
+let browser;
+
+before(async () => {
+    browser = await puppeteer.launch({
+        executablePath: chromium,
+        headless: true,
+        args: ['--no-sandbox', '--allow-file-access-from-files'],
+    });
+});
+
+after(async () => {
+    await browser?.close();
+    fs.rmSync(work, { recursive: true, force: true });
+});
+
+// A fresh page (its own browser context, so its storage starts empty) with its console
+// errors, page errors and dialogs recorded; dialogs are answered by `answers` (a function of
+// the message: true accepts, a string is typed into a prompt), or accepted.
+async function openPage({ answers = () => true, downloads } = {}) {
+    const context = await browser.createBrowserContext(
+        downloads ? { downloadBehavior: { policy: 'allow', downloadPath: downloads } } : {});
+    const page = await context.newPage();
+    const seen = { errors: [], dialogs: [] };
+    page.on('console', (m) => { if (m.type() === 'error') seen.errors.push(m.text()); });
+    page.on('pageerror', (e) => seen.errors.push(e.message));
+    page.on('dialog', async (d) => {
+        seen.dialogs.push(d.message());
+        const answer = answers(d.message(), d.type());
+        if (answer === false)
+            await d.dismiss();
+        else
+            await d.accept(typeof answer === 'string' ? answer : undefined);
+    });
+    await page.setViewport({ width: 1000, height: 700 });
+    await page.goto(pathToFileURL(pagePath).href);
+    await page.waitForSelector('body[data-ready=true]');
+    return { page, seen, context };
+}
+
+// Runs `count` sweeps of the page's current settings and waits until all are stored.
+async function sweep(page, count, { fast = true } = {}) {
+    const field = await page.$(aria('textbox', 'Sweeps per click'));
+    await field.click({ clickCount: 3 });
+    await field.type(String(count));
+    const fastBox = await page.$(aria('checkbox', 'Fast sweeps'));
+    if ((await fastBox.evaluate((b) => b.checked)) !== fast)
+        await fastBox.click();
+    const before = await page.evaluate(() => talvane.session.numRecords());
+    await page.click(aria('button', 'Do Sweep'));
+    await page.waitForFunction((n) => talvane.session.numRecords() === n && talvane.session.idle(),
+        { timeout: 60000 }, before + count);
+}
+
+// Chooses `files` in the browser's file dialog that the button opens.
+async function chooseFiles(page, button, ...files) {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(aria('button', button))]);
+    await chooser.accept(files);
+}
+
+async function until(condition) {
+    for (let i = 0; i < 1200 && !condition(); ++i)
+        await new Promise((r) => setTimeout(r, 25));
+    assert.ok(condition());
+}
+
+async function waitForFile(file) {
+    for (let i = 0; i < 600; ++i) {
+        if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`))
+            return fs.readFileSync(file);
+        await new Promise((r) => setTimeout(r, 50));
+    }
+    throw new Error(`no download ${file}`);
+}
+
+function nativeRun(name, ...options) {
+    const out = path.join(work, name);
+    execFileSync(cli, ['run', '--out', out, ...options]);
+    return out;
+}
+
+const colourCount = (page, colour) =>
+    page.evaluate((c) => { talvane.display.flush(); return talvane.display.countColour(c); }, colour);
+
+// The canvas itself (not the backing store): pixels of exactly this colour.
+const canvasColourCount = (page, [r, g, b]) => page.evaluate((rgb) => {
+    talvane.display.flush();
+    const canvas = document.getElementById('pbDisplay');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4)
+        if (data[i] === rgb[0] && data[i + 1] === rgb[1] && data[i + 2] === rgb[2])
+            ++n;
+    return n;
+}, [r, g, b]);
+
+test('the page opens from file:// with no error, its controls found by their names', async () => {
+    const { page, seen, context } = await openPage();
+    for (const [role, name] of [['button', 'Do Sweep'], ['textbox', 'Sweeps per click'],
+        ['checkbox', 'Fast sweeps'], ['radio', 'No Stimulus'], ['radio', 'Stimulate Nerve'],
+        ['radio', 'Stimulate Muscle'], ['textbox', 'Simulation Time, ms'],
+        ['checkbox', 'Display Auto Erase'], ['slider', 'Record shown'], ['textbox', 'Record number'],
+        ['textbox', 'Comments on the experiment'], ['textbox', 'Note on this record'],
+        ['image', 'Membrane potential display'], ['button', 'New Experiment'],
+        ['button', 'Save Experiment..'], ['button', 'Drugs']])
+        assert.ok(await page.$(aria(role, name)), `${role} "${name}"`);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('a nerve sweep at the live pace draws its trace in the current record\'s blue', async () => {
+    const { page, seen, context } = await openPage();
+    assert.equal(await canvasColourCount(page, [0, 0, 255]), 0);
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 1, { fast: false });
+    assert.ok(await canvasColourCount(page, [0, 0, 255]) > 200);
+    assert.equal(await page.$eval(aria('textbox', 'Record number'), (e) => e.value), ' 1 /1');
+    // The arrow keys move the readout cursor along the record: the readout's time grows.
+    const readoutTime = async () => Number(/T=\s*([-\d.]+)/.exec(
+        await page.$eval(aria('status', 'Cursor readout'), (e) => e.value))[1]);
+    const before = await readoutTime();
+    await page.focus(aria('image', 'Membrane potential display'));
+    for (let i = 0; i < 20; ++i)
+        await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(() => talvane.session.idle());
+    assert.ok(await readoutTime() > before, 'the readout cursor moved right');
+    // Auto Erase off: the record before is superimposed in aqua.
+    await page.click(aria('checkbox', 'Display Auto Erase'));
+    await sweep(page, 1);
+    assert.ok(await canvasColourCount(page, [0, 255, 255]) > 100);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('Save gives the bytes of talvane-cli run for the same actions', async () => {
+    const cases = [
+        { name: 'nerve', options: ['--stimulus', 'nerve', '--sweeps', '3'], count: 3,
+            act: (page) => page.click(aria('radio', 'Stimulate Nerve')) },
+        { name: 'muscle-long', options: ['--stimulus', 'muscle', '--duration', '51.2', '--sweeps', '2'], count: 2,
+            act: async (page) => {
+                await page.click(aria('radio', 'Stimulate Muscle'));
+                const field = await page.$(aria('textbox', 'Simulation Time, ms'));
+                await field.click({ clickCount: 3 });
+                await field.type('51.2');
+            } },
+    ];
+    for (const c of cases) {
+        const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+        const { page, seen, context } = await openPage({
+            downloads, answers: (message, type) => (type === 'prompt' ? `${c.name}.qel` : true) });
+        await c.act(page);
+        await sweep(page, c.count);
+        await page.click(aria('button', 'Save Experiment..'));
+        const saved = await waitForFile(path.join(downloads, `${c.name}.qel`));
+        const conditions = await waitForFile(path.join(downloads, `${c.name}.conditions.json`));
+        const native = nativeRun(`${c.name}.qel`, ...c.options);
+        assert.ok(saved.equals(fs.readFileSync(native)), `${c.name}.qel`);
+        assert.ok(conditions.equals(fs.readFileSync(native.replace(/\.qel$/, '.conditions.json'))),
+            `${c.name}.conditions.json`);
+        assert.deepEqual(seen.errors, []);
+        await context.close();
+    }
+});
+
+test('a desktop file loads and shows its records', async () => {
+    const file = nativeRun('desktop.qel', '--stimulus', 'nerve', '--sweeps', '4', '--comment', 'From the desktop');
+    const { page, seen, context } = await openPage();
+    await chooseFiles(page, 'Load Experiment...', file, file.replace(/\.qel$/, '.conditions.json'));
+    await page.waitForFunction(() => talvane.session.numRecords() === 4 && talvane.session.idle());
+    assert.equal(await page.$eval(aria('textbox', 'Record number'), (e) => e.value), ' 1 /4');
+    assert.equal(await page.$eval(aria('textbox', 'Comments on the experiment'), (e) => e.value),
+        'From the desktop');
+    assert.ok(await canvasColourCount(page, [0, 0, 255]) > 200);
+    assert.deepEqual(seen.dialogs, []);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('bad files give the desktop\'s messages', async () => {
+    const good = fs.readFileSync(nativeRun('good.qel', '--stimulus', 'nerve', '--sweeps', '3'));
+    const recordBytes = (good.length - 512) / 3;
+    const cases = [
+        // Cut in the middle of the second record: one complete record is loaded.
+        { name: 'cut.qel', bytes: good.subarray(0, 512 + recordBytes + recordBytes / 2),
+            message: 'Only 1 of the 3 records in cut.qel is complete; 1 was loaded.', records: 1 },
+        { name: 'header-only.qel', bytes: good.subarray(0, 512),
+            message: 'None of the records declared in header-only.qel is complete; none was loaded.', records: 0 },
+    ];
+    for (const c of cases) {
+        const file = path.join(work, c.name);
+        fs.writeFileSync(file, c.bytes);
+        const { page, seen, context } = await openPage();
+        await chooseFiles(page, 'Load Experiment...', file);
+        await until(() => seen.dialogs.length > 0);
+        await page.waitForFunction((n) => talvane.session.numRecords() === n && talvane.session.idle(),
+            {}, c.records);
+        assert.deepEqual(seen.dialogs, [c.message]);
+        await context.close();
+    }
+});
+
+test('a reload after sweeps offers the records back', async () => {
+    const { page, context } = await openPage();
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 3);
+    await page.waitForSelector('body[data-kept-records="3"]');
+    const offered = [];
+    page.removeAllListeners('dialog');
+    page.on('dialog', async (d) => {
+        if (d.type() === 'confirm')
+            offered.push(d.message());
+        await d.accept();
+    });
+    await page.reload();
+    await page.waitForSelector('body[data-ready=true]');
+    await page.waitForFunction(() => talvane.session.numRecords() === 3 && talvane.session.idle());
+    assert.equal(offered.length, 1);
+    assert.match(offered[0], /3 unsaved records/);
+    assert.equal(await page.$eval(aria('textbox', 'Record number'), (e) => e.value), ' 1 /3');
+    await context.close();
+});
+
+test('an exercise opens and shows only its labels', async () => {
+    const exercise = path.join(work, 'unknown.qex');
+    execFileSync(cli, ['exercise', 'make', '--out', exercise, '--label', 'Drug X', '--drug', 'tub=2e-7']);
+    const { page, seen, context } = await openPage();
+    await chooseFiles(page, 'Open Exercise...', exercise);
+    await page.waitForFunction(() => talvane.session.exerciseCaption() !== '');
+    const status = await page.$eval(aria('textbox', 'Drugs and ions applied'), (e) => e.value);
+    assert.match(status, /Drug X/);
+    assert.doesNotMatch(status, /ubocurarine/i);
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 1);
+    assert.doesNotMatch(await page.$eval(aria('textbox', 'Drugs and ions applied'), (e) => e.value), /ubocurarine/i);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('with K+ fixed by an exercise the Ions dialog hides K+, and the internal Cl- computed from it', async () => {
+    const exercise = path.join(work, 'solution.qex');
+    execFileSync(cli, ['exercise', 'make', '--out', exercise, '--label', 'Solution B', '--ion', 'K=20']);
+    const { page, seen, context } = await openPage();
+    await chooseFiles(page, 'Open Exercise...', exercise);
+    await page.waitForFunction(() => talvane.session.exerciseCaption() !== '');
+    await page.click(aria('button', 'Ions'));
+    const shown = async (name) => page.$eval(aria('textbox', name), (e) => e.value.trim());
+    assert.equal(await shown('K External'), 'hidden');
+    assert.equal(await shown('K Internal'), '');
+    assert.equal(await shown('K V.Rev'), '');
+    assert.equal(await shown('Cl Internal'), 'hidden');
+    assert.equal(await shown('Cl V.Rev'), '');
+    assert.match(await shown('Na V.Rev'), /mV/);
+    // Enter in a field recomputes the potentials: still nothing of Cl-.
+    await page.focus(aria('textbox', 'Na External'));
+    await page.keyboard.press('Enter');
+    assert.equal(await shown('Cl V.Rev'), '');
+    assert.equal(await shown('Cl Internal'), 'hidden');
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('the Measurements view shows the numbers of measure --json', async () => {
+    const file = nativeRun('epps.qel', '--stimulus', 'nerve', '--drug', 'tub=1e-6', '--sweeps', '6');
+    const truth = JSON.parse(execFileSync(cli, ['measure', '--json', file], { encoding: 'utf8' }));
+    const { page, seen, context } = await openPage();
+    await chooseFiles(page, 'Load Experiment...', file, file.replace(/\.qel$/, '.conditions.json'));
+    await page.waitForFunction(() => talvane.session.numRecords() === 6 && talvane.session.idle());
+    assert.deepEqual(JSON.parse(await page.evaluate(() => talvane.session.measurements().json)), truth);
+    await page.click(aria('button', 'Measurements...'));
+    const shown = await page.$$eval('#measurementTable tr', (rows) => rows.slice(1).map((row) =>
+        Object.fromEntries([...row.cells].map((cell) => [cell.dataset.key, cell.textContent]))));
+    assert.equal(shown.length, truth.records.length);
+    truth.records.forEach((record, i) => {
+        for (const key of ['record', 'resting_potential_mV', 'peak_mV', 'amplitude_mV', 'epp_mV', 'miniatures']) {
+            const value = record[key];
+            assert.equal(shown[i][key], value === null ? '-' : String(value), `record ${i + 1} ${key}`);
+        }
+    });
+    assert.ok(truth.records.some((r) => r.epp_mV !== null), 'the fixture has end-plate potentials');
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('Export Picture downloads the display as a PNG of its size', async () => {
+    const downloads = fs.mkdtempSync(path.join(work, 'picture-'));
+    const { page, seen, context } = await openPage({ downloads, answers: () => 'trace.png' });
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 1);
+    await page.click(aria('button', 'Export Picture...'));
+    const png = await waitForFile(path.join(downloads, 'trace.png'));
+    assert.ok(png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
+    const size = await page.evaluate(() => [talvane.display.width, talvane.display.height]);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], size);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('Help opens the student help in a tab of its own, with no network', async () => {
+    const { page, seen, context } = await openPage();
+    const [target] = await Promise.all([
+        context.waitForTarget((t) => t.opener() === page.target()),
+        page.click(aria('button', 'Help')),
+    ]);
+    const help = await target.page();
+    await help.waitForFunction(() => document.readyState === 'complete');
+    const source = fs.readFileSync(new URL('../../docs/help/talvane-help.html', import.meta.url), 'utf8');
+    assert.equal(await help.title(), /<title>([^<]*)<\/title>/.exec(source)[1]);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});

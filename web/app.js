@@ -1,0 +1,611 @@
+// The page's front end: it wires the controls to the core's session (talvane-core.js, the
+// same experiment and sweep state machine as the desktop program's) and answers the core's
+// drawing, control and prompter calls. The designed texts are the window's.
+import { TraceCanvas } from './display.js';
+import { download, readBytes, keptWork, keepWork, forgetWork } from './files.js';
+
+const $ = (id) => document.getElementById(id);
+const kTickInterval = 20;  // ms, the designed pace of a live sweep
+const kFastSlice = 40;     // ms of fast ticks before the browser may paint
+
+const display = new TraceCanvas($('pbDisplay'));
+const ui = {
+    recordEnabled: true,
+    seriesRunning: false,
+    stopping: false,
+    lastName: 'experiment.qel',
+    keptRecords: 0,
+};
+
+// Text the file can hold: the desktop keeps Latin-1 characters, so others become "?".
+const fileText = (text) => text.replace(/[^\x20-\x7e\xa0-\xff]/g, '?');
+
+function updateRecordButton() {
+    const button = $('bRecord');
+    button.textContent = ui.seriesRunning ? 'Stop' : 'Do Sweep';
+    button.disabled = ui.seriesRunning ? ui.stopping : !ui.recordEnabled;
+}
+
+// What the core calls.
+const page = {
+    initDisplay(tMin, tMax) {
+        $('lbTMin').textContent = tMin;
+        $('lbTMax').textContent = tMax;
+    },
+    eraseDisplay() {
+        display.erase();
+    },
+    drawRuns(runs, colour) {
+        display.drawRuns(runs, colour);
+    },
+    drawLine(x0, y0, x1, y1, colour, dotted) {
+        display.drawLine(x0, y0, x1, y1, colour, dotted);
+    },
+    xorLine(x0, y0, x1, y1) {
+        display.xorLine(x0, y0, x1, y1);
+    },
+    drawChannelNames(names) {
+        const box = $('channelNames');
+        box.replaceChildren(...names.map(({ name, x, y }) => {
+            const label = document.createElement('span');
+            label.textContent = name;
+            label.style.left = `${x}px`;
+            label.style.top = `${y}px`;
+            return label;
+        }));
+    },
+    recordButtonEnabled(enabled) {
+        ui.recordEnabled = enabled;
+        updateRecordButton();
+    },
+    recordScroll(min, max, position, enabled) {
+        const bar = $('ScrollRecord');
+        bar.min = min;
+        bar.max = max;
+        bar.value = position;
+        bar.disabled = !enabled;
+    },
+    recordNumber(n, total) {
+        $('edRecordNum').value = total > 0 ? ` ${n} /${total}` : '';
+        if (document.activeElement !== $('edDisplayDuration') && session)
+            $('edDisplayDuration').value = session.durationText();
+    },
+    recordNote() {
+        return fileText($('EdRecord').value);
+    },
+    setRecordNote(note) {
+        $('EdRecord').value = note;
+    },
+    identLine(text) {
+        if ($('edIdentLine').value !== text)
+            $('edIdentLine').value = text;
+    },
+    autoErase() {
+        return $('ckAutoErase').checked;
+    },
+    readout(time, value) {
+        $('CursorMemo').value = `${time}\n${value}`;
+    },
+    progress(text, series, stopping) {
+        $('statusBar').textContent = text;
+        ui.seriesRunning = series;
+        ui.stopping = stopping;
+        updateRecordButton();
+    },
+    experimentReset(created) {
+        $('CursorMemo').value = '';
+        if (!created)
+            $('statusBar').textContent = 'Cannot open work file!';
+    },
+    warn(text) {
+        window.alert(text);
+    },
+    ask(question) {
+        return window.confirm(question);
+    },
+};
+
+let session = null;
+
+function refreshStatus() {
+    $('meStatus').value = session.statusText();
+}
+
+function pushInputs() {
+    session.setDurationText($('edDisplayDuration').value);
+    session.setAmplitudeText($('edAmplitude').value);
+    session.setPulseText($('edDuration').value);
+    session.setStimulus(Number(document.querySelector('input[name=stimulus]:checked').value));
+}
+
+// The timer: a tick every 20 ms; while fast sweeps run, ticks back to back in slices that
+// leave the browser time to paint and to take a click of "Stop".
+const channel = new MessageChannel();
+channel.port1.onmessage = () => runTicks();
+function schedule() {
+    if (session.unpaced())
+        channel.port2.postMessage(0);
+    else
+        setTimeout(runTicks, kTickInterval);
+}
+
+function runTicks() {
+    const start = performance.now();
+    do {
+        session.tick();
+    } while (session.unpaced() && performance.now() - start < kFastSlice);
+    afterTicks();
+    schedule();
+}
+
+function afterTicks() {
+    const idle = session.idle();
+    if (idle && !ui.wasIdle)
+        refreshStatus();
+    ui.wasIdle = idle;
+    // Kept as the records grow: after each record at the live pace, after a Fast series at
+    // its end (copying the file after each of its sweeps would slow it down).
+    const records = session.numRecords();
+    if (records !== ui.keptRecords && (idle || !session.unpaced())) {
+        ui.keptRecords = records;
+        keepWorkInProgress();
+    }
+}
+
+// The records not yet saved are kept in the browser's storage, to be offered back when the
+// page opens again; once saved (or with none left) there is nothing to keep.
+// The body's data-kept-records says how many records the storage holds once it has them.
+async function keepWorkInProgress() {
+    const records = session.numRecords();
+    if (!session.unsaved() || records === 0) {
+        await forgetWork();
+        document.body.dataset.keptRecords = '0';
+        return;
+    }
+    const copy = session.keepCopy('work-in-progress.qel');
+    if (!copy)
+        return;
+    await keepWork({ qel: copy.qel, conditions: copy.conditions, records, time: Date.now() });
+    document.body.dataset.keptRecords = String(records);
+}
+
+async function offerKeptWork() {
+    const work = await keptWork();
+    if (!work || !work.qel)
+        return;
+    const question = `The browser kept ${work.records} unsaved record${work.records === 1 ? '' : 's'} ` +
+        `from ${new Date(work.time).toLocaleString()}. Recover them?`;
+    if (window.confirm(question)) {
+        if (session.load('work-in-progress.qel', work.qel, work.conditions ?? null))
+            session.markUnsaved();
+        ui.keptRecords = session.numRecords();
+        refreshStatus();
+    } else {
+        forgetWork();
+    }
+}
+
+function doSweep() {
+    if ($('bRecord').disabled)
+        return;
+    pushInputs();
+    session.doSweep(session.sweepCount($('edSweepCount').value), $('ckFast').checked);
+    if (ui.seriesRunning)
+        updateRecordButton();
+}
+
+function normaliseField(id, kind) {
+    const field = $(id);
+    field.value = session.fieldText(kind, field.value);
+}
+
+function saveExperiment() {
+    let name = window.prompt('Save Experiment as', ui.lastName);
+    if (name === null || name.trim() === '')
+        return;
+    name = name.trim().replace(/^.*[\\/]/, '');
+    if (!/\.[^.]+$/.test(name))
+        name += '.qel';
+    const saved = session.save(name);
+    if (saved) {
+        ui.lastName = name;
+        document.title = `The Talvane - ${name}`;
+        download(name, saved.qel);
+        if (saved.conditions)
+            download(saved.conditionsName, saved.conditions, 'application/json');
+        forgetWork();
+    }
+    session.redraw();
+}
+
+async function loadExperiment(files) {
+    const chosen = [...files];
+    const qel = chosen.find((f) => !/\.json$/i.test(f.name));
+    if (!qel) {
+        window.alert('Choose the experiment file (.qel), with or without its conditions file.');
+        return;
+    }
+    const conditions = chosen.find((f) => /\.json$/i.test(f.name));
+    const loaded = session.load(qel.name, await readBytes(qel), conditions ? await readBytes(conditions) : null);
+    if (loaded) {
+        ui.lastName = qel.name;
+        document.title = `The Talvane - ${qel.name}`;
+        ui.keptRecords = session.numRecords();
+    }
+    refreshStatus();
+}
+
+// Help: the desktop's help document, in a tab of its own; the single file carries it inside.
+function showHelp() {
+    const embedded = document.getElementById('helpDocument');
+    if (!embedded) {
+        window.open('talvane-help.html', '_blank');
+        return;
+    }
+    const url = URL.createObjectURL(new Blob([JSON.parse(embedded.textContent)], { type: 'text/html' }));
+    window.open(url, '_blank');
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// Export Picture: the display as it stands, a PNG download (the browser's way of saving).
+function exportPicture() {
+    let name = window.prompt('Export Picture as', ui.lastName.replace(/\.[^.]*$/, '') + '.png');
+    if (name === null || name.trim() === '')
+        return;
+    name = name.trim().replace(/^.*[\\/]/, '');
+    if (!/\.png$/i.test(name))
+        name += '.png';
+    display.flush();
+    display.canvas.toBlob(async (blob) => download(name, new Uint8Array(await blob.arrayBuffer()), 'image/png'),
+        'image/png');
+}
+
+function buildDrugMenu() {
+    const menu = $('drugMenu');
+    const items = session.drugs();
+    const entries = items.map(({ caption }, index) => [caption, () => editDrug(index)]);
+    entries.push(['Remove All Drugs', () => { session.removeAllDrugs(); refreshStatus(); }]);
+    for (const [caption, action] of entries) {
+        const item = document.createElement('li');
+        item.setAttribute('role', 'none');
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.setAttribute('role', 'menuitem');
+        button.textContent = caption.replace(/&(.)/g, '$1');
+        button.addEventListener('click', () => { closeDrugMenu(); action(); });
+        item.append(button);
+        menu.append(item);
+    }
+    menu.addEventListener('keydown', (event) => {
+        const buttons = [...menu.querySelectorAll('button')];
+        const at = buttons.indexOf(document.activeElement);
+        if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+            event.preventDefault();
+            const step = event.key === 'ArrowDown' ? 1 : buttons.length - 1;
+            buttons[(at + step) % buttons.length].focus();
+        } else if (event.key === 'Escape') {
+            closeDrugMenu();
+            $('mnDrugs').focus();
+        }
+    });
+}
+
+function openDrugMenu() {
+    $('drugMenu').hidden = false;
+    $('mnDrugs').setAttribute('aria-expanded', 'true');
+    $('drugMenu').querySelector('button').focus();
+}
+
+function closeDrugMenu() {
+    $('drugMenu').hidden = true;
+    $('mnDrugs').setAttribute('aria-expanded', 'false');
+}
+
+function editDrug(index) {
+    const dialog = $('SetDrugFrm');
+    const caption = session.exerciseCaption();
+    $('lbExercise').hidden = caption === '';
+    $('lbExercise').textContent = caption;
+    $('lbDrug').textContent = session.drugs()[index].label;
+    $('edConc').value = session.drugConcentrationText(index);
+    dialog.returnValue = '';
+    dialog.onclose = () => {
+        if (dialog.returnValue === 'ok')
+            session.setDrugConcentration(index, $('edConc').value);
+        refreshStatus();
+        $('mnDrugs').focus();
+    };
+    dialog.showModal();
+    $('edConc').select();
+}
+
+// The Ions dialog: the window's rules live in the core (the session's ion* calls); Enter in an
+// external field recomputes the reversal potentials and never closes the dialog.
+const kIons = ['Na', 'K', 'Cl', 'Ca', 'Mg'];
+
+function ionFields(row) {
+    return ['external', 'internal', 'reversal'].map((part) => $(`ion-${part}-${row}`));
+}
+
+function buildIonsDialog() {
+    const body = $('ionRows');
+    kIons.forEach((ion, row) => {
+        const line = document.createElement('tr');
+        const heading = document.createElement('th');
+        heading.scope = 'row';
+        heading.textContent = ion;
+        line.append(heading);
+        for (const [part, caption] of [['external', 'External'], ['internal', 'Internal'], ['reversal', 'V.Rev']]) {
+            const cell = document.createElement('td');
+            if (row < 3 || part === 'external') {
+                const field = document.createElement('input');
+                field.type = 'text';
+                field.id = `ion-${part}-${row}`;
+                field.readOnly = part !== 'external';
+                field.setAttribute('aria-label', `${ion} ${caption}`);
+                if (part === 'external') {
+                    field.addEventListener('keydown', (event) => {
+                        if (event.key !== 'Enter')
+                            return;
+                        event.preventDefault();
+                        showIonTexts(session.ionEnter(readIonTexts()));
+                    });
+                }
+                cell.append(field);
+            }
+            line.append(cell);
+        }
+        body.append(line);
+    });
+    $('bDefault').addEventListener('click', () => showIonTexts(session.ionReset()));
+    $('bIonsOK').addEventListener('click', (event) => {
+        const fault = session.ionStore(readIonTexts());
+        if (fault) {
+            event.preventDefault();
+            window.alert(fault.message);
+            const field = ionFields(fault.row)[0];
+            field.focus();
+            field.select();
+        }
+    });
+}
+
+function readIonTexts() {
+    const texts = { external: [], internal: [], reversal: [] };
+    kIons.forEach((ion, row) => {
+        const [external, internal, reversal] = ionFields(row);
+        texts.external.push(external.value);
+        texts.internal.push(internal ? internal.value : '');
+        texts.reversal.push(reversal ? reversal.value : '');
+    });
+    return texts;
+}
+
+function showIonTexts(texts) {
+    kIons.forEach((ion, row) => {
+        const [external, internal, reversal] = ionFields(row);
+        external.value = texts.external[row];
+        external.readOnly = texts.fixed[row];
+        if (internal) {
+            internal.value = texts.internal[row];
+            reversal.value = texts.reversal[row];
+        }
+    });
+}
+
+function editIons() {
+    const caption = session.exerciseCaption();
+    $('lbIonsExercise').hidden = caption === '';
+    $('lbIonsExercise').textContent = caption;
+    showIonTexts(session.ionDialogShown());
+    const dialog = $('SetIonsFrm');
+    dialog.onclose = () => {
+        refreshStatus();
+        session.redraw();
+        $('Ions1').focus();
+    };
+    dialog.showModal();
+    $('bIonsOK').focus();
+}
+
+// The Measurements view: the core measures (as the window and `talvane-cli measure` do); the
+// table shows its numbers as they come, a dash where a value does not exist.
+const kMeasurementColumns = [
+    ['record', 'Record'], ['resting_potential_mV', 'Resting (mV)'], ['noise_sd_mV', 'Noise SD (mV)'],
+    ['peak_mV', 'Peak (mV)'], ['amplitude_mV', 'Amplitude (mV)'], ['time_to_peak_ms', 'Time to peak (ms)'],
+    ['half_decay_ms', 'Half decay (ms)'], ['epp_mV', 'EPP (mV)'], ['miniatures', 'Miniatures'],
+    ['failure', 'Failure'], ['action_potential', 'Action potential'],
+];
+
+function cellText(value) {
+    if (value === null || value === undefined)
+        return '-';
+    if (typeof value === 'boolean')
+        return value ? 'yes' : 'no';
+    return String(value);
+}
+
+function showMeasurements() {
+    const measured = session.measurements();
+    ui.measurementsCsv = measured.csv;
+    const rows = JSON.parse(measured.json).records;
+    const table = $('measurementTable');
+    const head = document.createElement('tr');
+    for (const [, caption] of kMeasurementColumns) {
+        const th = document.createElement('th');
+        th.scope = 'col';
+        th.textContent = caption;
+        head.append(th);
+    }
+    table.replaceChildren(head, ...rows.map((row) => {
+        const line = document.createElement('tr');
+        for (const [key] of kMeasurementColumns) {
+            const cell = document.createElement('td');
+            cell.dataset.key = key;
+            cell.textContent = cellText(row[key]);
+            line.append(cell);
+        }
+        return line;
+    }));
+    // The statistics are the CSV's second part, after the blank line.
+    const statistics = measured.csv.split('\n\n')[1] ?? '';
+    $('statisticsTable').replaceChildren(...statistics.split('\n').filter((l) => l !== '').map((l) => {
+        const line = document.createElement('tr');
+        for (const part of l.split(',')) {
+            const cell = document.createElement('td');
+            cell.textContent = part;
+            line.append(cell);
+        }
+        return line;
+    }));
+    if (!$('MeasurementWindow').open)
+        $('MeasurementWindow').showModal();
+}
+
+function wireControls() {
+    $('bRecord').addEventListener('click', doSweep);
+    document.addEventListener('keydown', (event) => {
+        if (event.key === 'F1') {
+            event.preventDefault();
+            showHelp();
+        } else if (event.key === 'm' && event.ctrlKey) {
+            event.preventDefault();
+            showMeasurements();
+        } else if (event.key === 'F5') {
+            event.preventDefault();
+            doSweep();
+        } else if (event.key === 'PageUp' || event.key === 'PageDown') {
+            if (event.target.closest && event.target.closest('dialog'))
+                return;
+            event.preventDefault();
+            session.selectRecord(session.recordPosition() + (event.key === 'PageUp' ? -1 : 1));
+        }
+    });
+    $('edSweepCount').addEventListener('change', () => normaliseField('edSweepCount', 'count'));
+    $('edAmplitude').addEventListener('change', () => normaliseField('edAmplitude', 'amplitude'));
+    $('edDuration').addEventListener('change', () => normaliseField('edDuration', 'pulse'));
+    $('edDisplayDuration').addEventListener('change', () => normaliseField('edDisplayDuration', 'duration'));
+    for (const radio of document.querySelectorAll('input[name=stimulus]')) {
+        radio.addEventListener('change', () => {
+            $('MuscleStimGrp').hidden = !$('rbMuscleStim').checked;
+            pushInputs();
+        });
+    }
+    $('ckAutoErase').addEventListener('change', () => session.redraw());
+    $('ScrollRecord').addEventListener('input', () => session.selectRecord(Number($('ScrollRecord').value)));
+    $('edRecordNum').addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter')
+            return;
+        const match = /[-+]?\d+(\.\d*)?/.exec($('edRecordNum').value);
+        if (match)
+            session.selectRecord(Math.round(Number(match[0])));
+    });
+    $('edIdentLine').addEventListener('input', () => session.setIdentLine(fileText($('edIdentLine').value)));
+    $('EdRecord').addEventListener('keydown', (event) => {
+        if (event.key === 'Enter')
+            session.enterRecordNote(fileText($('EdRecord').value));
+    });
+    $('New1').addEventListener('click', () => {
+        pushInputs();
+        session.newExperiment();
+        ui.keptRecords = 0;
+        forgetWork();
+        document.title = 'The Talvane';
+        refreshStatus();
+    });
+    $('mnSaveExperiment').addEventListener('click', saveExperiment);
+    // The browser chooses the files; the window's question about unsaved records comes first.
+    const load = $('loadExperimentFiles');
+    $('mnLoadExperiment').addEventListener('click', () => {
+        if (session.confirmDiscardUnsaved())
+            load.click();
+    });
+    load.addEventListener('change', async () => {
+        await loadExperiment(load.files);
+        load.value = '';
+    });
+    const exercise = $('openExerciseFile');
+    $('mnOpenExercise').addEventListener('click', () => exercise.click());
+    exercise.addEventListener('change', async () => {
+        const file = exercise.files[0];
+        exercise.value = '';
+        if (!file)
+            return;
+        if (session.openExercise(file.name, await readBytes(file))) {
+            ui.keptRecords = 0;
+            forgetWork();
+        }
+        refreshStatus();
+    });
+    $('mnDrugs').addEventListener('click', () => ($('drugMenu').hidden ? openDrugMenu() : closeDrugMenu()));
+    document.addEventListener('click', (event) => {
+        if (!event.target.closest('#drugMenu') && event.target !== $('mnDrugs'))
+            closeDrugMenu();
+    });
+    $('Ions1').addEventListener('click', editIons);
+    $('mnMeasurements').addEventListener('click', showMeasurements);
+    $('mnExportPicture').addEventListener('click', exportPicture);
+    $('bSaveCsv').addEventListener('click', () =>
+        download(ui.lastName.replace(/\.[^.]*$/, '') + '.csv', new TextEncoder().encode(ui.measurementsCsv), 'text/csv'));
+    $('Contents1').addEventListener('click', showHelp);
+    $('About1').addEventListener('click', () => $('AboutDlg').showModal());
+    window.addEventListener('beforeunload', (event) => {
+        if (session.unsaved() && session.numRecords() > 0)
+            event.preventDefault();
+    });
+
+    // Cursors and zero levels: dragged by mouse, pen or touch; the arrow keys move the readout
+    // cursor (with Shift, the t0 cursor) when the display has the focus.
+    const canvas = $('pbDisplay');
+    const pointerAt = (event) => {
+        const box = canvas.getBoundingClientRect();
+        return [Math.trunc(event.clientX - box.left), Math.trunc(event.clientY - box.top)];
+    };
+    canvas.addEventListener('pointermove', (event) => {
+        canvas.style.cursor = session.pointerMove(...pointerAt(event));
+    });
+    canvas.addEventListener('pointerdown', (event) => {
+        canvas.style.cursor = session.pointerMove(...pointerAt(event));
+        canvas.setPointerCapture(event.pointerId);
+        session.pointerDown();
+    });
+    const release = () => session.pointerUp();
+    canvas.addEventListener('pointerup', release);
+    canvas.addEventListener('pointercancel', release);
+    canvas.addEventListener('keydown', (event) => {
+        if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight')
+            return;
+        event.preventDefault();
+        session.stepCursor(event.key === 'ArrowLeft' ? -1 : 1, event.shiftKey);
+    });
+
+    const area = document.querySelector('.display-area');
+    new ResizeObserver(() => {
+        const width = Math.floor(area.clientWidth), height = Math.floor(area.clientHeight);
+        if (width === display.width && height === display.height)
+            return;
+        display.resize(width, height);
+        session.resize(width, height);
+    }).observe(area);
+}
+
+async function start() {
+    const core = await TalvaneCore();
+    session = new core.Session(page);
+    $('Version').textContent = core.versionText();
+    buildDrugMenu();
+    buildIonsDialog();
+    wireControls();
+    pushInputs();
+    refreshStatus();
+    const area = document.querySelector('.display-area');
+    display.resize(area.clientWidth, area.clientHeight);
+    session.resize(display.width, display.height);
+    schedule();
+    await offerKeptWork();
+    // For tests and the lab's own scripts: the session and the display, and a flag once ready.
+    window.talvane = { session, display };
+    document.body.dataset.ready = 'true';
+}
+
+start();
