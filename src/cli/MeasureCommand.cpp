@@ -5,6 +5,7 @@
 
 #include "cli/Cli.h"
 #include "cli/RecordFile.h"
+#include "cli/SessionArguments.h"
 #include "core/analysis/MeasurementExport.h"
 #include "core/analysis/MeasurementSession.h"
 #include "core/app/ConditionsFile.h"
@@ -26,29 +27,15 @@ struct MeasureOptions {
 
 MeasureOptions ParseMeasureOptions(ArgumentList& args) {
     MeasureOptions options;
-    bool reversal = false;
+    SessionArguments session;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
-        if (item.Name == "--records") {
+        if (session.take(args, item)) {
+            continue;
+        } else if (item.Name == "--records") {
             options.RecordList = args.valueOf(item);
-        } else if (item.Name == "--threshold") {
-            const double mv = ParseNumber(args.valueOf(item), "--threshold");
-            if (mv < 0)
-                throw UsageError("--threshold: a threshold is not below 0 mV");
-            options.Session.Threshold = mv;
-        } else if (item.Name == "--window") {
-            const double ms = ParseNumber(args.valueOf(item), "--window");
-            if (ms < 0)
-                throw UsageError("--window: a window is not below 0 ms");
-            options.Session.ResponseWindowMs = ms;
         } else if (item.Name == "--out") {
             options.Out = args.fileNameOf(item);
-        } else if (item.Name == "--correct") {
-            ArgumentList::requireNoValue(item);
-            options.Session.NonLinearCorrection = true;
-        } else if (item.Name == "--reversal") {
-            options.Session.ReversalPotential = ParseNumber(args.valueOf(item), "--reversal");
-            reversal = true;
         } else if (item.Name == "--json") {
             ArgumentList::requireNoValue(item);
             options.Json = true;
@@ -59,8 +46,8 @@ MeasureOptions ParseMeasureOptions(ArgumentList& args) {
     ArgumentList::requireFile(options.Path, "measure");
     if (options.Out == "-" && options.Json)
         throw UsageError("measure: --out - and --json would both write to the standard output");
-    if (reversal && !options.Session.NonLinearCorrection)
-        throw UsageError("--reversal: it sets the correction's reversal potential; add --correct");
+    session.finish();
+    options.Session = session.Options;
     return options;
 }
 

@@ -1,5 +1,9 @@
 #include "core/report/LabReportContent.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/analysis/PlotData.h"
 #include "core/app/ConditionsText.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/print/PageLayout.h"
@@ -30,6 +34,56 @@ std::string RecordsLabel(const std::vector<int>& records) {
 }
 
 }  // namespace
+
+std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows) {
+    std::optional<ConditionQuantity> varies;
+    size_t most = 1;
+    for (ConditionQuantity condition : PlotConditions()) {
+        std::vector<float> values;
+        for (const MeasurementRow& row : rows) {
+            if (row.Read && row.Conditions)
+                values.push_back(ConditionValue(*row.Conditions, condition));
+        }
+        std::erase_if(values, [](float v) { return std::isnan(v); });
+        std::sort(values.begin(), values.end());
+        const size_t distinct =
+            static_cast<size_t>(std::unique(values.begin(), values.end()) - values.begin());
+        if (distinct > most) {
+            most = distinct;
+            varies = condition;
+        }
+    }
+    if (!varies)
+        return std::nullopt;
+    const bool nerve = std::any_of(rows.begin(), rows.end(), [](const MeasurementRow& row) {
+        return row.NerveStimulated && row.EvokedAmplitude.has_value();
+    });
+    PlotRequest plot;
+    plot.X = *varies;
+    switch (varies->kind()) {
+        case ConditionQuantity::Kind::KOut:
+        case ConditionQuantity::Kind::ClOut:
+            plot.Y = MeasuredQuantity::RestingPotential;
+            plot.LogX = true;
+            break;
+        case ConditionQuantity::Kind::NaOut:
+            plot.Y = MeasuredQuantity::Peak;
+            plot.LogX = true;
+            break;
+        case ConditionQuantity::Kind::CaOut:
+        case ConditionQuantity::Kind::MgOut:
+        case ConditionQuantity::Kind::Drug:
+            plot.Y = nerve ? MeasuredQuantity::EvokedAmplitude : MeasuredQuantity::Amplitude;
+            plot.LogX = varies->isDrug();
+            break;
+        case ConditionQuantity::Kind::StimAmplitude:
+        case ConditionQuantity::Kind::StimDuration:
+            plot.Y = MeasuredQuantity::Amplitude;
+            plot.LogX = false;
+            break;
+    }
+    return plot;
+}
 
 std::string RecordRangesText(const std::vector<int>& records) {
     std::string text;

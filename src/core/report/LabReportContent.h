@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,13 @@ LabReportContent DescribeLabReport(const LabReportSubject& subject,
                                    const RecordConditionsList& conditions,
                                    const MeasurementSession& session, bool withModelValues,
                                    char decimalSeparator);
+
+// The plot a report shows when none is asked for: the condition that takes the most distinct
+// values among the rows (the first of PlotConditions() on a tie) against what it acts on: the
+// resting potential for K+ and Cl-, the peak for Na+, the end-plate potential for Ca2+, Mg2+
+// and the drugs where the records were nerve-stimulated, else the amplitude. Empty when no
+// condition varies.
+std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows);
 
 // "1-5, 8": the records as ranges of consecutive numbers, in the order listed.
 std::string RecordRangesText(const std::vector<int>& records);

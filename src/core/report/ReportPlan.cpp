@@ -13,7 +13,8 @@ std::vector<ReportPart> ReportParts(const ReportFacts& facts) {
         parts.push_back(ReportPart::Quantal);
         parts.push_back(ReportPart::Histogram);
     }
-    parts.push_back(ReportPart::Plot);
+    if (facts.PlotPoints)
+        parts.push_back(ReportPart::Plot);
     parts.push_back(ReportPart::Answers);
     return parts;
 }

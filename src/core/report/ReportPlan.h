@@ -21,10 +21,12 @@ enum class ReportPart {
 struct ReportFacts {
     int Records = 0;            // records chosen
     bool NerveRecords = false;  // at least one of them was analysed as nerve-stimulated
+    bool PlotPoints = false;    // the plot has points to show
 };
 
 // The parts a report of these records holds, in order: the quantal summary and the amplitude
-// histogram only with nerve-stimulated records; the rest always.
+// histogram only with nerve-stimulated records, the plot only with points to show; the rest
+// always.
 std::vector<ReportPart> ReportParts(const ReportFacts& facts);
 
 // The labels of the answer boxes, one box each.

@@ -204,10 +204,20 @@ void QuantalPanel::applyTo(SessionOptions& options) const {
 }
 
 void QuantalPanel::showSummary(const SessionSummary& s, bool modelValues) {
-    if (!m_thresholdSetByUser)
-        m_edThreshold->SetValue(static_cast<float>(s.Threshold));
-    if (!m_drivingForceSetByUser)
-        m_edDrivingForce->SetValue(static_cast<float>(s.DrivingForce));
+    // A value the records do not give (no record fitted, no resting potential measured) is
+    // left blank rather than shown as 0 mV.
+    if (!m_thresholdSetByUser) {
+        if (s.Events.Records.empty())
+            m_edThreshold->clear();
+        else
+            m_edThreshold->SetValue(static_cast<float>(s.Threshold));
+    }
+    if (!m_drivingForceSetByUser) {
+        if (s.DrivingForce != 0)
+            m_edDrivingForce->SetValue(static_cast<float>(s.DrivingForce));
+        else
+            m_edDrivingForce->clear();
+    }
     const std::vector<SummaryLine> lines = QuantalSummaryLines(s, m_separator);
     for (size_t i = 0; i < m_statistics.size() && i < lines.size(); ++i)
         m_statistics[i].second->setText(QString::fromStdString(lines[i].Value));

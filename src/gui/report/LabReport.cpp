@@ -79,6 +79,9 @@ class ReportPainter {
                                        source.RecordNums};
         m_content = DescribeLabReport(subject, source.Conditions, m_session, options.ModelValues,
                                       options.DecimalSeparator);
+        m_plot = options.Plot ? options.Plot : ChooseReportPlot(m_session.rows());
+        if (m_plot)
+            m_plotData = m_session.plot(*m_plot);
         m_area = m_page.PageHeight - 2 * lineHeight(m_footer);
     }
 
@@ -137,8 +140,8 @@ class ReportPainter {
         std::vector<ReportItem> items;
         const int text = lineHeight(m_text);
         const int head = lineHeight(m_head);
-        for (ReportPart part :
-             ReportParts({static_cast<int>(m_source.RecordNums.size()), m_content.NerveRecords})) {
+        for (ReportPart part : ReportParts({static_cast<int>(m_source.RecordNums.size()),
+                                            m_content.NerveRecords, !m_plotData.Points.empty()})) {
             ReportItem item;
             item.Part = part;
             switch (part) {
@@ -202,10 +205,9 @@ class ReportPainter {
                 return paintQuantal(block);
             case ReportPart::Histogram:
                 return paintChart(block, QStringLiteral("EPP amplitude histogram"), true);
-            case ReportPart::Plot: {
-                const PlotData data = m_session.plot(m_options.Plot);
-                return paintChart(block, Text(data.YTitle + " against " + data.XTitle), false);
-            }
+            case ReportPart::Plot:
+                return paintChart(block, Text(m_plotData.YTitle + " against " + m_plotData.XTitle),
+                                  false);
             case ReportPart::Answers:
                 return paintAnswerBox(block);
         }
@@ -378,10 +380,9 @@ class ReportPainter {
         headAt(block.Top, title, false);
         const int top = block.Top + lineHeight(m_head);
         // A plot's fit, as the Measurements window gives it, on the chart's last line.
-        const QString fit = histogram
-                                ? QString()
-                                : Text(PlotFitText(m_session.plot(m_options.Plot), m_options.Plot.X,
-                                                   m_options.DecimalSeparator));
+        const QString fit =
+            histogram ? QString()
+                      : Text(PlotFitText(m_plotData, m_plot->X, m_options.DecimalSeparator));
         const int fitHeight = fit.isEmpty() ? 0 : lineHeight(m_text);
         const int height = block.Top + block.Height - top - fitHeight;
         if (height <= 0)
@@ -410,8 +411,7 @@ class ReportPainter {
                                    Text(PoissonPredictionLabel(s, m_options.DecimalSeparator)),
                                    m_options.DecimalSeparator);
             } else {
-                DrawMeasurementPlot(chart, logical, m_session.plot(m_options.Plot),
-                                    m_options.DecimalSeparator);
+                DrawMeasurementPlot(chart, logical, m_plotData, m_options.DecimalSeparator);
             }
         }
         m_painter.drawImage(QRect(0, top, chartWidth, height), image);
@@ -455,8 +455,10 @@ class ReportPainter {
     MeasurementSession m_session;
     LabReportContent m_content;
     PageGeometry m_page;
-    int m_area = 0;             // the height the parts share on each page, above the footer
-    int m_firstAnswerItem = 0;  // the item of the first answer box
+    int m_area = 0;                     // the height the parts share on each page, above the footer
+    int m_firstAnswerItem = 0;          // the item of the first answer box
+    std::optional<PlotRequest> m_plot;  // the plot printed, when there is one
+    PlotData m_plotData;                // its points, lines and fit
     QFont m_title, m_head, m_text, m_table, m_footer;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,11 @@ struct LabReportSource {
 };
 
 struct LabReportOptions {
-    QPageLayout Page;          // paper and orientation; the margins are the report's own
-    SessionOptions Session;    // as the Measurements window has them
-    PlotRequest Plot;          // the plot the Measurements window shows
+    QPageLayout Page;        // paper and orientation; the margins are the report's own
+    SessionOptions Session;  // as the Measurements window has them
+    // The plot the Measurements window shows; empty: chosen from what varies among the
+    // records (ChooseReportPlot). A plot without points is left out.
+    std::optional<PlotRequest> Plot;
     bool ModelValues = false;  // View > "Show Model Values": the model's expected m
     char DecimalSeparator = '.';
     QDateTime Now;  // printed in the footer

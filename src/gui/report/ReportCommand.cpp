@@ -17,6 +17,7 @@
 
 #include "cli/Cli.h"
 #include "cli/RecordFile.h"
+#include "cli/SessionArguments.h"
 #include "core/app/ConditionsFile.h"
 #include "core/app/RecordList.h"
 #include "core/app/WorkFile.h"
@@ -36,6 +37,7 @@ struct ReportOptions {
     std::string RecordList;
     QPageSize::PageSizeId Paper = QPageSize::A4;
     bool ModelValues = false;
+    SessionOptions Session;
 };
 
 std::string Lower(std::string text) {
@@ -46,9 +48,12 @@ std::string Lower(std::string text) {
 
 ReportOptions ParseReportOptions(ArgumentList& args) {
     ReportOptions options;
+    SessionArguments session;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
-        if (item.Name == "--records") {
+        if (session.take(args, item)) {
+            continue;
+        } else if (item.Name == "--records") {
             options.RecordList = args.valueOf(item);
         } else if (item.Name == "--out") {
             options.Out = args.fileNameOf(item);
@@ -68,6 +73,8 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
         }
     }
     ArgumentList::requireFile(options.Path, "report");
+    session.finish();
+    options.Session = session.Options;
     if (options.Out.empty())
         throw UsageError("report: --out REPORT.pdf is needed (- for the standard output)");
     return options;
@@ -214,6 +221,7 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     LabReportOptions report;
     report.Page = LabReportPageLayout(QPageSize(options.Paper));
     report.ModelValues = options.ModelValues;
+    report.Session = options.Session;
     report.Now = QDateTime::currentDateTime();
     std::string problem;
     if (toStandardOutput) {
@@ -234,6 +242,7 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
 constexpr LinkedCommand kLinkedCommands[] = {
     {"report",
      "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
+     "                     [--threshold MV] [--window MS] [--correct [--reversal MV]]\n"
      "                     [--model-values]\n",
      &ReportCommand},
 };

@@ -133,5 +133,58 @@ TEST(LabReportContentTest, RecordsWithoutANerveStimulusHaveNoQuantalSummary) {
     EXPECT_EQ(content.Conditions[0].Text, "conditions not recorded");
 }
 
+// The report's plot follows what the student changed: the condition with the most distinct
+// values, against what it acts on; none when nothing changed.
+TEST(LabReportContentTest, ThePlotIsChosenFromWhatVaries) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, float>> kAndTub;  // K+ mM, tubocurarine M per record
+        bool nerve;
+        std::optional<ConditionQuantity> x;
+        MeasuredQuantity y;
+    };
+    const Case cases[] = {
+        {"nothing varies", {{5, 0}, {5, 0}}, true, std::nullopt, MeasuredQuantity::Amplitude},
+        {"K+ series",
+         {{2.5f, 0}, {5, 0}, {10, 0}},
+         false,
+         ConditionQuantity::KOut,
+         MeasuredQuantity::RestingPotential},
+        {"dose series through the nerve",
+         {{5, 0}, {5, 1e-6f}, {5, 2e-6f}},
+         true,
+         ConditionQuantity::Drug(0),
+         MeasuredQuantity::EvokedAmplitude},
+        {"dose series in two baths",
+         {{5, 0}, {5, 1e-6f}, {10, 2e-6f}},
+         true,
+         ConditionQuantity::Drug(0),
+         MeasuredQuantity::EvokedAmplitude},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MeasurementRow> rows;
+        for (auto [k, tub] : c.kAndTub) {
+            MeasurementRow row;
+            row.Read = true;
+            RecordConditions conditions =
+                Bath(2, 1, c.nerve ? StimulusMode::Nerve : StimulusMode::None);
+            conditions.KOut = k;
+            conditions.DrugConc[0] = tub;
+            row.Conditions = conditions;
+            row.NerveStimulated = c.nerve;
+            if (c.nerve)
+                row.EvokedAmplitude = 10.0;
+            rows.push_back(row);
+        }
+        const std::optional<PlotRequest> plot = ChooseReportPlot(rows);
+        ASSERT_EQ(plot.has_value(), c.x.has_value());
+        if (plot) {
+            EXPECT_TRUE(plot->X == *c.x);
+            EXPECT_EQ(plot->Y, c.y);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talvane

@@ -8,11 +8,14 @@
 namespace talvane {
 namespace {
 
-TEST(ReportPlanTest, TheQuantalPartsOnlyWithNerveStimulatedRecords) {
+TEST(ReportPlanTest, TheQuantalPartsOnlyWithNerveStimulatedRecordsAndThePlotWithPoints) {
     using P = ReportPart;
-    EXPECT_EQ(ReportParts({5, false}), (std::vector<P>{P::Heading, P::Traces, P::Conditions,
-                                                       P::Measurements, P::Plot, P::Answers}));
-    EXPECT_EQ(ReportParts({5, true}),
+    EXPECT_EQ(ReportParts({5, false, true}),
+              (std::vector<P>{P::Heading, P::Traces, P::Conditions, P::Measurements, P::Plot,
+                              P::Answers}));
+    EXPECT_EQ(ReportParts({5, false, false}),
+              (std::vector<P>{P::Heading, P::Traces, P::Conditions, P::Measurements, P::Answers}));
+    EXPECT_EQ(ReportParts({5, true, true}),
               (std::vector<P>{P::Heading, P::Traces, P::Conditions, P::Measurements, P::Quantal,
                               P::Histogram, P::Plot, P::Answers}));
     EXPECT_EQ(AnswerBoxLabels().front(), "Observations");

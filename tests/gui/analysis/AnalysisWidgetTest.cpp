@@ -37,6 +37,7 @@
 #include "gui/analysis/AnalysisTestSupport.h"
 #include "gui/analysis/ExportRecords.h"
 #include "gui/analysis/MeasurementWindow.h"
+#include "gui/analysis/QuantalPanel.h"
 #include "gui/controls/TValidatedEdit.h"
 #include "gui/display/DisplayPicture.h"
 #include "gui/display/PictureExport.h"
@@ -126,6 +127,8 @@ class AnalysisWidgetTest : public QObject {
     void exportRecordsDisplayed();
     void exportRecordsWithoutRecords();
     void exportRecordsUnreadable();
+
+    void quantalFieldsBlankWithoutAValue();
 
   private:
     template <typename T>
@@ -507,6 +510,27 @@ void AnalysisWidgetTest::exportRecordsUnreadable() {
     QCOMPARE(m_run->prompter.warnings.size(), size_t{1});
     QVERIFY(m_run->prompter.warnings[0].starts_with("The records could not be written to " +
                                                     nowhere.toStdString() + " ("));
+}
+
+// A group with no record fitted has no threshold, and one with no resting potential no driving
+// force: the fields are blank, never "0 mV"; once the records give them, they show.
+void AnalysisWidgetTest::quantalFieldsBlankWithoutAValue() {
+    QuantalPanel panel('.');
+    auto* threshold = child<TValidatedEdit>(&panel, "edThreshold");
+    auto* drivingForce = child<TValidatedEdit>(&panel, "edDrivingForce");
+    SessionSummary none;
+    panel.showSummary(none, false);
+    QCOMPARE(threshold->text().trimmed(), QString());
+    QCOMPARE(drivingForce->text().trimmed(), QString());
+
+    SessionSummary measured;
+    measured.Events.Records.resize(1);
+    measured.Threshold = 1.25;
+    measured.DrivingForce = 84.1;
+    panel.showSummary(measured, false);
+    QVERIFY2(threshold->text().contains(QStringLiteral("1.25")), qPrintable(threshold->text()));
+    QVERIFY2(drivingForce->text().contains(QStringLiteral("84.1")),
+             qPrintable(drivingForce->text()));
 }
 
 }  // namespace talvane

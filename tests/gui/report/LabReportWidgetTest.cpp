@@ -141,6 +141,8 @@ class LabReportTest : public QObject {
                      QString::fromStdString(FormatNumbers("%.3g", {m}, '.')));
         }
         QVERIFY(!text.contains(QStringLiteral("Expected m (model)")));
+        // One bath throughout: nothing to plot, and no empty plot.
+        QVERIFY2(!text.contains(QStringLiteral(" against ")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Observations")));
         QVERIFY(text.contains(QStringLiteral("Page 1 of ")));
         QVERIFY(PdfInfo(pdf).contains(QStringLiteral("(A4)")));
@@ -151,6 +153,20 @@ class LabReportTest : public QObject {
         QVERIFY2(letter.ExitCode == 0, letter.Err.c_str());
         QVERIFY(PdfInfo(pdf).contains(QStringLiteral("(letter)")));
         QVERIFY(PdfText(pdf).contains(QStringLiteral("Expected m (model)")));
+
+        // measure's analysis options, with measure's numbers.
+        const Outcome corrected =
+            Cli({"report", file, "--out", pdf, "--correct", "--reversal", "-5"});
+        QVERIFY2(corrected.ExitCode == 0, corrected.Err.c_str());
+        const std::string correctedJson =
+            Cli({"measure", file, "--json", "--correct", "--reversal", "-5"}).Out;
+        const QString correctedText = PdfText(pdf);
+        const QRegularExpression direct(QStringLiteral("m direct, mean EPP/miniature:\\s+(\\S+)"));
+        QCOMPARE(direct.match(correctedText).captured(1),
+                 QString::fromStdString(
+                     FormatNumbers("%.3g", {SummaryNumber(correctedJson, "m_direct")}, '.')));
+        QVERIFY(SummaryNumber(correctedJson, "m_direct") != SummaryNumber(json, "m_direct"));
+        QCOMPARE(Cli({"report", file, "--out", pdf, "--reversal", "-5"}).ExitCode, 2);
     }
 
     void badInputWritesNothingAndSaysWhy() {
@@ -268,6 +284,10 @@ class LabReportTest : public QObject {
                 testing::Sweep(window);
         }
         QCOMPARE(window.experiment().FileHeader.NumRecords, 12);
+        const std::string pdf = dir.file("doses.pdf");
+        QVERIFY(window.WriteLabReport(QString::fromStdString(pdf), QStringLiteral("1-12")));
+        const QString chosen = PdfText(pdf).simplified();
+
         window.mnMeasurementsClick();
         auto* measurements = window.findChild<MeasurementWindow*>();
         QVERIFY(measurements != nullptr);
@@ -277,12 +297,14 @@ class LabReportTest : public QObject {
         const QString fit = measurements->findChild<QLabel*>(QStringLiteral("lbFit"))->text();
         QVERIFY2(fit.startsWith(QStringLiteral("IC50 ")), qPrintable(fit));
 
-        const std::string pdf = dir.file("doses.pdf");
         QVERIFY(window.WriteLabReport(QString::fromStdString(pdf), QStringLiteral("1-12")));
         const QString text = PdfText(pdf).simplified();
         QVERIFY2(text.contains(QStringLiteral("against Tubocurarine")), qPrintable(text));
         QVERIFY2(text.contains(fit.simplified()), qPrintable(fit + QStringLiteral(" | ") + text));
         measurements->close();
+        // Before the window was opened, the report plotted what varies: the same fit.
+        QVERIFY2(chosen.contains(QStringLiteral("against Tubocurarine")), qPrintable(chosen));
+        QVERIFY2(chosen.contains(fit.simplified()), qPrintable(chosen));
     }
 };
 
