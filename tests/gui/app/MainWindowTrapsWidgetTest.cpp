@@ -440,6 +440,7 @@ class MainWindowTrapsTest : public QObject {
         } cases[] = {{"1e9", " 161 ms"}, {"-1", " 0.01 ms"}, {"0", " 0.01 ms"}, {"0.5", " 0.5 ms"}};
         for (const auto& c : cases) {
             s.window.edDuration->setText(QString::fromLatin1(c.Typed));
+            s.window.edDuration->setModified(true);  // as typing leaves it
             QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
             QApplication::sendEvent(s.window.edDuration, &leave);
             QCOMPARE(s.window.edDuration->text(), QString::fromLatin1(c.Shown));

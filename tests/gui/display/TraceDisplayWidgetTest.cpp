@@ -202,7 +202,9 @@ void TraceDisplayWidgetTest::timeLabels() {
 }
 
 void TraceDisplayWidgetTest::channelNamesOnWhiteAtTheFrameMiddle() {
-    // A trace along row 158 runs under the name, which is written on white.
+    // A trace along row 158 runs under the name, which is written on white. (No sampling
+    // interval: the names without the scales.)
+    m_experiment->CurrentRecord.Header.SampleInterval = 0;
     setRanges(0, 473, -152, 153);
     fillBuffer(-5);
     plot();
