@@ -32,6 +32,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the window asks for ("Arial", "Courier New", "Times New Roman") are loaded at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins (>= 6.4), fonts-liberation")
+# The teacher's guide's menu entry opens the guide with the desktop's browser.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -53,15 +53,18 @@ foreach(line "Version: 7" "Records: 2" "Conditions: from ${STAGING}/x.conditions
     endif()
 endforeach()
 
-# A coded exercise, and its key.
+# A coded exercise, and its key, locked with a passphrase.
 set(exercise "${STAGING}/x.qex")
+set(passphrase "${STAGING}/passphrase.txt")
+file(WRITE "${passphrase}" "correct horse battery\n")
 run_checked("talvane-cli exercise make" "${cli}" exercise make --out "${exercise}" --label "Drug X"
-            --drug tub=5e-7)
+            --drug tub=5e-7 --passphrase-file "${passphrase}")
 file(READ "${exercise}" head LIMIT 17)
 if(NOT head STREQUAL "talvane-exercise\n")
     message(FATAL_ERROR "x.qex does not begin with the line \"talvane-exercise\": ${head}")
 endif()
-run_checked("talvane-cli exercise key" "${cli}" exercise key "${exercise}")
+run_checked("talvane-cli exercise key" "${cli}" exercise key "${exercise}"
+            --passphrase-file "${passphrase}")
 if(NOT output MATCHES "^identity [0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z]-[0-9A-Z][0-9A-Z][0-9A-Z][0-9A-Z]\nDrug X\n  Tubocurarine 5e-07 M\n$")
     message(FATAL_ERROR "talvane-cli exercise key prints:\n${output}")
 endif()
@@ -105,6 +108,9 @@ if(GUI)
     expect_file("${BINDIR}/talvane")
     expect_file("${DATADIR}/talvane/talvane-help.html")
     expect_file("${DATADIR}/talvane/talvane-teachers-guide.html")
+    # The teacher's guide has a menu entry of its own, which opens the installed document.
+    expect_text("${DATADIR}/applications/${APP_ID}.TeachersGuide.desktop"
+                "Exec=xdg-open \"${STAGING}/${DATADIR}/talvane/talvane-teachers-guide.html\"\n")
     expect_file("${DATADIR}/applications/${APP_ID}.desktop")
     expect_text("${DATADIR}/applications/${APP_ID}.desktop" "Exec=talvane %f\n")
     expect_file("${MANDIR}/man1/talvane.1.gz")

@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "                      [--out CSV|-] [--correct [--reversal MV]] [--json]\n"
     "  talvane-cli exercise make --out FILE.qex|- [--label TEXT] [--drug NAME=MOLAR]...\n"
     "                           [--ion NAME=MM]... [--with OTHER.qex]... [--groups N]\n"
-    "  talvane-cli exercise key FILE.qex\n";
+    "                           [--passphrase-file FILE]\n"
+    "  talvane-cli exercise key FILE.qex [--passphrase-file FILE]\n";
 
 constexpr const char* kUsageEnd =
     "  talvane-cli --version\n"
@@ -32,9 +33,12 @@ constexpr const char* kUsageEnd =
     "  by one of them only. Opened (talvane FILE.qex, File > Open Exercise..., run --exercise)\n"
     "  it starts a new experiment that shows the labels only; the student's drugs add to the\n"
     "  hidden ones, and the student may change the ions the exercise does not fix. key prints\n"
-    "  the identity, the labels and their conditions. The coding hides them from a casual\n"
-    "  look only: it is not a secret. --groups N writes FILE-1.qex .. FILE-N.qex, one per\n"
-    "  group, each with its own identity and random sequence (1..N)\n"
+    "  the identity, the labels and their conditions. make locks them with the teacher's\n"
+    "  passphrase, asked for on the terminal (or the first line of --passphrase-file FILE;\n"
+    "  never an argument), and key opens them with it. The part that runs the exercise is\n"
+    "  only coded: whoever reads this program's source can decode it. --groups N writes\n"
+    "  FILE-1.qex .. FILE-N.qex, one per group, each with its own identity and random\n"
+    "  sequence (1..N)\n"
     "random: the quanta released, their sizes, the miniature events and the noise. Every start\n"
     "  follows the same sequence, so the same steps give the same records; run --seed N (or a\n"
     "  group's exercise) starts sequence N instead, 0 being the usual one.\n";

@@ -5,6 +5,7 @@
 
 #include "cli/Cli.h"
 #include "cli/ConditionOptions.h"
+#include "cli/Passphrase.h"
 #include "core/app/ExerciseFile.h"
 #include "core/datafile/ReplacingFile.h"
 #include "core/model/RandomDeviates.h"
@@ -14,11 +15,35 @@ namespace talvane::cli {
 
 namespace {
 
-Exercise LoadExercise(const std::string& path) {
+ExerciseReadResult LoadExercise(const std::string& path) {
     ExerciseReadResult read = LoadExerciseFile(path);
     if (!read.Value)
         throw FileError(Printable(read.Problem));
-    return std::move(*read.Value);
+    return read;
+}
+
+// The passphrase of --passphrase-file, or typed at the terminal; WipePassphrase when it goes.
+class TeacherPassphrase {
+  public:
+    TeacherPassphrase(const std::string& file, std::string_view purpose, bool confirm)
+        : m_text(ReadPassphrase(file, purpose, confirm)) {}
+    ~TeacherPassphrase() { WipePassphrase(m_text); }
+    TeacherPassphrase(const TeacherPassphrase&) = delete;
+    TeacherPassphrase& operator=(const TeacherPassphrase&) = delete;
+    std::string_view text() const { return m_text; }
+
+  private:
+    std::string m_text;
+};
+
+// The exercise behind the teacher's key of `file` (read from `path`), opened with
+// `passphrase`; a FileError that tells nothing of the key otherwise.
+Exercise OpenKey(const ExerciseReadResult& file, const std::string& path,
+                 std::string_view passphrase) {
+    ExerciseReadResult key = OpenTeacherKey(file, passphrase);
+    if (!key.Value)
+        throw FileError(Printable(path) + ": " + key.Problem);
+    return std::move(*key.Value);
 }
 
 // Most groups --groups makes: their sequences start at least 20 million draws apart.
@@ -33,8 +58,9 @@ std::string GroupPath(const std::string& path, long long group) {
     return numbered.string();
 }
 
-void WriteExercise(const Exercise& exercise, const std::string& path, std::ostream& out) {
-    const std::string text = ExerciseFileText(exercise);
+void WriteExercise(const Exercise& exercise, std::string_view passphrase, const std::string& path,
+                   std::ostream& out) {
+    const std::string text = ExerciseFileText(exercise, passphrase);
     if (path == "-") {
         out << text;
         if (!out.flush())
@@ -52,6 +78,9 @@ int MakeExercise(ArgumentList& args, std::ostream& out) {
     ExercisePart part;
     bool conditions = false;
     long long groups = 0;  // --groups N: one file per group
+    std::string passphraseFile;
+    // The files of --with, whose teacher's keys the passphrase must open.
+    std::vector<std::pair<std::string, ExerciseReadResult>> others;
     Exercise exercise;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
@@ -85,8 +114,15 @@ int MakeExercise(ArgumentList& args, std::ostream& out) {
             if (groups < 1 || groups > kMaxGroups)
                 throw UsageError("--groups: from 1 to 100 groups");
         } else if (name == "--with") {
-            for (ExercisePart& other : LoadExercise(args.valueOf(item)).Parts)
-                exercise.Parts.push_back(std::move(other));
+            const std::string path = args.valueOf(item);
+            ExerciseReadResult other = LoadExercise(path);
+            for (const ExercisePart& otherPart : other.Value->Parts)
+                exercise.Parts.push_back(otherPart);
+            others.emplace_back(path, std::move(other));
+        } else if (name == "--passphrase-file") {
+            passphraseFile = args.fileNameOf(item);
+        } else if (name == kRefusedPassphraseOption) {
+            RefusePassphraseArgument();
         } else {
             throw UsageError("exercise make: unknown option " + name);
         }
@@ -106,26 +142,41 @@ int MakeExercise(ArgumentList& args, std::ostream& out) {
     if (groups > 0 && outPath == "-")
         throw UsageError("exercise make: --groups writes one file per group: --out FILE.qex");
 
+    // The key of the new file opens with the passphrase that opens those it combines: an
+    // exercise cannot be made into one whose key a student can print. A file made before
+    // exercises had keys has none to open.
+    const TeacherPassphrase passphrase(passphraseFile, "Teacher's passphrase for the key", true);
+    for (const auto& [path, other] : others) {
+        if (!other.SealedKey.empty())
+            OpenKey(other, path, passphrase.text());
+    }
     if (groups == 0) {
         exercise.Identity = NewExerciseIdentity();
-        WriteExercise(exercise, outPath, out);
+        WriteExercise(exercise, passphrase.text(), outPath, out);
         return 0;
     }
     for (long long group = 1; group <= groups; ++group) {
         exercise.Identity = NewExerciseIdentity();
         exercise.Sequence = static_cast<uint32_t>(group);
         const std::string path = GroupPath(outPath, group);
-        WriteExercise(exercise, path, out);
+        WriteExercise(exercise, passphrase.text(), path, out);
         out << "group " << group << ": " << Printable(path) << ", "
             << IdentityCode(exercise.Identity) << '\n';
     }
     return 0;
 }
 
-int ExerciseKey(ArgumentList& args, std::ostream& out) {
+int ExerciseKey(ArgumentList& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> path;
+    std::string passphraseFile;
     while (!args.done()) {
         ArgumentList::Item item = args.next();
+        if (item.Name == "--passphrase-file") {
+            passphraseFile = args.fileNameOf(item);
+            continue;
+        }
+        if (item.Name == kRefusedPassphraseOption)
+            RefusePassphraseArgument();
         if (!item.Name.empty())
             throw UsageError("exercise key: unknown option " + item.Name);
         if (path)
@@ -134,7 +185,19 @@ int ExerciseKey(ArgumentList& args, std::ostream& out) {
     }
     if (!path)
         throw UsageError("exercise key: FILE.qex is needed");
-    const Exercise exercise = LoadExercise(*path);
+    const ExerciseReadResult file = LoadExercise(*path);
+    Exercise exercise;
+    if (file.SealedKey.empty()) {
+        // Made before exercises had keys: its conditions were never kept from anyone.
+        err << "talvane-cli: " << Printable(*path)
+            << " has no teacher's key, so anyone can print its conditions; to keep them from "
+               "the students, make it again: exercise make --out NEW.qex --with "
+            << Printable(*path) << '\n';
+        exercise = *file.Value;
+    } else {
+        const TeacherPassphrase passphrase(passphraseFile, "Teacher's passphrase", false);
+        exercise = OpenKey(file, *path, passphrase.text());
+    }
     if (!exercise.Identity.empty())
         out << "identity " << IdentityCode(exercise.Identity) << '\n';
     if (exercise.Sequence != 0)
@@ -164,14 +227,14 @@ int ExerciseKey(ArgumentList& args, std::ostream& out) {
 
 }  // namespace
 
-int ExerciseCommand(ArgumentList& args, std::ostream& out, std::ostream&) {
+int ExerciseCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     if (args.done())
         throw UsageError("exercise: make or key is needed");
     ArgumentList::Item what = args.next();
     if (what.Name.empty() && what.Text == "make")
         return MakeExercise(args, out);
     if (what.Name.empty() && what.Text == "key")
-        return ExerciseKey(args, out);
+        return ExerciseKey(args, out, err);
     throw UsageError("exercise: \"" + (what.Name.empty() ? what.Text : what.Name) +
                      "\" is not make or key");
 }

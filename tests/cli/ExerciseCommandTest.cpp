@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "core/app/ExerciseFile.h"
 #include "support/TestFiles.h"
 
 namespace talvane {
@@ -37,18 +38,26 @@ class ExerciseCommandTest : public ::testing::Test {
   protected:
     // "Drug X" (tubocurarine) and "Solution B" (K+ 20 mM, Ca2+ 1 mM), and the two combined.
     void MakeExercises() {
-        Outcome drug = Cli(
-            {"exercise", "make", "--out", drugFile, "--label", "Drug X", "--drug", "TUB=2.5e-7"});
+        Outcome drug = Cli({"exercise", "make", "--out", drugFile, "--label", "Drug X", "--drug",
+                            "TUB=2.5e-7", "--passphrase-file", passFile});
         ASSERT_EQ(drug.ExitCode, 0) << drug.Err;
         Outcome solution = Cli({"exercise", "make", "--out", solutionFile, "--label", "Solution B",
-                                "--ion", "k=20", "--ion", "Ca=1"});
+                                "--ion", "k=20", "--ion", "Ca=1", "--passphrase-file", passFile});
         ASSERT_EQ(solution.ExitCode, 0) << solution.Err;
-        Outcome both = Cli(
-            {"exercise", "make", "--out", bothFile, "--with", drugFile, "--with", solutionFile});
+        Outcome both = Cli({"exercise", "make", "--out", bothFile, "--with", drugFile, "--with",
+                            solutionFile, "--passphrase-file", passFile});
         ASSERT_EQ(both.ExitCode, 0) << both.Err;
     }
 
+    // Writes `text` to the file `name` of the test's folder; its path.
+    std::string Written(const std::string& name, std::string_view text) const {
+        testing::WriteBytes(dir.file(name), {text.begin(), text.end()});
+        return dir.file(name);
+    }
+
     TempDir dir;
+    // The teacher's passphrase, as --passphrase-file reads it.
+    std::string passFile = Written("passphrase.txt", "correct horse battery\n");
     std::string drugFile = dir.file("drug.qex");
     std::string solutionFile = dir.file("solution.qex");
     std::string bothFile = dir.file("both.qex");
@@ -56,7 +65,7 @@ class ExerciseCommandTest : public ::testing::Test {
 
 TEST_F(ExerciseCommandTest, KeyPrintsTheLabelsAndTheirHiddenConditions) {
     MakeExercises();
-    Outcome key = Cli({"exercise", "key", bothFile});
+    Outcome key = Cli({"exercise", "key", bothFile, "--passphrase-file", passFile});
     ASSERT_EQ(key.ExitCode, 0) << key.Err;
     // The identity made with the file comes first, as the window shows it.
     const std::regex identity("identity ([0-9A-HJKMNP-TV-Z]{4})-([0-9A-HJKMNP-TV-Z]{4})\n");
@@ -74,14 +83,17 @@ TEST_F(ExerciseCommandTest, KeyPrintsTheLabelsAndTheirHiddenConditions) {
 
     // "-" writes the same conditions to the standard output, under an identity of its own; a
     // label alone is a control.
-    Outcome piped =
-        Cli({"exercise", "make", "--out", "-", "--with", drugFile, "--with", solutionFile});
+    Outcome piped = Cli({"exercise", "make", "--out", "-", "--with", drugFile, "--with",
+                         solutionFile, "--passphrase-file", passFile});
     testing::WriteBytes(dir.file("piped.qex"), {piped.Out.begin(), piped.Out.end()});
-    const Outcome pipedKey = Cli({"exercise", "key", dir.file("piped.qex")});
+    const Outcome pipedKey =
+        Cli({"exercise", "key", dir.file("piped.qex"), "--passphrase-file", passFile});
     EXPECT_EQ(pipedKey.Out.substr(code.length(0)), key.Out.substr(code.length(0)));
     EXPECT_NE(pipedKey.Out.substr(0, code.length(0)), code.str(0));
-    Cli({"exercise", "make", "--out", dir.file("control.qex"), "--label", "L\u00F6sung A"});
-    EXPECT_EQ(Cli({"exercise", "key", dir.file("control.qex")}).Out.substr(code.length(0)),
+    Cli({"exercise", "make", "--out", dir.file("control.qex"), "--label", "L\u00F6sung A",
+         "--passphrase-file", passFile});
+    EXPECT_EQ(Cli({"exercise", "key", dir.file("control.qex"), "--passphrase-file", passFile})
+                  .Out.substr(code.length(0)),
               "L\u00F6sung A\n  nothing changed (the normal bath, no drug)\n");
 }
 
@@ -119,6 +131,82 @@ TEST_F(ExerciseCommandTest, RunWithAnExerciseRecordsWhatTheSameConditionsSetOpen
         << info.Out;
 }
 
+// The key opens with the teacher's passphrase only. Whatever else is given (another
+// passphrase, the passphrase as an argument, a changed key, another file's key), nothing of
+// the hidden conditions is printed, and the one line of error says nothing of them either.
+TEST_F(ExerciseCommandTest, TheKeyOpensWithTheTeachersPassphraseOnly) {
+    MakeExercises();
+    const std::string text = Text(drugFile);
+    ASSERT_NE(text.find("\nteacher-key\n"), std::string::npos) << text;
+    // A changed letter in the sealed key, and the key of the solution put on the drug's file.
+    std::string changedKey = text;
+    changedKey[changedKey.size() - 5] = changedKey[changedKey.size() - 5] == 'A' ? 'B' : 'A';
+    const std::string solution = Text(solutionFile);
+    const std::string swapped =
+        text.substr(0, text.find("teacher-key")) + solution.substr(solution.find("teacher-key"));
+    const std::string wrongPass = Written("wrong.txt", "correct horse batterz\n");
+    struct Case {
+        std::vector<std::string> Args;
+        int ExitCode;
+        std::string Message;
+    };
+    const std::vector<Case> cases = {
+        {{"exercise", "key", drugFile, "--passphrase-file", wrongPass},
+         1,
+         "drug.qex: the passphrase does not open the teacher's key"},
+        {{"exercise", "key", Written("changed.qex", changedKey), "--passphrase-file", passFile},
+         1,
+         "changed.qex: the passphrase does not open the teacher's key"},
+        {{"exercise", "key", Written("swapped.qex", swapped), "--passphrase-file", passFile},
+         1,
+         "swapped.qex: its teacher's key is not this exercise's"},
+        {{"exercise", "key", drugFile, "--passphrase=correct horse battery"},
+         2,
+         "--passphrase: a passphrase is never given as an argument"},
+        {{"exercise", "key", drugFile, "--passphrase-file", dir.file("none.txt")},
+         1,
+         "cannot read the passphrase file"},
+        // Combined into a new exercise under another passphrase, it would be printed with that.
+        {{"exercise", "make", "--out", dir.file("mine.qex"), "--with", drugFile,
+          "--passphrase-file", wrongPass},
+         1,
+         "drug.qex: the passphrase does not open the teacher's key"},
+        {{"exercise", "make", "--out", dir.file("mine.qex"), "--label", "Mine", "--passphrase-file",
+          Written("short.txt", "1234567\n")},
+         2,
+         "the passphrase needs at least 8 characters"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Cli(c.Args);
+        EXPECT_EQ(outcome.ExitCode, c.ExitCode) << c.Message;
+        EXPECT_EQ(outcome.Out, "") << c.Message;
+        EXPECT_EQ(std::count(outcome.Err.begin(), outcome.Err.end(), '\n'), 1) << outcome.Err;
+        EXPECT_NE(outcome.Err.find(c.Message), std::string::npos) << outcome.Err;
+        for (const char* secret : {"Tubocurarine", "2.5e-07", "correct horse"})
+            EXPECT_EQ(outcome.Err.find(secret), std::string::npos) << outcome.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("mine.qex")));
+
+    // A file made before exercises had keys was never kept from anyone: it prints, with a
+    // warning that says how to make it into one with a key.
+    Exercise old;
+    old.Parts.push_back({"Drug W", {}, {}});
+    old.Parts[0].DrugConc[0] = 1e-6f;
+    const std::string oldFile = Written("old.qex", ExerciseFileText(old));
+    const Outcome printed = Cli({"exercise", "key", oldFile});
+    EXPECT_EQ(printed.ExitCode, 0) << printed.Err;
+    EXPECT_EQ(printed.Out, "Drug W\n  Tubocurarine 1e-06 M\n");
+    EXPECT_NE(printed.Err.find("has no teacher's key"), std::string::npos) << printed.Err;
+    const Outcome remade = Cli({"exercise", "make", "--out", dir.file("new.qex"), "--with", oldFile,
+                                "--passphrase-file", passFile});
+    ASSERT_EQ(remade.ExitCode, 0) << remade.Err;
+    const Outcome opened =
+        Cli({"exercise", "key", dir.file("new.qex"), "--passphrase-file", passFile});
+    EXPECT_EQ(opened.Err, "");
+    EXPECT_NE(opened.Out.find("\nDrug W\n  Tubocurarine 1e-06 M\n"), std::string::npos)
+        << opened.Out;
+}
+
 // What measure writes of a record taken under an exercise: the labels, and each drug as what
 // the student added, never a hidden drug as 0 M nor its value, nor which drug a label hides.
 TEST_F(ExerciseCommandTest, MeasurementsNameTheStudentsAdditionsAndHideTheRest) {
@@ -148,13 +236,14 @@ TEST_F(ExerciseCommandTest, MeasurementsNameTheStudentsAdditionsAndHideTheRest) 
 // each group records of its own, and the teacher gets a group's records back from the
 // sequence its conditions file names.
 TEST_F(ExerciseCommandTest, GroupsGetTheirOwnRecordsWhichTheSequenceGivesBack) {
-    const Outcome made = Cli({"exercise", "make", "--out", dir.file("class.qex"), "--groups", "2",
-                              "--label", "Drug X", "--drug", "tub=2e-7"});
+    const Outcome made =
+        Cli({"exercise", "make", "--out", dir.file("class.qex"), "--groups", "2", "--label",
+             "Drug X", "--drug", "tub=2e-7", "--passphrase-file", passFile});
     ASSERT_EQ(made.ExitCode, 0) << made.Err;
     std::vector<std::string> identities;
     for (int group = 1; group <= 2; ++group) {
         const std::string file = dir.file("class-" + std::to_string(group) + ".qex");
-        const Outcome key = Cli({"exercise", "key", file});
+        const Outcome key = Cli({"exercise", "key", file, "--passphrase-file", passFile});
         ASSERT_EQ(key.ExitCode, 0) << key.Err;
         const std::string first = key.Out.substr(0, key.Out.find('\n'));
         identities.push_back(first);
@@ -186,7 +275,7 @@ TEST_F(ExerciseCommandTest, GroupsGetTheirOwnRecordsWhichTheSequenceGivesBack) {
     EXPECT_EQ(sequence, "1");
     // The same conditions in an exercise of no group, started at that sequence.
     ASSERT_EQ(Cli({"exercise", "make", "--out", dir.file("teacher.qex"), "--with",
-                   dir.file("class-2.qex")})
+                   dir.file("class-2.qex"), "--passphrase-file", passFile})
                   .ExitCode,
               0);
     EXPECT_EQ(run("again.qel", {"--exercise", dir.file("teacher.qex"), "--seed", sequence}), first);
@@ -204,7 +293,9 @@ class ExerciseUsageTest : public ExerciseCommandTest,
 TEST_P(ExerciseUsageTest, GetsOneLineAndWritesNothing) {
     MakeExercises();
     std::string changed = Text(drugFile);
-    changed[changed.size() - 3] = changed[changed.size() - 3] == 'A' ? 'B' : 'A';
+    // A letter of the coded lines, after the magic, version and checksum lines.
+    const size_t at = changed.find("\ncrc32 ") + 20;
+    changed[at] = changed[at] == 'A' ? 'B' : 'A';
     testing::WriteBytes(dir.file("changed.qex"), {changed.begin(), changed.end()});
     std::vector<std::string> args = GetParam().Args;
     for (std::string& arg : args) {

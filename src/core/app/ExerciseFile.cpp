@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/app/ExerciseKey.h"
 #include "core/datafile/Crc32.h"
 #include "core/datafile/WholeFile.h"
 #include "core/model/Drugs.h"
@@ -123,7 +124,7 @@ bool SplitNameValue(std::string_view rest, std::string_view& name, std::string_v
 }
 
 ExerciseReadResult Failed(std::string problem) {
-    return ExerciseReadResult{std::nullopt, std::move(problem)};
+    return ExerciseReadResult{std::nullopt, std::move(problem), {}};
 }
 
 ExerciseReadResult ParseContent(std::string_view content, int version) {
@@ -191,19 +192,16 @@ ExerciseReadResult ParseContent(std::string_view content, int version) {
     }
     if (auto problem = ExerciseProblem(exercise))
         return Failed(*problem);
-    return ExerciseReadResult{std::move(exercise), {}};
+    return ExerciseReadResult{std::move(exercise), {}, {}};
 }
 
-}  // namespace
-
-std::string ExerciseFileText(const Exercise& exercise) {
+// The content before coding, one line per item.
+std::string ContentText(const Exercise& exercise) {
     std::string content;
     if (!exercise.Identity.empty())
         content += "identity " + exercise.Identity + "\n";
     if (exercise.Sequence != 0)
         content += "sequence " + std::to_string(exercise.Sequence) + "\n";
-    // Version 1 for an exercise without either, which older programs read.
-    const int version = content.empty() ? 1 : kExerciseVersion;
     for (const ExercisePart& part : exercise.Parts) {
         content += "label " + part.Label + "\n";
         for (size_t d = 0; d < Drugs().size(); ++d) {
@@ -219,12 +217,27 @@ std::string ExerciseFileText(const Exercise& exercise) {
             }
         }
     }
+    return content;
+}
+
+}  // namespace
+
+std::string ExerciseFileText(const Exercise& exercise, std::optional<std::string_view> passphrase) {
+    const std::string plainContent = ContentText(exercise);
+    // The oldest version that holds the exercise, which older programs read: 3 with a
+    // teacher's key, 2 with an identity or a sequence, 1 otherwise.
+    const bool plain = exercise.Identity.empty() && exercise.Sequence == 0;
+    const int version = passphrase ? kExerciseVersion : plain ? 1 : 2;
+    std::string content = passphrase ? std::string(kKeyedLine) + "\n" + plainContent : plainContent;
     std::string text = std::string(kExerciseMagic) + "\nversion " + std::to_string(version) +
                        "\ncrc32 " + HexText(ContentCrc(content)) + "\n";
+    const std::string key = passphrase ? SealExerciseKey(plainContent, *passphrase) : std::string();
     CodeBytes(content);
     const std::string coded = Base64(content);
     for (size_t i = 0; i < coded.size(); i += kBase64Line)
         text += coded.substr(i, kBase64Line) + "\n";
+    if (passphrase)
+        text += std::string(kTeacherKeyLine) + "\n" + key;
     return text;
 }
 
@@ -237,12 +250,12 @@ ExerciseReadResult ReadExerciseText(std::string_view text) {
     if (lines.size() < 2 || !lines[1].starts_with("version "))
         return Failed("its version line is missing");
     const std::string_view version = lines[1].substr(8);
-    const int versionNumber = version == "1" ? 1 : version == "2" ? 2 : 0;
+    const int versionNumber = version == "1" ? 1 : version == "2" ? 2 : version == "3" ? 3 : 0;
     if (versionNumber == 0) {
         const bool number = !version.empty() && version.size() <= 9 &&
                             version.find_first_not_of("0123456789") == std::string_view::npos;
         return Failed(number ? "it is of version " + std::string(version) +
-                                   "; this program reads versions 1 and 2 only"
+                                   "; this program reads versions 1 to 3 only"
                              : std::string("its version line is damaged"));
     }
     if (lines.size() < 3 || !lines[2].starts_with("crc32 ") || lines[2].size() != 14)
@@ -256,10 +269,19 @@ ExerciseReadResult ReadExerciseText(std::string_view text) {
         crc = (crc << 4) | static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
     std::string coded;
-    for (size_t n = 3; n < lines.size(); ++n) {
+    size_t n = 3;
+    for (; n < lines.size() && lines[n] != kTeacherKeyLine; ++n) {
         if (lines[n].size() > kBase64Line)
             return Failed("its coded lines are damaged");
         coded += lines[n];
+    }
+    // The teacher's key, from version 3 on, is opened only by OpenTeacherKey.
+    std::string sealedKey;
+    if (n < lines.size()) {
+        if (versionNumber < 3 || n + 1 >= lines.size())
+            return Failed("its teacher's key is damaged");
+        for (size_t k = n + 1; k < lines.size(); ++k)
+            sealedKey += std::string(lines[k]) + "\n";
     }
     std::optional<std::string> content = FromBase64(coded);
     if (!content || content->empty())
@@ -267,7 +289,35 @@ ExerciseReadResult ReadExerciseText(std::string_view text) {
     CodeBytes(*content);
     if (ContentCrc(*content) != crc)
         return Failed("its checksum does not match: the file was changed or damaged");
-    return ParseContent(*content, versionNumber);
+    // A file made with a key says so in its coded content, so that taking the key away (or
+    // writing an older version on it) does not make a file whose conditions print freely.
+    std::string_view body = *content;
+    if (versionNumber >= 3) {
+        const std::string keyed = std::string(kKeyedLine) + "\n";
+        if (!body.starts_with(keyed))
+            return Failed("its coded lines are damaged");
+        if (sealedKey.empty())
+            return Failed("its teacher's key is missing");
+        body.remove_prefix(keyed.size());
+    }
+    ExerciseReadResult result = ParseContent(body, versionNumber);
+    if (result.Value)
+        result.SealedKey = std::move(sealedKey);
+    return result;
+}
+
+ExerciseReadResult OpenTeacherKey(const ExerciseReadResult& file, std::string_view passphrase) {
+    if (!file.Value)
+        return file;
+    if (file.SealedKey.empty())
+        return Failed("it has no teacher's key");
+    OpenedKey opened = OpenExerciseKey(file.SealedKey, passphrase);
+    if (!opened.Content)
+        return Failed(opened.Problem);
+    ExerciseReadResult key = ParseContent(*opened.Content, kExerciseVersion);
+    if (!key.Value || !(*key.Value == *file.Value))
+        return Failed("its teacher's key is not this exercise's");
+    return key;
 }
 
 bool IsExerciseFile(const std::string& path) {

@@ -31,6 +31,12 @@ namespace talvane {
 //   identity K7QF2M9D
 //   sequence 3
 //
+// Version 3 ends with the teacher's key (ExerciseKey.h): a line "teacher-key", then the
+// content sealed with the teacher's passphrase, which `talvane-cli exercise key` opens. The
+// coded lines stay readable, since the program must read them to run the exercise; their
+// content begins with the line "keyed", so that a file made with a key is refused once its
+// key is taken away or its version line is changed to an older one.
+//
 // (drugs by DrugInfo::Name in M, ions by IonInfo::Name in mM, values as the shortest decimal
 // text of the single-precision value). It is coded by an exclusive-or with a fixed byte
 // stream (xorshift32 from kExerciseStreamSeed, the low byte of each state), then base64 with
@@ -38,21 +44,33 @@ namespace talvane {
 // before coding. Lines end with LF; a CR before it is accepted on reading.
 
 inline constexpr std::string_view kExerciseMagic = "talvane-exercise";
-inline constexpr int kExerciseVersion = 2;  // the newest; version 1 is read as well
+inline constexpr int kExerciseVersion = 3;  // the newest; versions 1 and 2 are read as well
 inline constexpr uint32_t kExerciseStreamSeed = 0x7A1BA4E5u;
 inline constexpr int64_t kMaxExerciseFileBytes = 64 * 1024;
 inline constexpr std::string_view kExerciseExtension = ".qex";
 
-// The text of the exercise file of `exercise`, which must be free of ExerciseProblem.
-std::string ExerciseFileText(const Exercise& exercise);
+inline constexpr std::string_view kTeacherKeyLine = "teacher-key";
+inline constexpr std::string_view kKeyedLine = "keyed";
+
+// The text of the exercise file of `exercise`, which must be free of ExerciseProblem; with a
+// passphrase (free of PassphraseProblem), with the teacher's key sealed under it.
+std::string ExerciseFileText(const Exercise& exercise,
+                             std::optional<std::string_view> passphrase = std::nullopt);
 
 struct ExerciseReadResult {
     std::optional<Exercise> Value;  // empty when the text is not a usable exercise
     std::string Problem;            // why, in words for the user
+    std::string SealedKey;          // the teacher's key as written; empty without one
 };
 
-// Reads the text of an exercise file, trusting nothing: the size, the magic line, version 1,
-// base64, the checksum, each content line and ExerciseProblem are all checked.
+// What the teacher's key of a file read by ReadExerciseText hides, opened with `passphrase`:
+// the exercise, which must be the one the file runs. Empty, with a problem that tells nothing
+// of the key, for a wrong passphrase or a key that is damaged or not this exercise's.
+ExerciseReadResult OpenTeacherKey(const ExerciseReadResult& file, std::string_view passphrase);
+
+// Reads the text of an exercise file, trusting nothing: the size, the magic line, the version,
+// base64, the checksum, each content line and ExerciseProblem are all checked. The teacher's
+// key, when there is one, is kept sealed in SealedKey.
 ExerciseReadResult ReadExerciseText(std::string_view text);
 
 // Whether `path` names an exercise file: its extension is ".qex" (any case), or its first

@@ -8,11 +8,11 @@ class QTextBrowser;
 
 namespace talvane {
 
-// Names of the documents the help window shows, shipped beside the executable in a build,
-// installed among the program's data files (see HelpSourceFolder): the students' help and the
-// teacher's guide.
+// The name of the help document the Help menu shows, shipped beside the executable in a build,
+// installed among the program's data files (see HelpSourceFolder). The teacher's guide is
+// installed beside it for the teachers, with a menu entry of its own, and is not in the
+// program's menus: its answers are not the students'.
 inline constexpr char kHelpFileName[] = "talvane-help.html";
-inline constexpr char kTeachersGuideFileName[] = "talvane-teachers-guide.html";
 
 // The folder the document `fileName` is read from, for a program whose executable is in
 // `programFolder`: that folder when the document is there; otherwise the installed data folder
@@ -27,8 +27,7 @@ class HelpFileCopy {
   public:
     // Copies kHelpFileName from HelpSourceFolder of the program's executable's folder.
     HelpFileCopy();
-    // Copies `fileName` (kHelpFileName, kTeachersGuideFileName) from HelpSourceFolder of the
-    // program's executable's folder.
+    // Copies `fileName` from HelpSourceFolder of the program's executable's folder.
     explicit HelpFileCopy(const char* fileName);
     // Copies `fileName` from `sourceFolder`.
     explicit HelpFileCopy(const QString& sourceFolder, const char* fileName = kHelpFileName);

@@ -66,9 +66,8 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
         prompter = m_ownPrompter.get();
     }
     m_prompter = prompter;
-    // The help documents are copied into private folders of this run, removed at exit.
+    // The help document is copied into a private folder of this run, removed at exit.
     m_helpFile = std::make_unique<HelpFileCopy>();
-    m_teachersGuideFile = std::make_unique<HelpFileCopy>(kTeachersGuideFileName);
     m_experiment = std::make_unique<Experiment>(*m_prompter, LocaleDecimalSeparator());
 
     setWindowTitle(ProgramCaption());
@@ -331,10 +330,6 @@ void TForm1::mnExportPictureClick() {
 
 void TForm1::Contents1Click() {
     ShowHelp(this, m_helpFile->path());
-}
-
-void TForm1::mnTeachersGuideClick() {
-    ShowHelp(this, m_teachersGuideFile->path());
 }
 
 void TForm1::About1Click() {

@@ -107,7 +107,6 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void mnExportRecordsClick();
     void mnExportPictureClick();
     void About1Click();
-    void mnTeachersGuideClick();
     // File > "Lab Report...": asks which records (the records on display to start with) and
     // for the PDF file, then writes the report.
     void mnLabReportClick();
@@ -179,7 +178,6 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     std::unique_ptr<SweepController> m_controller;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<HelpFileCopy> m_helpFile;
-    std::unique_ptr<HelpFileCopy> m_teachersGuideFile;
     bool m_recordButtonEnabled = true;  // as the sweep state machine last set it
     bool m_recordFocusParked = false;   // the button's focus is held by the window meanwhile
     MeasurementWindow* m_measurements = nullptr;
@@ -257,7 +255,6 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     QAction* mnMeasurements = nullptr;
     QAction* Contents1 = nullptr;
     QAction* About1 = nullptr;
-    QAction* mnTeachersGuide = nullptr;
     QAction* mnLabReport = nullptr;
     QAction* mnNewSequence = nullptr;
 };

@@ -291,8 +291,6 @@ void TForm1::CreateMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     Contents1 = help->addAction(QStringLiteral("&Contents"), this, &TForm1::Contents1Click);
     About1 = help->addAction(QStringLiteral("&About..."), this, &TForm1::About1Click);
-    mnTeachersGuide =
-        help->addAction(QStringLiteral("&Teacher's Guide"), this, &TForm1::mnTeachersGuideClick);
 
     const std::pair<QAction*, const char*> names[] = {{New1, "New1"},
                                                       {mnLoadExperiment, "mnLoadExperiment"},
@@ -309,7 +307,6 @@ void TForm1::CreateMenus() {
                                                       {mnExportRecords, "mnExportRecords"},
                                                       {mnExportPicture, "mnExportPicture"},
                                                       {mnMeasurements, "mnMeasurements"},
-                                                      {mnTeachersGuide, "mnTeachersGuide"},
                                                       {mnOpenExercise, "mnOpenExercise"},
                                                       {mnLabReport, "mnLabReport"},
                                                       {mnNewSequence, "mnNewSequence"}};

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"exercise-other-magic.qex", "it is not an exercise file of The Talvane"},
         Refused{"exercise-magic-only.qex", "its version line is missing"},
         Refused{"exercise-version-9.qex",
-                "it is of version 9; this program reads versions 1 and 2 only"},
+                "it is of version 9; this program reads versions 1 to 3 only"},
         Refused{"exercise-version-garbage.qex", "its version line is damaged"},
         Refused{"exercise-crc-wrong.qex",
                 "its checksum does not match: the file was changed or damaged"},

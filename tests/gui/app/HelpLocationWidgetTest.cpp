@@ -9,6 +9,9 @@
 namespace talvane {
 namespace {
 
+// A second document installed beside the help: the teacher's guide.
+constexpr char kTeachersGuideFileName[] = "talvane-teachers-guide.html";
+
 // An installed tree: <root>/bin holds the executables, <root>/share/talvane the data files.
 struct InstalledTree {
     QTemporaryDir root;

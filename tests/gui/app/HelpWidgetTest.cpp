@@ -26,6 +26,9 @@
 namespace talvane {
 namespace {
 
+// The teacher's guide, installed beside the help for the teachers only.
+constexpr char kTeachersGuideFileName[] = "talvane-teachers-guide.html";
+
 // A help document as shipped, from the source tree.
 QString ShippedPath(const char* fileName) {
     return QDir(QStringLiteral(TALVANE_SOURCE_DIR))
@@ -127,7 +130,7 @@ class HelpWidgetTest : public QObject {
     void guideAnswersEveryGuidedExperimentWithItsValues();
     void guideIsShownInTheSameWindowUnderItsOwnTitle();
     void aDocumentIsCopiedUnderItsOwnName();
-    void helpMenuEndsWithTheTeachersGuide();
+    void helpMenuLeavesTheTeachersGuideOut();
 
     void aboutBoxTextsAndLook();
     void aboutBoxTextsAreNotClipped();
@@ -378,7 +381,6 @@ void HelpWidgetTest::shippedDocumentNamesEveryControlAndCommand() {
                                   "Show Model Values",
                                   "Analysis",
                                   "Measurements...",
-                                  "Teacher's Guide",
                                   "Stop",
                                   "2.56 ms",
                                   "161.28 ms",
@@ -512,7 +514,7 @@ void HelpWidgetTest::aDocumentIsCopiedUnderItsOwnName() {
     QVERIFY(copy.directory() != help.directory());
 }
 
-void HelpWidgetTest::helpMenuEndsWithTheTeachersGuide() {
+void HelpWidgetTest::helpMenuLeavesTheTeachersGuideOut() {
     testing::FakePrompter prompter;
     TForm1 window(&prompter);
     window.timer()->stop();
@@ -525,16 +527,11 @@ void HelpWidgetTest::helpMenuEndsWithTheTeachersGuide() {
     QStringList items;
     for (QAction* action : help->actions())
         items << action->text();
-    QCOMPARE(items, (QStringList{"&Contents", "&About...", "&Teacher's Guide"}));
-    QCOMPARE(window.mnTeachersGuide->objectName(), QStringLiteral("mnTeachersGuide"));
-
-    window.mnTeachersGuide->trigger();
+    // The answers are the teacher's: the students' program does not offer them.
+    QCOMPARE(items, (QStringList{"&Contents", "&About..."}));
+    window.Contents1->trigger();
     QList<HelpWindow*> windows = HelpWindowsOf(window);
     QCOMPARE(windows.size(), 1);
-    QCOMPARE(QFileInfo(windows.front()->documentPath()).fileName(),
-             QString::fromLatin1(kTeachersGuideFileName));
-    window.Contents1->trigger();
-    QCOMPARE(HelpWindowsOf(window).size(), 1);
     QCOMPARE(QFileInfo(windows.front()->documentPath()).fileName(),
              QString::fromLatin1(kHelpFileName));
     prompter.answers = {true};
