@@ -12,20 +12,31 @@
 
 namespace talvane::cli {
 
-// A command that a library above the tool adds to it: the lab report, which paints with Qt,
-// comes from the window's library when the program is built with the window.
+// A command of talvane-cli: its name, its usage lines and what runs it. The tool's commands
+// are the table Commands(); a library above the tool links in the ones that need it (the lab
+// report, which paints with Qt, comes from the window's library when the program is built
+// with the window).
 struct LinkedCommand {
     std::string_view Name;   // "report"
-    std::string_view Usage;  // its usage lines, each starting "  talvane-cli NAME"
-    int (*Run)(ArgumentList& args, std::ostream& out, std::ostream& err);
+    std::string_view Usage;  // its usage lines, each starting "  talvane-cli NAME"; a linked
+                             // command may leave it empty to keep the table's
+    int (*Run)(ArgumentList& args, std::ostream& out, std::ostream& err);  // nullptr: linked in
 };
 
-// Commands the tool knows of that only a build with the window provides.
-inline constexpr std::string_view kWindowCommands[] = {"report"};
+// Every command, in the order of the usage text and the manual page's synopsis. A command
+// whose Run is nullptr needs the window's library and runs when linked in.
+std::span<const LinkedCommand> Commands();
+
+// The usage text of --help, for the commands of this build.
+std::string UsageText(std::span<const LinkedCommand> linked);
+
+// The manual page's synopsis in roff, from the usage of every command of Commands().
+std::string ManSynopsis();
 
 // talvane-cli: `args` are the arguments after the program name; `linked` the commands linked
 // in. Returns the exit code: 0 success, 1 a file could not be read or written, 2 bad usage
-// (a command of kWindowCommands that is not linked in says that this build lacks it).
+// (a command of Commands() that needs the window and is not linked in says that this build
+// lacks it).
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            std::span<const LinkedCommand> linked = {});
 

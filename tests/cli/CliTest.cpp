@@ -13,8 +13,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "core/datafile/Json.h"
 #include "support/TestFiles.h"
 
 namespace talvane {
@@ -325,47 +328,68 @@ TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
                    "--ion", "Mg=5"})
                   .ExitCode,
               0);
-    CliOutcome json = Cli({"measure", file, "--json", "--records", "1-20,25"});
-    ASSERT_EQ(json.ExitCode, 0) << json.Err;
-    EXPECT_EQ(json.Out.rfind("{\"records\":[{\"record\":1,\"analysed\":true,\"failure\":", 0), 0u);
-    EXPECT_NE(json.Out.find("\"record\":25,"), std::string::npos);
-    EXPECT_EQ(json.Out.find("\"record\":21,"), std::string::npos);
-    EXPECT_EQ(json.Out.find("\"conditions\":null"), std::string::npos);
-    EXPECT_NE(json.Out.find("\"conditions\":{"), std::string::npos);
-    EXPECT_NE(json.Out.find("\"summary\":{\"analysed\":21,\"failures\":"), std::string::npos);
-    const std::string withConditions = json.Out;
-    for (const char* key : {"\"m_failures\":", "\"m_cv\":", "\"m_direct\":"})
-        EXPECT_NE(json.Out.find(key), std::string::npos) << key;
-    EXPECT_EQ(CountLines(json.Out), 1);
+    // The JSON is read back as JSON.
+    const auto measure = [](std::vector<std::string> args) {
+        const CliOutcome outcome = Cli(std::move(args));
+        EXPECT_EQ(outcome.ExitCode, 0) << outcome.Err;
+        JsonParseResult parsed = ParseJson(outcome.Out);
+        EXPECT_TRUE(parsed.Value) << parsed.Problem << "\n" << outcome.Out;
+        return std::pair{parsed.Value.value_or(JsonValue::Object()), outcome.Err};
+    };
+    const auto recordNumbers = [](const JsonValue& json) {
+        std::vector<long long> numbers;
+        for (const JsonValue& record : json.find("records")->items())
+            numbers.push_back(record.find("record")->asInteger().value_or(-1));
+        return numbers;
+    };
+    const auto conditionsKnown = [](const JsonValue& json) {
+        int known = 0;
+        for (const JsonValue& record : json.find("records")->items())
+            known += record.find("conditions")->isNull() ? 0 : 1;
+        return known;
+    };
+    std::vector<long long> expectedNumbers;
+    for (int n = 1; n <= 20; ++n)
+        expectedNumbers.push_back(n);
+    expectedNumbers.push_back(25);
+
+    auto [json, err] = measure({"measure", file, "--json", "--records", "1-20,25"});
+    EXPECT_EQ(recordNumbers(json), expectedNumbers);
+    EXPECT_EQ(conditionsKnown(json), 21);
+    const JsonValue& first = json.find("records")->items().front();
+    EXPECT_EQ(first.find("conditions")->find("Ca_mM")->asFloat(), 1.0f);
+    EXPECT_EQ(first.find("conditions")->find("Mg_mM")->asFloat(), 5.0f);
+    const JsonValue withConditions = *json.find("summary");
+    EXPECT_EQ(withConditions.find("analysed")->asInteger(), 21);
+    for (const char* key : {"m_failures", "m_cv", "m_direct"})
+        EXPECT_NE(withConditions.find(key), nullptr) << key;
 
     // Without the conditions file: unknown conditions.
     const std::string conditions = dir.file("lowca.conditions.json");
     const std::vector<uint8_t> conditionsBytes = ReadBytes(conditions);
     ASSERT_TRUE(std::filesystem::remove(conditions));
-    json = Cli({"measure", file, "--json", "--records", "1-20,25"});
-    EXPECT_NE(json.Out.find("\"conditions\":null"), std::string::npos);
-    EXPECT_EQ(json.Out.find("\"conditions\":{"), std::string::npos);
+    std::tie(json, err) = measure({"measure", file, "--json", "--records", "1-20,25"});
+    EXPECT_EQ(conditionsKnown(json), 0);
     // The same verdicts and estimates; only the summary's count of unknown conditions differs.
-    const auto estimates = [](const std::string& text) {
-        const size_t from = text.find("\"summary\":");
-        return text.substr(from, text.find("\"conditions_unknown\"") - from);
-    };
-    EXPECT_EQ(estimates(json.Out), estimates(withConditions));
-    EXPECT_NE(json.Out.find("\"conditions_unknown\":21,"), std::string::npos);
+    JsonValue summary = *json.find("summary");
+    EXPECT_EQ(summary.find("conditions_unknown")->asInteger(), 21);
+    for (const char* key :
+         {"analysed", "failures", "m_failures", "m_cv", "m_direct", "mean_epp_mV"})
+        EXPECT_EQ(*summary.find(key), *withConditions.find(key)) << key;
     // A broken one is ignored, saying why.
     WriteBytes(conditions,
                std::vector<uint8_t>(conditionsBytes.begin(),
                                     conditionsBytes.begin() + conditionsBytes.size() / 2));
-    json = Cli({"measure", file, "--json"});
-    EXPECT_EQ(json.ExitCode, 0);
-    EXPECT_NE(json.Out.find("\"conditions\":null"), std::string::npos);
-    EXPECT_EQ(CountLines(json.Err), 1) << json.Err;
+    std::tie(json, err) = measure({"measure", file, "--json"});
+    EXPECT_EQ(conditionsKnown(json), 0);
+    EXPECT_EQ(CountLines(err), 1) << err;
     std::filesystem::remove(conditions);
 
     // A threshold above every response: every record a failure, m by failures undefined.
-    json = Cli({"measure", file, "--json", "--threshold", "500"});
-    EXPECT_NE(json.Out.find("\"failures\":30,"), std::string::npos);
-    EXPECT_NE(json.Out.find("\"m_failures\":0,"), std::string::npos);
+    std::tie(json, err) = measure({"measure", file, "--json", "--threshold", "500"});
+    summary = *json.find("summary");
+    EXPECT_EQ(summary.find("failures")->asInteger(), 30);
+    EXPECT_EQ(summary.find("m_failures")->numberText(), "0");
 
     const std::string csv = dir.file("m.csv");
     CliOutcome written = Cli({"measure", file, "--out", csv, "--window", "1"});
@@ -380,20 +404,19 @@ TEST_F(CliTest, MeasureWritesTheTableAndTheQuantalSummary) {
 
     // The correction for non-linear summation, with the reversal potential given: the
     // driving force is the reversal potential minus the group's resting potential.
-    json = Cli({"measure", file, "--json"});
-    const CliOutcome corrected = Cli({"measure", file, "--json", "--correct", "--reversal", "-10"});
-    ASSERT_EQ(corrected.ExitCode, 0) << corrected.Err;
-    const auto number = [](const std::string& text, const std::string& key) {
-        const size_t at = text.find("\"groups\":");
-        const size_t from = text.find("\"" + key + "\":", at) + key.size() + 3;
-        return std::stod(text.substr(from, text.find_first_of(",}", from) - from));
+    std::tie(json, err) = measure({"measure", file, "--json"});
+    const JsonValue corrected =
+        measure({"measure", file, "--json", "--correct", "--reversal", "-10"}).first;
+    const auto number = [](const JsonValue& json, const char* key) {
+        const JsonValue* value = json.find("groups")->items().at(0).find(key);
+        return value ? value->asFloat().value_or(NAN) : NAN;
     };
-    EXPECT_NE(corrected.Out.find("\"nonlinear_corrected\":true"), std::string::npos);
-    EXPECT_NEAR(number(json.Out, "driving_force_mV") - number(corrected.Out, "driving_force_mV"),
-                10.0, 1e-9);
-    EXPECT_GT(number(corrected.Out, "m_direct"), number(json.Out, "m_direct"));
-    EXPECT_EQ(number(corrected.Out, "m_failures"), number(json.Out, "m_failures"));
-    EXPECT_GT(number(json.Out, "m_failures_se"), 0.0);
+    EXPECT_EQ(corrected.find("groups")->items().at(0).find("nonlinear_corrected")->asBool(), true);
+    EXPECT_NEAR(number(json, "driving_force_mV") - number(corrected, "driving_force_mV"), 10.0,
+                1e-4);
+    EXPECT_GT(number(corrected, "m_direct"), number(json, "m_direct"));
+    EXPECT_EQ(number(corrected, "m_failures"), number(json, "m_failures"));
+    EXPECT_GT(number(json, "m_failures_se"), 0.0);
 }
 
 // Every message that echoes a name typed, a file name or text read from a file shows its
@@ -601,6 +624,24 @@ TEST_F(CliTest, InfoReportsRecordsPastTheEndAfterListingTheWholeOnes) {
     EXPECT_NE(info.Err.find("records 3 to 3 lie past the end of the file"), std::string::npos)
         << info.Err;
     EXPECT_EQ(Cli({"export", file, "--records", "1-2"}).ExitCode, 0);
+}
+
+// Every command of the table is dispatched by its name, shows in the usage and in the manual
+// page's synopsis; a command without its library says so.
+TEST_F(CliTest, EveryCommandOfTheTableRunsAndIsDescribed) {
+    const std::string usage = Cli({"--help"}).Out;
+    const std::string synopsis = cli::ManSynopsis();
+    for (const cli::LinkedCommand& command : cli::Commands()) {
+        const std::string name(command.Name);
+        const CliOutcome outcome = Cli({name, "--no-such-option"});
+        EXPECT_EQ(outcome.ExitCode, 2) << name;
+        EXPECT_EQ(outcome.Err.find("unknown command"), std::string::npos) << outcome.Err;
+        EXPECT_NE(synopsis.find(".B talvane-cli " + name), std::string::npos) << name;
+        if (command.Run != nullptr)
+            EXPECT_NE(usage.find(std::string(command.Usage)), std::string::npos) << name;
+        else
+            EXPECT_NE(outcome.Err.find("is not available in this build"), std::string::npos);
+    }
 }
 
 // Without the window's library (TALVANE_GUI=OFF) the report is not linked in: the tool says so

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/analysis/QuantalSummaryText.h"
+#include "core/app/ConditionsFile.h"
 #include "core/app/ConditionsText.h"
 #include "core/datafile/Json.h"
 #include "core/model/Drugs.h"
@@ -77,59 +78,48 @@ std::string Integer(int value) {
     return FormatNumbers("%d", {value}, '.');
 }
 
-std::string JsonNumber(const std::optional<double>& value) {
-    return value && std::isfinite(*value) ? FormatPlainReal(*value) : "null";
-}
-
-// A JSON string, escaped by the project's JSON writer.
-std::string JsonString(std::string_view text) {
-    std::string out = WriteJson(JsonValue::String(std::string(text)));
-    if (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-std::string JsonBool(bool value) {
-    return value ? "true" : "false";
-}
-
-std::string JsonConditions(const std::optional<RecordConditions>& c) {
-    if (!c)
-        return "null";
-    std::string out = "{";
-    const std::pair<const char*, float> ions[] = {{"Na_mM", c->NaOut},
-                                                  {"K_mM", c->KOut},
-                                                  {"Cl_mM", c->ClOut},
-                                                  {"Ca_mM", c->CaOut},
-                                                  {"Mg_mM", c->MgOut}};
-    for (const auto& [key, value] : ions)
-        out += "\"" + std::string(key) +
-               "\":" + (std::isnan(value) ? std::string("null") : FormatPlainFloat(value, '.')) +
-               ",";
-    if (!c->Labels.empty()) {
-        out += "\"exercise\":[";
-        for (size_t i = 0; i < c->Labels.size(); ++i)
-            out += (i > 0 ? "," : "") + JsonString(c->Labels[i]);
-        out += "],";
+// A measurement column's cell: numbers as their shortest text, flags as "yes" or "no".
+std::string CsvText(const MeasurementColumn& column, const MeasurementRow& row) {
+    const std::optional<double> value = column.Value(row);
+    if (!value)
+        return {};
+    switch (column.Kind) {
+        case ColumnKind::Number:
+            return FormatPlainReal(*value);
+        case ColumnKind::Count:
+            return Integer(static_cast<int>(*value));
+        case ColumnKind::Flag:
+            break;
     }
-    for (size_t i = 0; i < Drugs().size(); ++i)
-        out += "\"" + DrugJsonKey(i, !c->Labels.empty()) +
-               "\":" + FormatPlainFloat(c->DrugConc[i], '.') + ",";
-    out += "\"stimulus\":\"" + std::string(StimulusName(c->Stimulus)) + "\",";
-    out += "\"stimulus_amplitude_nA\":" + FormatPlainFloat(c->StimAmplitude, '.') + ",";
-    out += "\"stimulus_duration_ms\":" + FormatPlainFloat(c->StimDuration, '.') + "}";
-    return out;
+    return *value != 0 ? "yes" : "no";
+}
+
+// A number, or null where there is none (JSON has no NaN or infinity).
+JsonValue JsonNumber(const std::optional<double>& value) {
+    return value && std::isfinite(*value) ? JsonValue::Number(FormatPlainReal(*value))
+                                          : JsonValue();
+}
+
+JsonValue JsonCell(const MeasurementColumn& column, const MeasurementRow& row) {
+    const std::optional<double> value = column.Value(row);
+    switch (column.Kind) {
+        case ColumnKind::Number:
+            return JsonNumber(value);
+        case ColumnKind::Count:
+            return value ? JsonValue::Integer(std::llround(*value)) : JsonValue();
+        case ColumnKind::Flag:
+            break;
+    }
+    return JsonValue::Boolean(value && *value != 0);
 }
 
 }  // namespace
 
 std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
     std::string out;
-    std::vector<std::string> cells{"Record"};
-    for (MeasuredQuantity q : kMeasuredQuantities)
-        cells.push_back(Cell(QuantityLabel(q)));
-    for (const char* title : {"Miniatures", "Action potential", "Failure"})
-        cells.push_back(title);
+    std::vector<std::string> cells;
+    for (const MeasurementColumn& column : MeasurementColumns())
+        cells.push_back(Cell(column.Title));
     // Under an exercise, a column of its labels, and the drugs as what the student added.
     const bool exercise = std::any_of(rows.begin(), rows.end(), [](const MeasurementRow& row) {
         return TakenInExercise(row.Conditions);
@@ -142,12 +132,9 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
     AppendLine(out, cells);
 
     for (const MeasurementRow& row : rows) {
-        cells.assign(1, Integer(row.RecordNum));
-        for (MeasuredQuantity q : kMeasuredQuantities)
-            cells.push_back(row.Read ? OptionalText(MeasuredValue(row, q)) : "");
-        cells.push_back(row.Read ? Integer(row.Miniatures) : "");
-        cells.push_back(row.ActionPotential ? "yes" : "");
-        cells.push_back(row.Analysed ? (row.Failure ? "yes" : "no") : "");
+        cells.clear();
+        for (const MeasurementColumn& column : MeasurementColumns())
+            cells.push_back(CsvText(column, row));
         if (row.Conditions) {
             cells.push_back(Cell(StimulusName(row.Conditions->Stimulus)));
             if (exercise)
@@ -293,88 +280,113 @@ std::string RecordsCsv(std::span<const RecordValues> records,
     return out;
 }
 
+namespace {
+
+// The record's members of the conditions file (ConditionsToJson); under an exercise each
+// drug's member is named as what the student added (DrugJsonKey), the only part of the drug
+// the record holds.
+JsonValue JsonConditions(const std::optional<RecordConditions>& conditions) {
+    if (!conditions)
+        return JsonValue();
+    JsonValue members = ConditionsToJson(*conditions);
+    if (!TakenInExercise(conditions) || members.kind() != JsonValue::Kind::Object)
+        return members;
+    JsonValue named = JsonValue::Object();
+    for (size_t i = 0; i < members.keys().size(); ++i) {
+        std::string key = members.keys()[i];
+        for (size_t drug = 0; drug < Drugs().size(); ++drug) {
+            if (key == DrugJsonKey(drug, false))
+                key = DrugJsonKey(drug, true);
+        }
+        named.set(std::move(key), members.items()[i]);
+    }
+    return named;
+}
+
+// A quantity that exists only when `there`.
+std::optional<double> Some(bool there, double value) {
+    return there ? std::optional<double>(value) : std::nullopt;
+}
+
+JsonValue JsonStrings(const std::vector<std::string>& texts) {
+    JsonValue array = JsonValue::Array();
+    for (const std::string& text : texts)
+        array.push(JsonValue::String(text));
+    return array;
+}
+
+JsonValue GroupJson(const SessionGroup& g, size_t index) {
+    const SessionSummary& s = g.Summary;
+    const QuantalAnalysis& q = s.Quantal;
+    JsonValue group = JsonValue::Object();
+    group.set("group", JsonValue::Integer(static_cast<long long>(index)));
+    group.set("name", JsonValue::String(g.Name));
+    group.set("conditions", JsonConditions(g.Group.Conditions));
+    group.set("sweep_ms",
+              JsonNumber(g.Group.NumSamples * static_cast<double>(g.Group.SampleInterval) * 1e3));
+    group.set("records", JsonValue::Integer(static_cast<long long>(g.Group.Members.size())));
+    group.set("analysed", JsonValue::Integer(q.N));
+    group.set("failures", JsonValue::Integer(q.Failures));
+    group.set("action_potentials", JsonValue::Integer(s.ActionPotentials));
+    group.set("threshold_mV", JsonNumber(Some(s.Threshold > 0, s.Threshold)));
+    group.set("mean_epp_mV", JsonNumber(Some(q.N > 0, q.Mean)));
+    group.set("m_failures", JsonNumber(q.FailuresM));
+    group.set("m_failures_se", JsonNumber(q.FailuresMSE));
+    group.set("m_direct", JsonNumber(q.DirectM));
+    group.set("m_direct_se", JsonNumber(q.DirectMSE));
+    group.set("m_direct_corrected", JsonNumber(s.CorrectedDirectM));
+    group.set("m_direct_corrected_se", JsonNumber(s.CorrectedDirectMSE));
+    group.set("m_cv", JsonNumber(q.CvM));
+    group.set("m_cv_se", JsonNumber(q.CvMSE));
+    group.set("binomial_p", JsonNumber(q.BinomialP));
+    group.set("binomial_n", JsonNumber(q.BinomialN));
+    group.set("quantum_mV", JsonNumber(q.MiniatureAmplitude));
+    group.set("quantum_se_mV", JsonNumber(q.MiniatureSE));
+    group.set("quantum_cv", JsonNumber(q.QuantalCV));
+    group.set("nonlinear_corrected", JsonValue::Boolean(q.NonLinearCorrected));
+    group.set("driving_force_mV", JsonNumber(Some(s.DrivingForce > 0, s.DrivingForce)));
+    group.set("warnings", JsonStrings(QuantalWarnings(s, '.')));
+    return group;
+}
+
+}  // namespace
+
 std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& s,
                             std::span<const SessionGroup> groups) {
-    std::string out = "{\"records\":[";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MeasurementRow& row = rows[i];
-        const RecordMeasurement& m = row.Measurement;
-        if (i > 0)
-            out += ",";
-        out += "{\"record\":" + Integer(row.RecordNum);
-        out += ",\"analysed\":" + JsonBool(row.Analysed);
-        out += ",\"failure\":" + JsonBool(row.Analysed && row.Failure);
-        out += ",\"action_potential\":" + JsonBool(row.ActionPotential);
-        out += ",\"resting_potential_mV\":" + JsonNumber(m.RestingPotential);
-        out += ",\"noise_sd_mV\":" + JsonNumber(m.NoiseSD);
-        out += ",\"peak_mV\":" + JsonNumber(m.Peak);
-        out += ",\"amplitude_mV\":" + JsonNumber(m.Amplitude);
-        out += ",\"time_to_peak_ms\":" + JsonNumber(m.PeakTime);
-        out += ",\"half_decay_ms\":" + JsonNumber(m.HalfDecayTime);
-        out += ",\"epp_mV\":" + JsonNumber(row.EvokedAmplitude);
-        out += ",\"miniatures\":" + Integer(row.Miniatures);
-        out += ",\"group\":" + (row.Group >= 0 ? Integer(row.Group) : std::string("null"));
-        out += ",\"conditions\":" + JsonConditions(row.Conditions) + "}";
+    JsonValue records = JsonValue::Array();
+    for (const MeasurementRow& row : rows) {
+        JsonValue& record = records.push(JsonValue::Object());
+        for (const MeasurementColumn& column : MeasurementColumns())
+            record.set(std::string(column.JsonKey), JsonCell(column, row));
+        record.set("analysed", JsonValue::Boolean(row.Analysed));
+        record.set("group", row.Group >= 0 ? JsonValue::Integer(row.Group) : JsonValue());
+        // The members of the conditions file; null where the conditions are unknown.
+        record.set("conditions", JsonConditions(row.Conditions));
     }
     const QuantalAnalysis& a = s.Quantal;
-    out += "],\"summary\":{";
-    out += "\"analysed\":" + Integer(a.N);
-    out += ",\"failures\":" + Integer(a.Failures);
-    out += ",\"action_potentials\":" + Integer(s.ActionPotentials);
-    out += ",\"threshold_mV\":" + JsonNumber(s.Threshold);
-    out += ",\"m_failures\":" + JsonNumber(a.FailuresM);
-    out += ",\"m_cv\":" + JsonNumber(a.CvM);
-    out += ",\"m_direct\":" + JsonNumber(a.DirectM);
-    out += ",\"mean_epp_mV\":" + JsonNumber(a.N > 0 ? std::optional<double>(a.Mean) : std::nullopt);
-    out += ",\"mean_miniature_mV\":" + JsonNumber(a.MiniatureAmplitude);
-    out += ",\"nonlinear_corrected\":" + JsonBool(a.NonLinearCorrected);
-    out += ",\"conditions_unknown\":" + Integer(s.Unknown);
-    out += ",\"unknown_taken_as_nerve\":" + JsonBool(s.UnknownTakenAsNerve);
-    out += "},\"groups\":[";
-    for (size_t i = 0; i < groups.size(); ++i) {
-        const SessionGroup& g = groups[i];
-        const SessionSummary& gs = g.Summary;
-        const QuantalAnalysis& q = gs.Quantal;
-        if (i > 0)
-            out += ",";
-        out += "{\"group\":" + Integer(static_cast<int>(i));
-        out += ",\"name\":" + JsonString(g.Name);
-        out += ",\"conditions\":" + JsonConditions(g.Group.Conditions);
-        out += ",\"sweep_ms\":" +
-               JsonNumber(g.Group.NumSamples * static_cast<double>(g.Group.SampleInterval) * 1e3);
-        out += ",\"records\":" + Integer(static_cast<int>(g.Group.Members.size()));
-        out += ",\"analysed\":" + Integer(q.N);
-        out += ",\"failures\":" + Integer(q.Failures);
-        out += ",\"action_potentials\":" + Integer(gs.ActionPotentials);
-        out += ",\"threshold_mV\":" +
-               JsonNumber(gs.Threshold > 0 ? std::optional<double>(gs.Threshold) : std::nullopt);
-        out += ",\"mean_epp_mV\":" +
-               JsonNumber(q.N > 0 ? std::optional<double>(q.Mean) : std::nullopt);
-        out += ",\"m_failures\":" + JsonNumber(q.FailuresM);
-        out += ",\"m_failures_se\":" + JsonNumber(q.FailuresMSE);
-        out += ",\"m_direct\":" + JsonNumber(q.DirectM);
-        out += ",\"m_direct_se\":" + JsonNumber(q.DirectMSE);
-        out += ",\"m_direct_corrected\":" + JsonNumber(gs.CorrectedDirectM);
-        out += ",\"m_direct_corrected_se\":" + JsonNumber(gs.CorrectedDirectMSE);
-        out += ",\"m_cv\":" + JsonNumber(q.CvM);
-        out += ",\"m_cv_se\":" + JsonNumber(q.CvMSE);
-        out += ",\"binomial_p\":" + JsonNumber(q.BinomialP);
-        out += ",\"binomial_n\":" + JsonNumber(q.BinomialN);
-        out += ",\"quantum_mV\":" + JsonNumber(q.MiniatureAmplitude);
-        out += ",\"quantum_se_mV\":" + JsonNumber(q.MiniatureSE);
-        out += ",\"quantum_cv\":" + JsonNumber(q.QuantalCV);
-        out += ",\"nonlinear_corrected\":" + JsonBool(q.NonLinearCorrected);
-        out +=
-            ",\"driving_force_mV\":" +
-            JsonNumber(gs.DrivingForce > 0 ? std::optional<double>(gs.DrivingForce) : std::nullopt);
-        out += ",\"warnings\":[";
-        const std::vector<std::string> warnings = QuantalWarnings(gs, '.');
-        for (size_t w = 0; w < warnings.size(); ++w)
-            out += (w > 0 ? "," : "") + JsonString(warnings[w]);
-        out += "]}";
-    }
-    out += "]}\n";
-    return out;
+    JsonValue summary = JsonValue::Object();
+    summary.set("analysed", JsonValue::Integer(a.N));
+    summary.set("failures", JsonValue::Integer(a.Failures));
+    summary.set("action_potentials", JsonValue::Integer(s.ActionPotentials));
+    summary.set("threshold_mV", JsonNumber(s.Threshold));
+    summary.set("m_failures", JsonNumber(a.FailuresM));
+    summary.set("m_cv", JsonNumber(a.CvM));
+    summary.set("m_direct", JsonNumber(a.DirectM));
+    summary.set("mean_epp_mV", JsonNumber(Some(a.N > 0, a.Mean)));
+    summary.set("mean_miniature_mV", JsonNumber(a.MiniatureAmplitude));
+    summary.set("nonlinear_corrected", JsonValue::Boolean(a.NonLinearCorrected));
+    summary.set("conditions_unknown", JsonValue::Integer(s.Unknown));
+    summary.set("unknown_taken_as_nerve", JsonValue::Boolean(s.UnknownTakenAsNerve));
+
+    JsonValue groupList = JsonValue::Array();
+    for (size_t i = 0; i < groups.size(); ++i)
+        groupList.push(GroupJson(groups[i], i));
+
+    JsonValue object = JsonValue::Object();
+    object.set("records", std::move(records));
+    object.set("summary", std::move(summary));
+    object.set("groups", std::move(groupList));
+    return WriteJson(object);
 }
 
 }  // namespace talvane

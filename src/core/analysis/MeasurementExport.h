@@ -13,14 +13,14 @@ namespace talvane {
 // comma or quote quoted, each value the shortest text that reads back as the same number).
 // Empty cells stand for values that are not there. Potentials are absolute mV.
 //
-// The measurement table: a header line, then one line per row: the record number, the
-// measurements, the EPP amplitude, the miniatures found, "yes" in "Action potential" for a
-// record that holds one, "yes" or "no" in "Failure" for an analysed record (empty for the
-// others), then the conditions (stimulus, its amplitude and duration, the five ions, the six
-// drugs); a record without conditions has kConditionsNotRecorded in the stimulus column and
-// the other condition cells empty. When a record was taken under a coded exercise, an
-// "Exercise" column after the stimulus holds each record's labels, and the drug columns are
-// titled as what the student added (DrugColumnTitle): a hidden drug is never written as 0.
+// The measurement table: a header line, then one line per row: the measurement columns
+// (MeasurementColumns(), their titles as the header; "yes" in "Action potential" for a record
+// that holds one, "yes" or "no" in "Failure" for an analysed record, empty for the others),
+// then the conditions (stimulus, its amplitude and duration, the five ions, each drug); a
+// record without conditions has kConditionsNotRecorded in the stimulus column and the other
+// condition cells empty. When a record was taken under a coded exercise, an "Exercise" column
+// after the stimulus holds each record's labels, and the drug columns are titled as what the
+// student added (DrugColumnTitle): a hidden drug is never written as 0.
 std::string MeasurementTableCsv(std::span<const MeasurementRow> rows);
 
 // The summary: "Quantity,Value" lines for the quantal analysis, the model's expectation when
@@ -42,18 +42,17 @@ std::string RecordsCsv(std::span<const RecordValues> records,
                        const RecordConditionsList& conditions, bool withConditions,
                        char decimalSeparator = '.');
 
-// One JSON object: "records", one object per row ("record", "analysed", "failure",
-// "action_potential", the measurements in mV and ms, "miniatures", "group" (the index of its
-// group in "groups") and "conditions": the ions keyed like "Ca_mM" (null where an exercise
-// hides one), the drugs like "tubocurarine_M" (under an exercise, whose labels are in
-// "exercise", "tubocurarine_added_by_student_M": DrugJsonKey), the stimulus; null when
-// unknown), "summary" ("analysed", "failures",
-// "action_potentials", "threshold_mV", "m_failures", "m_cv", "m_direct", ...: of the group of
-// `summary`), and "groups", one object per group of conditions ("name", "conditions",
-// "analysed", "failures", "action_potentials", each m with its standard error ("m_failures",
-// "m_failures_se", "m_direct", "m_direct_se", "m_direct_corrected", "m_cv", "m_cv_se"), the
-// binomial p and n, "quantum_mV", "quantum_cv", "warnings"). A value that is not there is
-// null.
+// One JSON object, written by WriteJson: "records", one object per row (the measurement
+// columns by their JsonKey, in mV and ms, flags as true or false; "analysed"; "group", the
+// index of its group in "groups"; and "conditions", the record's members of the conditions
+// file (ConditionsToJson; under an exercise, whose labels are in "exercise", the drugs named
+// as what the student added: "tubocurarine_added_by_student_M", DrugJsonKey), or null when
+// unknown), "summary" ("analysed", "failures", "action_potentials", "threshold_mV",
+// "m_failures", "m_cv", "m_direct", ...: of the group of `summary`), and "groups", one object
+// per group of conditions ("name", "conditions", "analysed", "failures", "action_potentials",
+// each m with its standard error ("m_failures", "m_failures_se", "m_direct", "m_direct_se",
+// "m_direct_corrected", "m_cv", "m_cv_se"), the binomial p and n, "quantum_mV", "quantum_cv",
+// "warnings"). A value that is not there is null.
 std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& summary,
                             std::span<const SessionGroup> groups = {});
 

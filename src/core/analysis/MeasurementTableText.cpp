@@ -10,38 +10,82 @@ namespace talvane {
 
 namespace {
 
-constexpr std::array<std::string_view, kTableColumnCount> kTitles = {
-    "Record",          "Resting potential (mV)",
-    "Noise SD (mV)",   "Peak (mV)",
-    "Amplitude (mV)",  "Time to peak (ms)",
-    "Half-decay (ms)", "EPP (mV)",
-    "Miniatures",      "Action potential",
-    "Failure",         "Stimulus",
-    "Na+ (mM)",        "K+ (mM)",
-    "Cl- (mM)",        "Ca2+ (mM)",
-    "Mg2+ (mM)",       "Drugs",
+// A measurement of a record that could be read.
+template <std::optional<double> RecordMeasurement::*Field>
+std::optional<double> Measured(const MeasurementRow& row) {
+    return row.Read ? row.Measurement.*Field : std::nullopt;
+}
+
+constexpr MeasurementColumn kColumns[] = {
+    {TableColumn::Record, "Record", "record", "Record number", "%d", ColumnKind::Count,
+     std::nullopt,
+     [](const MeasurementRow& row) -> std::optional<double> { return row.RecordNum; }},
+    {TableColumn::Resting, "Resting potential (mV)", "resting_potential_mV",
+     "Median of the samples before the stimulus that no event reaches", "%.2f", ColumnKind::Number,
+     MeasuredQuantity::RestingPotential, &Measured<&RecordMeasurement::RestingPotential>},
+    {TableColumn::Noise, "Noise SD (mV)", "noise_sd_mV",
+     "Robust SD of the samples that no event reaches", "%.3f", ColumnKind::Number,
+     MeasuredQuantity::NoiseSD, &Measured<&RecordMeasurement::NoiseSD>},
+    {TableColumn::Peak, "Peak (mV)", "peak_mV",
+     "Largest sample within the peak window after the stimulus", "%.2f", ColumnKind::Number,
+     MeasuredQuantity::Peak, &Measured<&RecordMeasurement::Peak>},
+    {TableColumn::Amplitude, "Amplitude (mV)", "amplitude_mV", "Peak minus resting potential",
+     "%.2f", ColumnKind::Number, MeasuredQuantity::Amplitude,
+     &Measured<&RecordMeasurement::Amplitude>},
+    {TableColumn::TimeToPeak, "Time to peak (ms)", "time_to_peak_ms",
+     "From the stimulus to the peak", "%.2f", ColumnKind::Number, MeasuredQuantity::PeakTime,
+     &Measured<&RecordMeasurement::PeakTime>},
+    {TableColumn::HalfDecay, "Half-decay (ms)", "half_decay_ms",
+     "From the peak until the potential falls to half the amplitude", "%.2f", ColumnKind::Number,
+     MeasuredQuantity::HalfDecayTime, &Measured<&RecordMeasurement::HalfDecayTime>},
+    {TableColumn::Epp, "EPP (mV)", "epp_mV",
+     "End-plate potential fitted at the stimulus, miniatures taken out", "%.2f", ColumnKind::Number,
+     MeasuredQuantity::EvokedAmplitude,
+     [](const MeasurementRow& row) { return row.Read ? row.EvokedAmplitude : std::nullopt; }},
+    {TableColumn::Miniatures, "Miniatures", "miniatures",
+     "Spontaneous miniature potentials found in the record", "%d", ColumnKind::Count, std::nullopt,
+     [](const MeasurementRow& row) {
+         return row.Read ? std::optional<double>(row.Miniatures) : std::nullopt;
+     }},
+    {TableColumn::ActionPotential, "Action potential", "action_potential",
+     "The potential rose above the end-plate reversal potential: left out of the statistics", "",
+     ColumnKind::Flag, std::nullopt,
+     [](const MeasurementRow& row) {
+         return row.ActionPotential ? std::optional<double>(1.0) : std::nullopt;
+     }},
+    {TableColumn::Failure, "Failure", "failure",
+     "No transmitter released: EPP below the failure threshold", "", ColumnKind::Flag, std::nullopt,
+     [](const MeasurementRow& row) {
+         return row.Analysed ? std::optional<double>(row.Failure ? 1.0 : 0.0) : std::nullopt;
+     }},
 };
 
-constexpr std::array<std::string_view, kTableColumnCount> kDescriptions = {
-    "Record number",
-    "Median of the samples before the stimulus that no event reaches",
-    "Robust SD of the samples that no event reaches",
-    "Largest sample within the peak window after the stimulus",
-    "Peak minus resting potential",
-    "From the stimulus to the peak",
-    "From the peak until the potential falls to half the amplitude",
-    "End-plate potential fitted at the stimulus, miniatures taken out",
-    "Spontaneous miniature potentials found in the record",
-    "The potential rose above the end-plate reversal potential: left out of the statistics",
-    "No transmitter released: EPP below the failure threshold",
-    "How the record was stimulated",
-    "External Na+",
-    "External K+",
-    "External Cl-",
-    "External Ca2+",
-    "External Mg2+",
-    "Drugs in the bath",
+// The measurement columns come first, in the order of TableColumn.
+constexpr bool ColumnsInTableOrder() {
+    for (size_t i = 0; i < std::size(kColumns); ++i) {
+        if (static_cast<size_t>(kColumns[i].Key) != i)
+            return false;
+    }
+    return static_cast<int>(std::size(kColumns)) == static_cast<int>(TableColumn::Stimulus);
+}
+static_assert(ColumnsInTableOrder(), "the measurement columns lead the table, in its order");
+
+struct ConditionColumn {
+    std::string_view Title;
+    std::string_view Description;
 };
+
+// The condition columns after the measurements: Stimulus, the five ions, Drugs.
+constexpr std::array<ConditionColumn, kTableColumnCount - std::size(kColumns)> kConditionColumns = {
+    {
+        {"Stimulus", "How the record was stimulated"},
+        {"Na+ (mM)", "External Na+"},
+        {"K+ (mM)", "External K+"},
+        {"Cl- (mM)", "External Cl-"},
+        {"Ca2+ (mM)", "External Ca2+"},
+        {"Mg2+ (mM)", "External Mg2+"},
+        {"Drugs", "Drugs in the bath"},
+    }};
 
 size_t Index(TableColumn column) {
     return static_cast<size_t>(column);
@@ -49,46 +93,57 @@ size_t Index(TableColumn column) {
 
 }  // namespace
 
+std::span<const MeasurementColumn> MeasurementColumns() {
+    return kColumns;
+}
+
+const MeasurementColumn* FindMeasurementColumn(TableColumn key) {
+    return Index(key) < std::size(kColumns) ? &kColumns[Index(key)] : nullptr;
+}
+
+const MeasurementColumn& ColumnOf(MeasuredQuantity quantity) {
+    for (const MeasurementColumn& column : kColumns) {
+        if (column.Plotted == quantity)
+            return column;
+    }
+    return kColumns[Index(TableColumn::Epp)];
+}
+
 std::string_view TableColumnTitle(TableColumn column) {
-    return Index(column) < kTitles.size() ? kTitles[Index(column)] : std::string_view();
+    if (const MeasurementColumn* measured = FindMeasurementColumn(column))
+        return measured->Title;
+    const size_t condition = Index(column) - std::size(kColumns);
+    return condition < kConditionColumns.size() ? kConditionColumns[condition].Title
+                                                : std::string_view();
 }
 
 std::string_view TableColumnDescription(TableColumn column) {
-    return Index(column) < kDescriptions.size() ? kDescriptions[Index(column)] : std::string_view();
+    if (const MeasurementColumn* measured = FindMeasurementColumn(column))
+        return measured->Description;
+    const size_t condition = Index(column) - std::size(kColumns);
+    return condition < kConditionColumns.size() ? kConditionColumns[condition].Description
+                                                : std::string_view();
 }
 
 std::string TableCellText(const MeasurementRow& row, TableColumn column, char separator) {
-    const RecordMeasurement& m = row.Measurement;
-    auto number = [separator](const char* format, double value) {
-        return FormatNumbers(format, {value}, separator);
-    };
-    auto optional = [&](const std::optional<double>& value, const char* format) {
-        return value && row.Read ? number(format, *value) : std::string();
-    };
+    if (const MeasurementColumn* measured = FindMeasurementColumn(column)) {
+        if (column == TableColumn::Resting && !row.Read)
+            return "cannot be read";
+        const std::optional<double> value = measured->Value(row);
+        if (!value)
+            return {};
+        switch (measured->Kind) {
+            case ColumnKind::Number:
+                return FormatNumbers(measured->Format, {*value}, separator);
+            case ColumnKind::Count:
+                return FormatNumbers(measured->Format, {static_cast<int>(*value)}, separator);
+            case ColumnKind::Flag:
+                break;
+        }
+        return *value != 0 ? "yes" : "no";
+    }
     const std::optional<RecordConditions>& c = row.Conditions;
     switch (column) {
-        case TableColumn::Record:
-            return FormatNumbers("%d", {row.RecordNum}, separator);
-        case TableColumn::Resting:
-            return row.Read ? optional(m.RestingPotential, "%.2f") : "cannot be read";
-        case TableColumn::Noise:
-            return optional(m.NoiseSD, "%.3f");
-        case TableColumn::Peak:
-            return optional(m.Peak, "%.2f");
-        case TableColumn::Amplitude:
-            return optional(m.Amplitude, "%.2f");
-        case TableColumn::TimeToPeak:
-            return optional(m.PeakTime, "%.2f");
-        case TableColumn::HalfDecay:
-            return optional(m.HalfDecayTime, "%.2f");
-        case TableColumn::Epp:
-            return optional(row.EvokedAmplitude, "%.2f");
-        case TableColumn::Miniatures:
-            return row.Read ? FormatNumbers("%d", {row.Miniatures}, separator) : std::string();
-        case TableColumn::ActionPotential:
-            return row.ActionPotential ? "yes" : "";
-        case TableColumn::Failure:
-            return row.Analysed ? (row.Failure ? "yes" : "no") : "";
         case TableColumn::Stimulus: {
             if (!c)
                 return std::string(kConditionsNotRecorded);
@@ -106,18 +161,22 @@ std::string TableCellText(const MeasurementRow& row, TableColumn column, char se
         case TableColumn::Mg: {
             const IonInfo& ion = Ions()[Index(column) - Index(TableColumn::Na)];
             // An ion a coded exercise hides shows nothing.
-            return c && !c->IonHidden(ion) ? number("%.4g", (*c).*RecordConditions::OutField(ion))
-                                           : std::string();
+            return c && !c->IonHidden(ion)
+                       ? FormatNumbers("%.4g", {(*c).*RecordConditions::OutField(ion)}, separator)
+                       : std::string();
         }
         case TableColumn::Drugs:
             return c ? ConditionsDrugsText(*c, separator) : std::string();
+        default:
+            break;
     }
     return {};
 }
 
 bool TableColumnIsText(const MeasurementRow& row, TableColumn column) {
-    return (column >= TableColumn::ActionPotential && column <= TableColumn::Stimulus) ||
-           column == TableColumn::Drugs || (column == TableColumn::Resting && !row.Read);
+    if (const MeasurementColumn* measured = FindMeasurementColumn(column))
+        return measured->Kind == ColumnKind::Flag || (column == TableColumn::Resting && !row.Read);
+    return column == TableColumn::Stimulus || column == TableColumn::Drugs;
 }
 
 }  // namespace talvane

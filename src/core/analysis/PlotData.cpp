@@ -25,24 +25,17 @@ std::vector<double> LogSpaced(double from, double to, int points) {
 
 }  // namespace
 
-std::string_view QuantityLabel(MeasuredQuantity quantity) {
-    switch (quantity) {
-        case MeasuredQuantity::RestingPotential:
-            return "Resting potential (mV)";
-        case MeasuredQuantity::NoiseSD:
-            return "Noise SD (mV)";
-        case MeasuredQuantity::Peak:
-            return "Peak (mV)";
-        case MeasuredQuantity::PeakTime:
-            return "Peak time (ms)";
-        case MeasuredQuantity::Amplitude:
-            return "Amplitude (mV)";
-        case MeasuredQuantity::HalfDecayTime:
-            return "Half decay time (ms)";
-        case MeasuredQuantity::EvokedAmplitude:
-            break;
+std::vector<MeasuredQuantity> MeasuredQuantities() {
+    std::vector<MeasuredQuantity> quantities;
+    for (const MeasurementColumn& column : MeasurementColumns()) {
+        if (column.Plotted)
+            quantities.push_back(*column.Plotted);
     }
-    return "EPP amplitude (mV)";
+    return quantities;
+}
+
+std::string_view QuantityLabel(MeasuredQuantity quantity) {
+    return ColumnOf(quantity).Title;
 }
 
 std::vector<ConditionQuantity> PlotConditions() {
@@ -81,24 +74,7 @@ std::string ConditionLabel(ConditionQuantity condition) {
 }
 
 std::optional<double> MeasuredValue(const MeasurementRow& row, MeasuredQuantity quantity) {
-    const RecordMeasurement& m = row.Measurement;
-    switch (quantity) {
-        case MeasuredQuantity::RestingPotential:
-            return m.RestingPotential;
-        case MeasuredQuantity::NoiseSD:
-            return m.NoiseSD;
-        case MeasuredQuantity::Peak:
-            return m.Peak;
-        case MeasuredQuantity::PeakTime:
-            return m.PeakTime;
-        case MeasuredQuantity::Amplitude:
-            return m.Amplitude;
-        case MeasuredQuantity::HalfDecayTime:
-            return m.HalfDecayTime;
-        case MeasuredQuantity::EvokedAmplitude:
-            break;
-    }
-    return row.EvokedAmplitude;
+    return ColumnOf(quantity).Value(row);
 }
 
 float ConditionValue(const RecordConditions& c, ConditionQuantity quantity) {

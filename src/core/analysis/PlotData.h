@@ -9,19 +9,10 @@
 
 #include "core/analysis/CurveFits.h"
 #include "core/analysis/MeasurementRows.h"
+#include "core/analysis/MeasurementTableText.h"
 
 namespace talvane {
 
-// What a plot or a table column can show of a record.
-enum class MeasuredQuantity {
-    RestingPotential,
-    NoiseSD,
-    Peak,
-    PeakTime,
-    Amplitude,
-    HalfDecayTime,
-    EvokedAmplitude,
-};
 // A condition of a record: an external ion concentration in mM, a drug of the catalogue in M
 // (Drugs.h), the muscle stimulus's amplitude in nA or duration in ms.
 class ConditionQuantity {
@@ -57,18 +48,11 @@ inline constexpr ConditionQuantity ConditionQuantity::StimDuration{Kind::StimDur
 // drug in the order of the Drugs menu, the stimulus amplitude and duration.
 std::vector<ConditionQuantity> PlotConditions();
 
-// Every measured quantity, in the order of the table's columns.
-inline constexpr MeasuredQuantity kMeasuredQuantities[] = {
-    MeasuredQuantity::RestingPotential,
-    MeasuredQuantity::NoiseSD,
-    MeasuredQuantity::Peak,
-    MeasuredQuantity::PeakTime,
-    MeasuredQuantity::Amplitude,
-    MeasuredQuantity::HalfDecayTime,
-    MeasuredQuantity::EvokedAmplitude,
-};
+// Every measured quantity a plot can show, in the order of the table's columns.
+std::vector<MeasuredQuantity> MeasuredQuantities();
 
-// Captions with units, as in the CSV header: "Resting potential (mV)", "K+ out (mM)", ...
+// Captions with units: the measurement column's title ("Resting potential (mV)"), or the
+// condition's ("K+ out (mM)").
 std::string_view QuantityLabel(MeasuredQuantity quantity);
 // "Tubocurarine (M)": a drug's DialogLabel and unit.
 std::string ConditionLabel(ConditionQuantity condition);

@@ -144,15 +144,29 @@ LabReportContent DescribeLabReport(const LabReportSubject& subject,
         content.Table.push_back(std::move(cells));
         content.NerveRecords = content.NerveRecords || row.NerveStimulated;
     }
-    const SessionSummary& summary = session.summary();
-    content.NerveRecords = content.NerveRecords || summary.Quantal.N > 0;
-    content.Quantal = {
-        {"Failure threshold", FormatNumbers("%.3g mV", {summary.Threshold}, separator)}};
-    for (SummaryLine& line : QuantalSummaryLines(summary, separator))
-        content.Quantal.push_back(std::move(line));
-    if (withModelValues)
-        content.Quantal.push_back({"Expected m (model)", summary.ExpectedText});
-    content.QuantalNotes = QuantalSummaryNotes(summary, separator);
+    const std::vector<MeasurementRow>& rows = session.rows();
+    for (size_t g = 0; g < session.groups().size(); ++g) {
+        const SessionGroup& group = session.groups()[g];
+        const SessionSummary& summary = group.Summary;
+        const bool nerve =
+            summary.Quantal.N > 0 ||
+            std::any_of(group.Group.Members.begin(), group.Group.Members.end(),
+                        [&rows](size_t i) { return i < rows.size() && rows[i].NerveStimulated; });
+        if (!nerve)
+            continue;
+        QuantalGroupContent quantal;
+        quantal.Group = g;
+        quantal.Name = group.Name;
+        quantal.Lines = {
+            {"Failure threshold", FormatNumbers("%.3g mV", {summary.Threshold}, separator)}};
+        for (SummaryLine& line : QuantalSummaryLines(summary, separator))
+            quantal.Lines.push_back(std::move(line));
+        if (withModelValues)
+            quantal.Lines.push_back({"Expected m (model)", summary.ExpectedText});
+        quantal.Notes = QuantalSummaryNotes(summary, separator);
+        content.Quantal.push_back(std::move(quantal));
+    }
+    content.NerveRecords = content.NerveRecords || !content.Quantal.empty();
     return content;
 }
 

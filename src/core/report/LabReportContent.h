@@ -37,6 +37,14 @@ struct LabReportSubject {
     std::vector<int> Records;    // chosen, in order
 };
 
+// The quantal summary of one group of records taken under the same conditions.
+struct QuantalGroupContent {
+    size_t Group = 0;                // its index in the session's groups()
+    std::string Name;                // the group's conditions (SessionGroup::Name)
+    std::vector<SummaryLine> Lines;  // with "Expected m (model)" when asked for
+    std::string Notes;
+};
+
 struct LabReportContent {
     std::string Title;  // PageHeadingName
     std::string Comment;
@@ -45,8 +53,9 @@ struct LabReportContent {
     std::vector<ConditionsLine> Conditions;
     std::vector<std::vector<std::string>> Table;  // one line per row, ReportTableColumns()
     bool NerveRecords = false;                    // the quantal summary is printed
-    std::vector<SummaryLine> Quantal;             // with "Expected m (model)" when asked for
-    std::string QuantalNotes;
+    // One summary per group of nerve-stimulated records: records of different conditions
+    // are never pooled.
+    std::vector<QuantalGroupContent> Quantal;
 };
 
 // The content for `subject`, measured and analysed by `session` (whose records are the

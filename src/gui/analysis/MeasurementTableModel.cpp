@@ -8,8 +8,6 @@ namespace talvane {
 
 namespace {
 
-static_assert(MeasurementTableModel::kColumnCount == kTableColumnCount);
-
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -30,11 +28,11 @@ int MeasurementTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int MeasurementTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumnCount;
+    return parent.isValid() ? 0 : kTableColumnCount;
 }
 
 QString MeasurementTableModel::text(int r, int column) const {
-    if (r < 0 || r >= static_cast<int>(m_rows.size()) || column < 0 || column >= kColumnCount)
+    if (r < 0 || r >= static_cast<int>(m_rows.size()) || column < 0 || column >= kTableColumnCount)
         return {};
     return QString::fromStdString(TableCellText(m_rows[static_cast<size_t>(r)],
                                                 static_cast<TableColumn>(column), m_separator));
@@ -56,7 +54,7 @@ QVariant MeasurementTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant MeasurementTableModel::headerData(int section, Qt::Orientation orientation,
                                            int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= kTableColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return Text(TableColumnTitle(static_cast<TableColumn>(section)));

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include "core/analysis/MeasurementRows.h"
+#include "core/analysis/MeasurementTableText.h"
 
 namespace talvane {
 
@@ -14,28 +15,6 @@ class MeasurementTableModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    enum Column {
-        kRecordColumn,
-        kRestingColumn,
-        kNoiseColumn,
-        kPeakColumn,
-        kAmplitudeColumn,
-        kTimeToPeakColumn,
-        kHalfDecayColumn,
-        kEppColumn,
-        kMiniaturesColumn,
-        kActionPotentialColumn,
-        kFailureColumn,
-        kStimulusColumn,
-        kNaColumn,
-        kKColumn,
-        kClColumn,
-        kCaColumn,
-        kMgColumn,
-        kDrugsColumn,
-        kColumnCount,
-    };
-
     explicit MeasurementTableModel(char decimalSeparator, QObject* parent = nullptr);
 
     void setRows(const std::vector<MeasurementRow>& rows);
@@ -47,8 +26,9 @@ class MeasurementTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    // The text shown in a cell.
+    // The text shown in a cell; `column` is a TableColumn.
     QString text(int row, int column) const;
+    QString text(int row, TableColumn column) const { return text(row, static_cast<int>(column)); }
 
   private:
     std::vector<MeasurementRow> m_rows;

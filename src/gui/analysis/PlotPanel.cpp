@@ -31,7 +31,7 @@ PlotPanel::PlotPanel(char decimalSeparator, QWidget* parent)
     m_cbPlotY = new QComboBox(this);
     m_cbPlotY->setObjectName(QStringLiteral("cbPlotY"));
     m_cbPlotY->setAccessibleName(QStringLiteral("Measurement plotted"));
-    for (MeasuredQuantity quantity : kMeasuredQuantities)
+    for (MeasuredQuantity quantity : MeasuredQuantities())
         m_cbPlotY->addItem(Text(QuantityLabel(quantity)), static_cast<int>(quantity));
     m_cbPlotX = new QComboBox(this);
     m_cbPlotX->setObjectName(QStringLiteral("cbPlotX"));

@@ -16,6 +16,7 @@
 #include "core/app/Experiment.h"
 #include "core/datafile/ReplacingFile.h"
 #include "core/print/PageLayout.h"
+#include "core/recording/RecordingConstants.h"
 #include "core/report/LabReportContent.h"
 #include "core/report/ReportPlan.h"
 #include "gui/analysis/AnalysisCharts.h"
@@ -163,17 +164,27 @@ class ReportPainter {
                     if (item.RowHeights.empty())
                         item.RowHeights.push_back(lineHeight(m_table));
                     break;
-                case ReportPart::Quantal: {
-                    int height = head;
-                    for (const SummaryLine& line : m_content.Quantal)
-                        height += wrappedHeight(m_text, width() - quantalCaptionWidth(),
-                                                Text(line.Value));
-                    height +=
-                        text / 2 + wrappedHeight(m_text, width(), Text(m_content.QuantalNotes));
-                    item.Height = height;
-                    break;
-                }
+                case ReportPart::Quantal:
+                    // One summary per group of conditions, each kept whole.
+                    m_firstQuantalItem = static_cast<int>(items.size());
+                    for (const QuantalGroupContent& group : m_content.Quantal) {
+                        int height = head + groupNameHeight(group);
+                        for (const SummaryLine& line : group.Lines)
+                            height += wrappedHeight(m_text, width() - quantalCaptionWidth(),
+                                                    Text(line.Value));
+                        height += text / 2 + wrappedHeight(m_text, width(), Text(group.Notes));
+                        item.Height = height;
+                        items.push_back(item);
+                    }
+                    continue;
                 case ReportPart::Histogram:
+                    m_firstHistogramItem = static_cast<int>(items.size());
+                    for (const QuantalGroupContent& group : m_content.Quantal) {
+                        item.Height =
+                            head + groupNameHeight(group) + static_cast<int>(m_area * kChartShare);
+                        items.push_back(item);
+                    }
+                    continue;
                 case ReportPart::Plot:
                     item.Height = head + static_cast<int>(m_area * kChartShare);
                     break;
@@ -362,23 +373,46 @@ class ReportPainter {
         }
     }
 
+    // The group of conditions of the quantal summary or histogram `block` shows.
+    const QuantalGroupContent& quantalGroup(const ReportBlock& block, int firstItem) const {
+        const size_t index = static_cast<size_t>(std::max(block.Item - firstItem, 0));
+        return m_content.Quantal[std::min(index, m_content.Quantal.size() - 1)];
+    }
+    // A group's name is printed under the part's title when the report has several groups.
+    int groupNameHeight(const QuantalGroupContent& group) const {
+        return m_content.Quantal.size() > 1 ? wrappedHeight(m_text, width(), Text(group.Name)) : 0;
+    }
+    int paintGroupName(const QuantalGroupContent& group, int y) {
+        if (m_content.Quantal.size() < 2)
+            return 0;
+        return wrappedAt(m_text, 0, y, width(), Text(group.Name));
+    }
+
     void paintQuantal(const ReportBlock& block) {
+        const QuantalGroupContent& group = quantalGroup(block, m_firstQuantalItem);
         m_painter.setPen(Qt::black);
         headAt(block.Top, QStringLiteral("Quantal analysis"), false);
         int y = block.Top + lineHeight(m_head);
+        y += paintGroupName(group, y);
         const int captionWidth = quantalCaptionWidth();
-        for (const SummaryLine& line : m_content.Quantal) {
+        for (const SummaryLine& line : group.Lines) {
             textAt(m_text, 0, y, Text(line.Caption) + QStringLiteral(":"));
             y += wrappedAt(m_text, captionWidth, y, width() - captionWidth, Text(line.Value));
         }
         y += lineHeight(m_text) / 2;
-        wrappedAt(m_text, 0, y, width(), Text(m_content.QuantalNotes));
+        wrappedAt(m_text, 0, y, width(), Text(group.Notes));
     }
 
     void paintChart(const ReportBlock& block, const QString& title, bool histogram) {
         m_painter.setPen(Qt::black);
         headAt(block.Top, title, false);
-        const int top = block.Top + lineHeight(m_head);
+        int top = block.Top + lineHeight(m_head);
+        const SessionSummary* groupSummary = nullptr;
+        if (histogram) {
+            const QuantalGroupContent& group = quantalGroup(block, m_firstHistogramItem);
+            top += paintGroupName(group, top);
+            groupSummary = &m_session.groups()[group.Group].Summary;
+        }
         // A plot's fit, as the Measurements window gives it, on the chart's last line.
         const QString fit =
             histogram ? QString()
@@ -405,8 +439,8 @@ class ReportPainter {
             QPainter chart(&image);
             chart.setRenderHint(QPainter::Antialiasing, true);
             chart.setRenderHint(QPainter::TextAntialiasing, true);
-            const SessionSummary& s = m_session.summary();
             if (histogram) {
+                const SessionSummary& s = *groupSummary;
                 DrawHistogramChart(chart, logical, s.AmplitudeHistogram, s.PoissonCounts,
                                    Text(PoissonPredictionLabel(s, m_options.DecimalSeparator)),
                                    m_options.DecimalSeparator);
@@ -457,6 +491,8 @@ class ReportPainter {
     PageGeometry m_page;
     int m_area = 0;                     // the height the parts share on each page, above the footer
     int m_firstAnswerItem = 0;          // the item of the first answer box
+    int m_firstQuantalItem = 0;         // the item of the first group's quantal summary
+    int m_firstHistogramItem = 0;       // the item of the first group's histogram
     std::optional<PlotRequest> m_plot;  // the plot printed, when there is one
     PlotData m_plotData;                // its points, lines and fit
     QFont m_title, m_head, m_text, m_table, m_footer;
@@ -512,6 +548,37 @@ bool LabReportPdf(const LabReportSource& source, const LabReportOptions& options
     return true;
 }
 
+void FitReportChannels(LabReportSource& source) {
+    ChannelTable& channels = source.Channel;
+    const TFileHeader& header = source.Header;
+    const std::vector<Record>& records = source.Records;
+    const int count = std::clamp(static_cast<int>(header.NumChannels), 0, kMaxChannels);
+    for (int c = 0; c < count; ++c) {
+        TChannel& channel = channels[c];
+        channel.xMin = 0;
+        channel.xMax = static_cast<float>(std::max(header.NumSamples - 1, 1));
+        int lo = kAdcMaxLevel, hi = kAdcMinLevel;
+        for (const Record& record : records) {
+            for (int i = 0; i < header.NumSamples; ++i) {
+                const size_t at = static_cast<size_t>(i) * static_cast<size_t>(count) +
+                                  static_cast<size_t>(channel.SampleOffset);
+                if (at < record.Samples.size()) {
+                    lo = std::min(lo, static_cast<int>(record.Samples[at]));
+                    hi = std::max(hi, static_cast<int>(record.Samples[at]));
+                }
+            }
+        }
+        if (lo > hi) {
+            channel.yMin = kAdcMinLevel;
+            channel.yMax = kAdcMaxLevel;
+            continue;
+        }
+        const int pad = std::max((hi - lo) / 10, 4);
+        channel.yMin = static_cast<float>(std::max(lo - pad, static_cast<int>(kAdcMinLevel)));
+        channel.yMax = static_cast<float>(std::min(hi + pad, static_cast<int>(kAdcMaxLevel)));
+    }
+}
+
 LabReportSource LabReportSourceOf(const Experiment& experiment, const std::vector<int>& records) {
     LabReportSource source;
     source.ExperimentName = experiment.ExperimentFileName;
@@ -536,6 +603,7 @@ LabReportSource LabReportSourceOf(const Experiment& experiment, const std::vecto
             source.RecordNums.end() &&
         !source.RecordNums.empty())
         source.CurrentRecord = source.RecordNums.front();
+    FitReportChannels(source);
     return source;
 }
 

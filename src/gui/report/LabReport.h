@@ -72,8 +72,13 @@ bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,
                        const LabReportOptions& options, std::string& problem);
 
 // The records of the experiment for a report: `records` from its work file, with their
-// conditions, the display's channel ranges and the record on display as the current one.
+// conditions, ranges fitted to their samples and the record on display as the current one.
 // Records that cannot be read are left out.
 LabReportSource LabReportSourceOf(const Experiment& experiment, const std::vector<int>& records);
+
+// The traces span the records and the levels their samples reach (a tenth more above and
+// below), as Zoom In on them would show them: a display zoomed out shows an end-plate
+// potential a few pixels tall.
+void FitReportChannels(LabReportSource& source);
 
 }  // namespace talvane

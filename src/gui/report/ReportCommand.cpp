@@ -108,38 +108,6 @@ class PrivateRuntimeFolder {
     std::string m_path;
 };
 
-// The traces span the record and the levels its samples reach (a tenth more above and
-// below), as Zoom In on them would show them; the file's own ranges are those of a display
-// zoomed out, where an end-plate potential is a few pixels tall.
-void FitChannels(ChannelTable& channels, const TFileHeader& header,
-                 const std::vector<Record>& records) {
-    const int count = std::clamp(static_cast<int>(header.NumChannels), 0, kMaxChannels);
-    for (int c = 0; c < count; ++c) {
-        TChannel& channel = channels[c];
-        channel.xMin = 0;
-        channel.xMax = static_cast<float>(std::max(header.NumSamples - 1, 1));
-        int lo = kAdcMaxLevel, hi = kAdcMinLevel;
-        for (const Record& record : records) {
-            for (int i = 0; i < header.NumSamples; ++i) {
-                const size_t at = static_cast<size_t>(i) * static_cast<size_t>(count) +
-                                  static_cast<size_t>(channel.SampleOffset);
-                if (at < record.Samples.size()) {
-                    lo = std::min(lo, static_cast<int>(record.Samples[at]));
-                    hi = std::max(hi, static_cast<int>(record.Samples[at]));
-                }
-            }
-        }
-        if (lo > hi) {
-            channel.yMin = kAdcMinLevel;
-            channel.yMax = kAdcMaxLevel;
-            continue;
-        }
-        const int pad = std::max((hi - lo) / 10, 4);
-        channel.yMin = static_cast<float>(std::max(lo - pad, static_cast<int>(kAdcMinLevel)));
-        channel.yMax = static_cast<float>(std::min(hi + pad, static_cast<int>(kAdcMaxLevel)));
-    }
-}
-
 int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const ReportOptions options = ParseReportOptions(args);
     // "-" is the standard output, as for every command; then the line that says where the
@@ -198,7 +166,7 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
                             FormatNumbers("record %d cannot be read", {chosen[i]}, '.'));
         source.Records[i] = {header, samples};
     }
-    FitChannels(source.Channel, source.Header, source.Records);
+    FitReportChannels(source);
 
     // Fonts need a Qt application; a command line has no display to draw on.
     int argc = 1;
@@ -239,13 +207,8 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-constexpr LinkedCommand kLinkedCommands[] = {
-    {"report",
-     "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
-     "                     [--threshold MV] [--window MS] [--correct [--reversal MV]]\n"
-     "                     [--model-values]\n",
-     &ReportCommand},
-};
+// Its usage is the table's (Commands()).
+constexpr LinkedCommand kLinkedCommands[] = {{"report", {}, &ReportCommand}};
 
 }  // namespace
 

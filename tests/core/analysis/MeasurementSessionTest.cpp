@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/analysis/DirectSweeps.h"
 #include "core/analysis/MeasurementExport.h"
 #include "core/analysis/QuantalSummaryText.h"
+#include "core/app/ConditionsFile.h"
+#include "core/datafile/Json.h"
+#include "core/numbers/NumberFormat.h"
 
 namespace talvane {
 namespace {
@@ -106,9 +110,11 @@ TEST(MeasurementSessionTest, ActionPotentialsAreFlaggedAndLeftOut) {
         EXPECT_FALSE(row.Analysed);
         EXPECT_GT(*row.Measurement.Peak, 0.0);  // the overshoot, in absolute mV
     }
-    const std::string json = MeasurementJson(session.rows(), session.summary());
-    EXPECT_NE(json.find("\"action_potential\":true"), std::string::npos);
-    EXPECT_NE(json.find("\"action_potentials\":3"), std::string::npos);
+    const JsonParseResult json = ParseJson(MeasurementJson(session.rows(), session.summary()));
+    ASSERT_TRUE(json.Value) << json.Problem;
+    for (const JsonValue& record : json.Value->find("records")->items())
+        EXPECT_EQ(record.find("action_potential")->asBool(), true);
+    EXPECT_EQ(json.Value->find("summary")->find("action_potentials")->asInteger(), 3);
     // Nothing is left to analyse: the student is told what would leave EPPs to measure, and
     // the values that do not exist are blank, not 0.
     const std::vector<std::string> warnings = QuantalWarnings(session.summary(), '.');
@@ -120,7 +126,7 @@ TEST(MeasurementSessionTest, ActionPotentialsAreFlaggedAndLeftOut) {
                               "\nm direct mean EPP / mean miniature,\n"}) {
         EXPECT_NE(csv.find(blank), std::string::npos) << blank;
     }
-    EXPECT_NE(json.find("\"mean_epp_mV\":null"), std::string::npos);
+    EXPECT_TRUE(json.Value->find("summary")->find("mean_epp_mV")->isNull());
 }
 
 // Records of one bath with a drug series and records of unknown conditions: each group is
@@ -186,16 +192,28 @@ TEST(MeasurementSessionTest, EachGroupOfConditionsIsAnalysedOnItsOwn) {
               0u);
     EXPECT_NE(csv.find("\n\nCondition group,\"conditions not recorded; 10.24 ms sweeps\"\n"),
               std::string::npos);
-    const std::string json = MeasurementJson(mixed.rows(), mixed.summary(), mixed.groups());
-    EXPECT_NE(json.find("\"record\":41,"), std::string::npos);
-    EXPECT_NE(json.find("\"group\":1,\"conditions\":{"), std::string::npos);
+    const JsonParseResult json =
+        ParseJson(MeasurementJson(mixed.rows(), mixed.summary(), mixed.groups()));
+    ASSERT_TRUE(json.Value) << json.Problem;
+    const JsonValue& record41 = json.Value->find("records")->items()[40];
+    EXPECT_EQ(record41.find("record")->asInteger(), 41);
+    EXPECT_EQ(record41.find("group")->asInteger(), 1);
+    EXPECT_EQ(record41.find("conditions")->kind(), JsonValue::Kind::Object);
+    EXPECT_TRUE(json.Value->find("records")->items()[60].find("conditions")->isNull());
+    const std::vector<JsonValue>& groupList = json.Value->find("groups")->items();
+    ASSERT_EQ(groupList.size(), 3u);
+    EXPECT_EQ(groupList[0].find("group")->asInteger(), 0);
+    EXPECT_EQ(*groupList[0].find("name")->asString(), groups[0].Name);
+    EXPECT_EQ(groupList[1].find("analysed")->asInteger(), 20);
+    ASSERT_TRUE(groups[0].Summary.Quantal.FailuresM);
+    EXPECT_EQ(groupList[0].find("m_failures")->numberText(),
+              FormatPlainReal(*groups[0].Summary.Quantal.FailuresM));
     for (const char* key :
-         {"\"groups\":[{\"group\":0,\"name\":", "\"analysed\":", "\"action_potentials\":",
-          "\"m_failures\":", "\"m_failures_se\":", "\"m_direct\":", "\"m_direct_se\":",
-          "\"m_direct_corrected\":", "\"m_cv\":", "\"m_cv_se\":", "\"quantum_mV\":",
-          "\"quantum_cv\":", "\"warnings\":["}) {
-        EXPECT_NE(json.find(key), std::string::npos) << key;
+         {"conditions", "analysed", "action_potentials", "m_failures", "m_failures_se", "m_direct",
+          "m_direct_se", "m_direct_corrected", "m_cv", "m_cv_se", "quantum_mV", "quantum_cv"}) {
+        EXPECT_NE(groupList[0].find(key), nullptr) << key;
     }
+    EXPECT_EQ(groupList[0].find("warnings")->kind(), JsonValue::Kind::Array);
 }
 
 TEST(ConditionGroupsTest, GroupsRecordsOfTheSameConditionsAndLength) {
@@ -339,9 +357,10 @@ TEST(MeasurementSessionTest, CsvAndJsonCarryTheTableAndTheSummary) {
     session.setRecords(records);
 
     const std::string csv = MeasurementTableCsv(session.rows());
+    // Each column has the title the Measurements window, the report and the plot give it.
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "Record,Resting potential (mV),Noise SD (mV),Peak (mV),Peak time (ms),"
-              "Amplitude (mV),Half decay time (ms),EPP amplitude (mV),Miniatures,"
+              "Record,Resting potential (mV),Noise SD (mV),Peak (mV),Amplitude (mV),"
+              "Time to peak (ms),Half-decay (ms),EPP (mV),Miniatures,"
               "Action potential,Failure,Stimulus,Stimulus amplitude (nA),"
               "Stimulus duration (ms),Na+ out (mM),K+ out (mM),Cl- out (mM),Ca2+ out (mM),"
               "Mg2+ out (mM),Tubocurarine (M),Tetrodotoxin (M),Mu-Conotoxin (M),"
@@ -357,20 +376,41 @@ TEST(MeasurementSessionTest, CsvAndJsonCarryTheTableAndTheSummary) {
     EXPECT_NE(hidden.find("Bin from (mV),Bin to (mV),Count,Poisson prediction\n"),
               std::string::npos);
 
-    const std::string json = MeasurementJson(session.rows(), session.summary());
-    EXPECT_EQ(json.rfind("{\"records\":[{\"record\":1,", 0), 0u);
-    EXPECT_NE(json.find("\"conditions\":{\"Na_mM\":145,\"K_mM\":5,\"Cl_mM\":110,\"Ca_mM\":1,"
-                        "\"Mg_mM\":5,\"tubocurarine_M\":0,"),
-              std::string::npos);
-    EXPECT_NE(json.find("\"record\":2,"), std::string::npos);
-    EXPECT_NE(json.find("\"conditions\":null"), std::string::npos);
-    EXPECT_NE(json.find("\"record\":21,\"analysed\":false,\"failure\":false,"
-                        "\"action_potential\":false,\"resting_potential_mV\":null"),
-              std::string::npos);
-    for (const char* key : {"\"summary\":{\"analysed\":", "\"failures\":", "\"m_failures\":",
-                            "\"m_cv\":", "\"m_direct\":"}) {
-        EXPECT_NE(json.find(key), std::string::npos) << key;
+    // The JSON, read back as JSON: one object per row, with the row's values.
+    const JsonParseResult json = ParseJson(MeasurementJson(session.rows(), session.summary()));
+    ASSERT_TRUE(json.Value) << json.Problem;
+    const std::vector<JsonValue>& rows = json.Value->find("records")->items();
+    ASSERT_EQ(rows.size(), session.rows().size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MeasurementRow& row = session.rows()[i];
+        const JsonValue& object = rows[i];
+        EXPECT_EQ(object.find("record")->asInteger(), row.RecordNum);
+        EXPECT_EQ(object.find("analysed")->asBool(), row.Analysed);
+        EXPECT_EQ(object.find("failure")->asBool(), row.Analysed && row.Failure);
+        const JsonValue* epp = object.find("epp_mV");
+        if (row.EvokedAmplitude)
+            EXPECT_EQ(std::stod(epp->numberText()), *row.EvokedAmplitude) << row.RecordNum;
+        else
+            EXPECT_TRUE(epp->isNull()) << row.RecordNum;
+        const JsonValue* conditions = object.find("conditions");
+        if (row.Conditions)
+            EXPECT_EQ(*conditions, ConditionsToJson(*row.Conditions)) << row.RecordNum;
+        else
+            EXPECT_TRUE(conditions->isNull()) << row.RecordNum;
     }
+    const JsonValue& first = *rows.front().find("conditions");
+    EXPECT_EQ(first.find("Ca_mM")->asFloat(), 1.0f);
+    EXPECT_EQ(first.find("Mg_mM")->asFloat(), 5.0f);
+    EXPECT_EQ(first.find("stimulus")->asString()->c_str(), std::string("nerve"));
+    // Record 21 could not be read: nothing measured.
+    EXPECT_TRUE(rows.back().find("resting_potential_mV")->isNull());
+    EXPECT_TRUE(rows.back().find("miniatures")->isNull());
+    const JsonValue& summary = *json.Value->find("summary");
+    EXPECT_EQ(summary.find("analysed")->asInteger(), session.summary().Quantal.N);
+    EXPECT_EQ(summary.find("failures")->asInteger(), session.summary().Quantal.Failures);
+    EXPECT_EQ(summary.find("conditions_unknown")->asInteger(), session.summary().Unknown);
+    for (const char* key : {"m_failures", "m_cv", "m_direct"})
+        EXPECT_NE(summary.find(key), nullptr) << key;
 }
 
 }  // namespace

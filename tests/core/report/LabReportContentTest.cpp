@@ -89,8 +89,9 @@ TEST(LabReportContentTest, QuantalSummaryIsTheSessionsAndAgreesWithTheReleasedQu
     ASSERT_TRUE(content.NerveRecords);
 
     const QuantalAnalysis& a = session.summary().Quantal;
+    ASSERT_EQ(content.Quantal.size(), 1u);
     auto value = [&content](const std::string& caption) {
-        for (const SummaryLine& line : content.Quantal) {
+        for (const SummaryLine& line : content.Quantal[0].Lines) {
             if (line.Caption == caption)
                 return line.Value;
         }
@@ -113,8 +114,46 @@ TEST(LabReportContentTest, QuantalSummaryIsTheSessionsAndAgreesWithTheReleasedQu
 
     // The model's expectation only when asked for.
     const LabReportContent withModel = DescribeLabReport(subject, conditions, session, true, '.');
-    EXPECT_EQ(withModel.Quantal.back().Caption, "Expected m (model)");
-    EXPECT_EQ(withModel.Quantal.back().Value, session.summary().ExpectedText);
+    EXPECT_EQ(withModel.Quantal[0].Lines.back().Caption, "Expected m (model)");
+    EXPECT_EQ(withModel.Quantal[0].Lines.back().Value, session.summary().ExpectedText);
+}
+
+// Records of two baths are never pooled: each group has its own summary, whose failures are
+// those the model's released quanta give for that bath alone.
+TEST(LabReportContentTest, EachGroupOfConditionsHasItsOwnQuantalSummary) {
+    testing::DirectSweeps sweeps;
+    sweeps.Inputs.Mode = StimulusMode::Nerve;
+    RecordConditionsList conditions;
+    LabReportSubject subject{"two-baths.qel", "", "", {}};
+    int trueFailures[2] = {0, 0};
+    const float ca[2] = {1.0f, 0.5f};
+    for (int bath = 0; bath < 2; ++bath) {
+        sweeps.Model.CaOut = ca[bath];
+        sweeps.Model.MgOut = 5.0f;
+        for (int i = 0; i < 60; ++i) {
+            ASSERT_GE(sweeps.Sweep(0.0512f), 0.0f);
+            trueFailures[bath] += sweeps.Quanta.back() > 0 ? 0 : 1;
+            const int n = static_cast<int>(sweeps.Records.size());
+            conditions.Set(n, *sweeps.Records.back().Conditions);
+            subject.Records.push_back(n);
+        }
+    }
+    MeasurementSession session(sweeps.Model);
+    session.setRecords(sweeps.Records);
+    const LabReportContent content = DescribeLabReport(subject, conditions, session, false, '.');
+    ASSERT_EQ(content.Quantal.size(), 2u);
+    EXPECT_NE(content.Quantal[0].Name, content.Quantal[1].Name);
+    for (int bath = 0; bath < 2; ++bath) {
+        SCOPED_TRACE(bath);
+        const QuantalGroupContent& group = content.Quantal[static_cast<size_t>(bath)];
+        EXPECT_NE(group.Name.find(bath == 0 ? "Ca 1" : "Ca 0.5"), std::string::npos) << group.Name;
+        std::string failures;
+        for (const SummaryLine& line : group.Lines) {
+            if (line.Caption == "Failures (N0)")
+                failures = line.Value;
+        }
+        EXPECT_NEAR(std::stoi(failures), trueFailures[bath], 2) << "true " << trueFailures[bath];
+    }
 }
 
 TEST(LabReportContentTest, RecordsWithoutANerveStimulusHaveNoQuantalSummary) {

@@ -169,27 +169,25 @@ void MeasurementWindowWidgetTest::tableShowsTheSessionsRows() {
     QCOMPARE(rows.size(), size_t{kRecords});
     for (int r = 0; r < kRecords; ++r) {
         const MeasurementRow& row = rows[static_cast<size_t>(r)];
-        QCOMPARE(model.text(r, MeasurementTableModel::kRecordColumn), QString::number(r + 1));
+        QCOMPARE(model.text(r, TableColumn::Record), QString::number(r + 1));
         if (row.EvokedAmplitude) {
-            QCOMPARE(model.text(r, MeasurementTableModel::kEppColumn),
+            QCOMPARE(model.text(r, TableColumn::Epp),
                      QString::fromStdString(FormatNumbers("%.2f", {*row.EvokedAmplitude}, '.')));
         }
         // The fibre fires in the normal bath: flagged and left out.
         const bool fires = r < kNormalNerve;
         QCOMPARE(row.ActionPotential, fires);
-        QCOMPARE(model.text(r, MeasurementTableModel::kActionPotentialColumn),
+        QCOMPARE(model.text(r, TableColumn::ActionPotential),
                  fires ? QStringLiteral("yes") : QString());
-        QCOMPARE(model.text(r, MeasurementTableModel::kFailureColumn),
+        QCOMPARE(model.text(r, TableColumn::Failure),
                  row.Analysed ? (row.Failure ? QStringLiteral("yes") : QStringLiteral("no"))
                               : QString());
         // Resting potentials in absolute mV.
         QVERIFY(std::fabs(*row.Measurement.RestingPotential + 84.2) < 1.0);
     }
-    QCOMPARE(model.text(0, MeasurementTableModel::kStimulusColumn), QStringLiteral("nerve"));
-    QCOMPARE(model.text(kNormalNerve + kLowCaNerve, MeasurementTableModel::kStimulusColumn),
-             QStringLiteral("none"));
-    QCOMPARE(model.text(kRecords - 1, MeasurementTableModel::kDrugsColumn),
-             QStringLiteral("Tubocurarine 1E-006 M"));
+    QCOMPARE(model.text(0, TableColumn::Stimulus), QStringLiteral("nerve"));
+    QCOMPARE(model.text(kNormalNerve + kLowCaNerve, TableColumn::Stimulus), QStringLiteral("none"));
+    QCOMPARE(model.text(kRecords - 1, TableColumn::Drugs), QStringLiteral("Tubocurarine 1E-006 M"));
     // Each group of conditions has its summary; the student picks the normal bath's.
     auto* groups = child<QComboBox>(window.get(), "cbGroup");
     QCOMPARE(static_cast<size_t>(groups->count()), window->session().groups().size());
@@ -216,7 +214,7 @@ void MeasurementWindowWidgetTest::recordsWithoutConditionsAreAnalysedAndSaidSo()
     QCOMPARE(s.Unknown, kRecords);
     QVERIFY(s.UnknownTakenAsNerve);
     QVERIFY(s.Quantal.N > 0);
-    QCOMPARE(window->tableModel().text(3, MeasurementTableModel::kStimulusColumn),
+    QCOMPARE(window->tableModel().text(3, TableColumn::Stimulus),
              QStringLiteral("conditions not recorded"));
     const QString notes = child<QLabel>(window.get(), "lbNotes")->text();
     QVERIFY2(notes.contains(QStringLiteral("no recorded conditions: stimulus taken at 1.03 ms")),
@@ -435,7 +433,7 @@ void MeasurementWindowWidgetTest::decimalCommaShown() {
     MeasurementWindow window(run.experiment);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(window.tableModel().text(0, MeasurementTableModel::kRestingColumn).contains(','));
+    QVERIFY(window.tableModel().text(0, TableColumn::Resting).contains(','));
     QVERIFY(child<QLabel>(&window, "lbMean")->text().contains(QLatin1Char(',')));
     auto* threshold = child<TValidatedEdit>(&window, "edThreshold");
     Enter(threshold, QStringLiteral("0,5"));

@@ -184,10 +184,10 @@ class ExerciseWidgetTest : public QObject {
         QVERIFY(measurements != nullptr);
         const MeasurementTableModel& table = measurements->tableModel();
         QCOMPARE(
-            table.text(0, MeasurementTableModel::kDrugsColumn),
+            table.text(0, TableColumn::Drugs),
             QStringLiteral("Drug X; Solution B; Tubocurarine 2.5E-007 M added by the student"));
-        QCOMPARE(table.text(0, MeasurementTableModel::kKColumn), QString());
-        QCOMPARE(table.text(0, MeasurementTableModel::kNaColumn), QStringLiteral("140"));
+        QCOMPARE(table.text(0, TableColumn::K), QString());
+        QCOMPARE(table.text(0, TableColumn::Na), QStringLiteral("140"));
         measurements->close();
 
         testing::FakePrompter openPrompter;
