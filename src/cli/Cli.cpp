@@ -32,6 +32,10 @@ constexpr LinkedCommand kCommands[] = {
      "                           [--passphrase-file FILE]\n"
      "  talvane-cli exercise key FILE.qex [--passphrase-file FILE]\n",
      &ExerciseCommand},
+    {"class",
+     "  talvane-cli class FOLDER... [--key EXERCISE.qex]... [--passphrase-file FILE]\n"
+     "                    --out FILE.csv|FILE.html\n",
+     &ClassCommand},
     {"report",
      "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
      "                     [--threshold MV] [--window MS] [--correct [--reversal MV]]\n"

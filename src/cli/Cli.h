@@ -54,6 +54,9 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
 // "exercise make" writes a coded exercise file, "exercise key" prints one's labels and hidden
 // conditions.
 int ExerciseCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
+// "class" measures every saved experiment of the folders given and writes the class's
+// results, one row per file and group of conditions, as CSV or as an HTML page.
+int ClassCommand(ArgumentList& args, std::ostream& out, std::ostream& err);
 
 // Warnings go to the error stream, each text once; questions are answered No.
 class StreamPrompter : public Prompter {
