@@ -60,6 +60,8 @@ QRect DrawChannelScales(QPainter& painter, const TChannel& channel, double msPer
         QRect box(channel.Right - kTickLength - kTickGap - width, tick.At - textHeight / 2, width,
                   textHeight);
         box.moveTop(std::clamp(box.top(), frame.top(), frame.bottom() - textHeight + 1));
+        // On white, as the channel's name: drawn again, a label looks the same.
+        painter.fillRect(box, Qt::white);
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
         signalLabels.push_back(box);
         drawn |= box.adjusted(0, 0, kTickLength + kTickGap, 0);
@@ -83,6 +85,7 @@ QRect DrawChannelScales(QPainter& painter, const TChannel& channel, double msPer
                         [&box](const QRect& other) { return other.intersects(box); });
         if (crowded)
             continue;
+        painter.fillRect(box, Qt::white);
         painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
         previous = box;
         drawn |= box;
