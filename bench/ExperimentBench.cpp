@@ -68,8 +68,7 @@ void BM_LoadExperimentFile(benchmark::State& state) {
     SavedExperiment& saved = Saved();
     Session session;
     for (auto _ : state) {
-        const bool loaded =
-            LoadExperimentFile(session.experiment, session.controller, session.inputs, saved.path);
+        const bool loaded = LoadExperimentFile(session.experiment, session.controller, saved.path);
         Require(loaded && session.experiment.FileHeader.NumRecords == kRecords &&
                     session.prompter.warnings.empty(),
                 "LoadExperimentFile", session.prompter);

@@ -434,7 +434,7 @@ void FuzzConditionsFile(const uint8_t* data, size_t size) {
     HeadlessWindow window;
     ScriptedPrompter& prompter = window.prompter;
     Experiment& experiment = window.experiment;
-    Require(LoadExperimentFile(experiment, window.controller, window.inputs, fixture.experiment) &&
+    Require(LoadExperimentFile(experiment, window.controller, fixture.experiment) &&
                 experiment.FileHeader.NumRecords == count,
             entry, "the experiment did not load");
     if (read.Outcome == ConditionsOutcome::Loaded) {
@@ -498,11 +498,10 @@ void FuzzLoadExperiment(const uint8_t* data, size_t size) {
     HeadlessWindow window;
     ScriptedPrompter& prompter = window.prompter;
     Experiment& experiment = window.experiment;
-    FixedInputs& inputs = window.inputs;
     SweepController& controller = window.controller;
     Require(prompter.warnings.empty(), entry, "the work file could not be made");
 
-    const bool loaded = LoadExperimentFile(experiment, controller, inputs, file.path());
+    const bool loaded = LoadExperimentFile(experiment, controller, file.path());
     file.RequireUnchanged(entry);
     Require(prompter.questions == 0, entry, "loading asked a question");
     if (!loaded) {

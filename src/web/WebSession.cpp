@@ -335,7 +335,7 @@ bool WebSession::load(const std::string& name, val qel, val conditions) {
     WriteBytes(path, qel);
     if (!conditions.isNull() && !conditions.isUndefined())
         WriteBytes(conditionsPath, conditions);
-    const bool loaded = LoadExperimentFile(m_experiment, m_controller, *this, path);
+    const bool loaded = LoadExperimentFile(m_experiment, m_controller, path);
     std::filesystem::remove(path);
     std::filesystem::remove(conditionsPath);
     if (loaded)

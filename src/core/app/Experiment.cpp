@@ -53,25 +53,8 @@ bool Experiment::NewExperiment(float& displayDuration) {
     FileHeader.VoltageRange = kVoltageRange;
     FileHeader.SampleInterval = Model.dt;
 
-    for (int c = 0; c < kMaxChannels; ++c) {
-        TChannel& channel = Channel[c];
-        channel.ZeroLevel = 0;
-        channel.SampleOffset = c;
-        channel.ReadoutCursor = 128;
-        channel.ZeroTimeCursor = 0;
-        channel.VoltsPerUnit = kVoltsPerUnit;
-        // mV per level, as every sweep and every record read sets it.
-        channel.UnitsPerLevel =
-            static_cast<float>(UnitsPerLevelOf(FileHeader.VoltageRange, channel.VoltsPerUnit));
-        channel.Gain = 1.0f;
-        channel.ChannelUnits = "mV";
-        channel.ChannelName = "Vm";
-        channel.xMin = 0;
-        channel.xMax = static_cast<float>(FileHeader.NumSamples - 1);
-        channel.yMin = kAdcMinLevel;
-        channel.yMax = kAdcMaxLevel;
-        channel.Color = kBlue;
-    }
+    for (int c = 0; c < kMaxChannels; ++c)
+        SetChannelDefaults(Channel[c], c, FileHeader.NumSamples);
 
     SetModelDefaults(Model);
     // No record is current: the time axis and the readout follow the new sweeps' sampling.
@@ -84,6 +67,25 @@ bool Experiment::NewExperiment(float& displayDuration) {
     DisplayedRecords.Clear();
     Conditions.Clear();
     return created;
+}
+
+void SetChannelDefaults(TChannel& channel, int index, int numSamples) {
+    channel.ZeroLevel = 0;
+    channel.SampleOffset = index;
+    channel.ReadoutCursor = 128;
+    channel.ZeroTimeCursor = 0;
+    channel.VoltsPerUnit = kVoltsPerUnit;
+    // mV per level, as every sweep and every record read sets it.
+    channel.UnitsPerLevel =
+        static_cast<float>(UnitsPerLevelOf(kVoltageRange, channel.VoltsPerUnit));
+    channel.Gain = 1.0f;
+    channel.ChannelUnits = "mV";
+    channel.ChannelName = "Vm";
+    channel.xMin = 0;
+    channel.xMax = static_cast<float>(numSamples - 1);
+    channel.yMin = kAdcMinLevel;
+    channel.yMax = kAdcMaxLevel;
+    channel.Color = kBlue;
 }
 
 void Experiment::NoteConditions(int n, const RecordConditions& conditions) {

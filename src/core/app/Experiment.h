@@ -109,6 +109,11 @@ class Experiment {
     WorkFile m_workFile;
 };
 
+// Channel `index` as a new experiment leaves it for records of `numSamples` samples: the
+// program's calibration, name and units, the full ranges and the cursors at their start. The
+// reset keeps ZeroReference, which this leaves as it is.
+void SetChannelDefaults(TChannel& channel, int index, int numSamples);
+
 // Writes a header block and tells the user of each line that did not fit (" Array Full ")
 // and of a failed write (" File Header Write - Failed ").
 bool SaveFileHeaderReporting(const TFileHeader& header, const ChannelTable& channels,

@@ -160,7 +160,7 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
     return true;
 }
 
-bool LoadExperimentFile(Experiment& experiment, SweepController& controller, SweepInputs& inputs,
+bool LoadExperimentFile(Experiment& experiment, SweepController& controller,
                         const std::string& path) {
     Prompter& prompter = experiment.prompter();
     const char separator = experiment.decimalSeparator();
@@ -171,61 +171,50 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
     }
     ReadOnlyFile file(path);
 
-    // A file the program cannot hold is refused before the reset, so the experiment stays as
-    // it was. The header is decoded into scratch copies: the real read below decodes into the
+    // The header is read once, before the reset: a file the program cannot hold is refused
+    // with the experiment as it was. Its channel settings are decoded into a copy of the
     // channel table as the reset leaves it.
-    {
-        TFileHeader probe;
-        probe.FileName = path;
-        probe.FileHandle = file.handle();
-        ChannelTable scratch = experiment.Channel;
-        const HeaderReadResult checked =
-            LoadFileHeader(probe, RecordedChannels(scratch), separator);
-        if (checked.Status == HeaderReadStatus::ReadFailed) {
-            prompter.Warn(" File Header Read - Failed ");
-            return false;
-        }
-        std::string problem = checked.Status == HeaderReadStatus::Unsupported
-                                  ? checked.Problem
-                                  : RecordLengthProblem(probe, experiment.Model.dt);
-        if (!problem.empty()) {
-            prompter.Warn(CannotLoadText(path, problem));
-            return false;
-        }
-    }
-
-    controller.NewExperiment();
-
-    // Every numeric field 0; the file's channel settings go into the channel table.
-    TFileHeader loaded;
+    TFileHeader loaded;  // every numeric field 0
     loaded.FileName = path;
     loaded.FileHandle = file.handle();
-    const HeaderReadResult read =
-        LoadFileHeader(loaded, RecordedChannels(experiment.Channel), separator);
-    switch (read.Status) {
-        case HeaderReadStatus::Ok:
-            break;
-        case HeaderReadStatus::Corrected:
-            prompter.Warn(" Number of records in file corrected.");
-            break;
-        case HeaderReadStatus::ReadFailed:
-            prompter.Warn(" File Header Read - Failed ");
-            break;
-        case HeaderReadStatus::Unsupported:  // the file changed since it was checked
-            prompter.Warn(CannotLoadText(path, read.Problem));
-            break;
+    ChannelTable channels = experiment.Channel;
+    for (int c = 0; c < kMaxChannels; ++c)
+        SetChannelDefaults(channels[c], c, experiment.FileHeader.NumSamples);
+    const HeaderReadResult read = LoadFileHeader(loaded, RecordedChannels(channels), separator);
+    if (read.Status == HeaderReadStatus::ReadFailed) {
+        prompter.Warn(" File Header Read - Failed ");
+        return false;
     }
-    if (std::string problem = RecordLengthProblem(loaded, experiment.Model.dt); !problem.empty()) {
+    const std::string problem = read.Status == HeaderReadStatus::Unsupported
+                                    ? read.Problem
+                                    : RecordLengthProblem(loaded, experiment.Model.dt);
+    if (!problem.empty()) {
         prompter.Warn(CannotLoadText(path, problem));
-        loaded.NumRecords = 0;
+        return false;
+    }
+    if (read.Status == HeaderReadStatus::Corrected)
+        prompter.Warn(" Number of records in file corrected.");
+
+    // One reset, for records of the file's length.
+    if (loaded.NumRecords > 0)
+        controller.NewExperimentOfDuration(DurationOf(loaded.NumSamples, experiment.Model.dt));
+    else
+        controller.NewExperiment();
+    // Of the file's channel settings, a file with records leaves only ZeroReference (which the
+    // reset does not set) in the table; a file without records leaves them all.
+    TChannel& channel = experiment.Channel[0];
+    channel.ZeroReference = channels[0].ZeroReference;
+    if (loaded.NumRecords == 0) {
+        channel.SampleOffset = channels[0].SampleOffset;
+        channel.ChannelUnits = channels[0].ChannelUnits;
+        channel.ChannelName = channels[0].ChannelName;
+        channel.VoltsPerUnit = channels[0].VoltsPerUnit;
+        channel.Gain = channels[0].Gain;
+        channel.ZeroLevel = channels[0].ZeroLevel;
     }
 
     int copied = 0;
     if (loaded.NumRecords > 0) {
-        // The second reset gives the work file the loaded records' length and restores the
-        // channel defaults.
-        inputs.setDisplayDuration(DurationOf(loaded.NumSamples, experiment.Model.dt));
-        controller.NewExperiment();
         TFileHeader& work = experiment.FileHeader;
         bool writeFailed = false;
         for (int n = 1; n <= loaded.NumRecords; ++n) {
@@ -249,17 +238,16 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller, Swe
     controller.SetRecordScroll(std::max(copied, 1), 1);
     // The experiment's own comment line comes with it; a file without one keeps the comment
     // the window shows.
-    if (read.Status != HeaderReadStatus::ReadFailed && SaysSomething(loaded.IdentLine))
+    if (SaysSomething(loaded.IdentLine))
         controller.SetIdentLine(loaded.IdentLine);
 
     // The records' conditions, when a conditions file beside the file describes them.
-    if (read.Status == HeaderReadStatus::Ok || read.Status == HeaderReadStatus::Corrected) {
-        ConditionsFileResult conditions = LoadConditionsFor(path, loaded, copied);
-        if (conditions.Outcome == ConditionsOutcome::Loaded) {
-            experiment.Conditions = std::move(conditions.Conditions);
-            experiment.NoteAllConditions();
-        } else if (conditions.Outcome == ConditionsOutcome::Ignored)
-            prompter.Warn(conditions.Message());
+    ConditionsFileResult conditions = LoadConditionsFor(path, loaded, copied);
+    if (conditions.Outcome == ConditionsOutcome::Loaded) {
+        experiment.Conditions = std::move(conditions.Conditions);
+        experiment.NoteAllConditions();
+    } else if (conditions.Outcome == ConditionsOutcome::Ignored) {
+        prompter.Warn(conditions.Message());
     }
 
     controller.ZoomOut();

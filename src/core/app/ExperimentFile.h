@@ -26,8 +26,10 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path);
 //
 // Returns false, with a message and the experiment untouched, when the file does not exist or
 // holds records the program cannot hold (other than one channel, records longer than a sweep,
-// any header the reader refuses). Otherwise the command completes and returns true: a new
-// work file receives the file's complete records with their record headers and the file's
+// any header the reader refuses). Otherwise the command completes and returns true: the
+// header is read once, the controller resets the experiment once for records of the file's
+// length (SweepController::NewExperimentOfDuration), and the new work file receives the
+// file's complete records with their record headers and the file's
 // record length, the file's comment line (when it says something; else the experiment's comment
 // is kept), the record scroll bar is set to 1 of max(records, 1), the display is zoomed out and
 // the experiment counts as saved. A file whose header block cannot be read is refused
@@ -37,7 +39,7 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path);
 // actually copied. When the conditions file beside `path` describes the records copied, the
 // records get its conditions; a conditions file that does not (or cannot be read) is ignored
 // with a message saying why.
-bool LoadExperimentFile(Experiment& experiment, SweepController& controller, SweepInputs& inputs,
+bool LoadExperimentFile(Experiment& experiment, SweepController& controller,
                         const std::string& path);
 
 }  // namespace talvane

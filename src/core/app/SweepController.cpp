@@ -185,6 +185,11 @@ void SweepController::NewExperiment() {
     ResetExperiment();
 }
 
+void SweepController::NewExperimentOfDuration(float duration) {
+    m_inputs.setDisplayDuration(duration);
+    NewExperiment();
+}
+
 void SweepController::NewExperiment(uint32_t sequence) {
     NewExperiment();
     m_experiment.StartSequence(sequence);

@@ -65,6 +65,9 @@ class SweepController {
     // experiment's comment line is kept for the new one; the scroll bar and the record field
     // show no record. An open exercise ends.
     void NewExperiment();
+    // The same for records of `duration` (s): the "Simulation Time" field is set to it first,
+    // since the reset takes the records' length from there (Load Experiment).
+    void NewExperimentOfDuration(float duration);
     // The same, then the random generator started at the group's sequence `sequence`
     // (RandomDeviates.h; 0 the designed one), as at the program's start.
     void NewExperiment(uint32_t sequence);

@@ -113,9 +113,9 @@ void RemoveLeftWorkFile(const LeftWorkFile& left) {
     unlink(WorkConditionsPath(left.Path).c_str());
 }
 
-bool RecoverWorkFile(Experiment& experiment, SweepController& controller, SweepInputs& inputs,
+bool RecoverWorkFile(Experiment& experiment, SweepController& controller,
                      const LeftWorkFile& left) {
-    if (!LoadExperimentFile(experiment, controller, inputs, left.Path))
+    if (!LoadExperimentFile(experiment, controller, left.Path))
         return false;
     experiment.Conditions = ReadWorkConditions(ReadSmallFile(WorkConditionsPath(left.Path)),
                                                experiment.FileHeader.NumRecords);

@@ -30,7 +30,6 @@ void RemoveLeftWorkFile(const LeftWorkFile& left);
 // Loads the left work file's records, with the conditions noted beside it, as a loaded
 // experiment's (LoadExperimentFile) but unsaved and named by no file, then removes the left
 // files. False, with the left files kept, when the records cannot be loaded.
-bool RecoverWorkFile(Experiment& experiment, SweepController& controller, SweepInputs& inputs,
-                     const LeftWorkFile& left);
+bool RecoverWorkFile(Experiment& experiment, SweepController& controller, const LeftWorkFile& left);
 
 }  // namespace talvane

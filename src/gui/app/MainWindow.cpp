@@ -212,7 +212,7 @@ void TForm1::OpenExperimentFile(const QString& path) {
 void TForm1::OpenExperimentPath(const std::string& path) {
     // The name's bytes as the system has them: a name that is not UTF-8 is still found.
     const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-    if (LoadExperimentFile(*m_experiment, *m_controller, *this, absolute)) {
+    if (LoadExperimentFile(*m_experiment, *m_controller, absolute)) {
         const QString shown = QFile::decodeName(absolute.c_str());
         setWindowTitle(ProgramCaption() + shown);
         m_experiment->CursorDrag.Mode = CursorDragMode::Nothing;
@@ -228,7 +228,7 @@ void TForm1::OfferRecovery() {
             RemoveLeftWorkFile(left);
             continue;
         }
-        if (RecoverWorkFile(*m_experiment, *m_controller, *this, left)) {
+        if (RecoverWorkFile(*m_experiment, *m_controller, left)) {
             setWindowTitle(ProgramCaption() + QStringLiteral("(recovered)"));
             AfterModalDialog();
             SaveExperimentWithDialog();

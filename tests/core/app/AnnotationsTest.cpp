@@ -90,14 +90,14 @@ TEST_F(AnnotationsSessionTest, TheCommentLineAndItsBoxAgreeThroughNewExperimentA
 
     // A file without a comment of its own keeps the student's.
     ASSERT_TRUE(
-        LoadExperimentFile(experiment, controller, inputs,
+        LoadExperimentFile(experiment, controller,
                            SavedExperiment("plain.qel", " Put Name/Group/Experiment info. here ")));
     TickUntilIdle();
     EXPECT_EQ(experiment.FileHeader.IdentLine, "Group 4");
     EXPECT_EQ(view.identLine, "Group 4");
 
     // A file with its own comment brings it.
-    ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs,
+    ASSERT_TRUE(LoadExperimentFile(experiment, controller,
                                    SavedExperiment("group7.qel", "Group 7, Ca 0.5 mM")));
     TickUntilIdle();
     EXPECT_EQ(experiment.FileHeader.IdentLine, "Group 7, Ca 0.5 mM");
@@ -109,8 +109,7 @@ TEST_F(AnnotationsSessionTest, TheCommentLineAndItsBoxAgreeThroughNewExperimentA
 // A loaded note of 16 blanks shows as an empty box: a note typed into it is stored as typed,
 // not after 16 blanks.
 TEST_F(AnnotationsSessionTest, ANoteTypedAfterALoadedBlankNoteIsStoredAsTyped) {
-    ASSERT_TRUE(
-        LoadExperimentFile(experiment, controller, inputs, SavedExperiment("blank.qel", "")));
+    ASSERT_TRUE(LoadExperimentFile(experiment, controller, SavedExperiment("blank.qel", "")));
     TickUntilIdle();
     ASSERT_EQ(experiment.CurrentRecord.Header.Ident, std::string(16, ' '));
     EXPECT_EQ(view.annotation, "");

@@ -111,7 +111,7 @@ class ConditionsFileTest : public ::testing::Test {
 
     void Load() {
         prompter.warnings.clear();
-        ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+        ASSERT_TRUE(LoadExperimentFile(experiment, controller, path));
         ASSERT_EQ(experiment.FileHeader.NumRecords, 3);
     }
 
@@ -241,7 +241,7 @@ TEST_P(ConditionsMismatchTest, IsIgnoredWithOneMessageSayingWhy) {
     SaveThenStartAfresh();
     GetParam().Spoil(path, conditionsPath);
     prompter.warnings.clear();
-    ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+    ASSERT_TRUE(LoadExperimentFile(experiment, controller, path));
     ASSERT_EQ(prompter.warnings.size(), 1u);
     const std::string& message = prompter.warnings[0];
     EXPECT_EQ(message.rfind("The conditions in " + conditionsPath + " were ignored: ", 0), 0u)

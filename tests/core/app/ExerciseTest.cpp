@@ -161,7 +161,7 @@ TEST_F(ExerciseTest, RecordsKeepTheLabelsAndWhatTheStudentAddedNotTheHiddenValue
     EXPECT_EQ(text.find("2.5e-07"), std::string::npos) << text;
     controller.NewExperiment();
     TickUntilIdle();
-    ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+    ASSERT_TRUE(LoadExperimentFile(experiment, controller, path));
     EXPECT_TRUE(prompter.warnings.empty());
     ASSERT_TRUE(experiment.Conditions.Get(1));
     EXPECT_EQ(*experiment.Conditions.Get(1), *c);
@@ -191,7 +191,7 @@ TEST_F(ExerciseTest, AGroupsIdentityAndSequenceGoWithItsRecordsAndGiveThemBack) 
     }
     controller.NewExperiment();
     TickUntilIdle();
-    ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+    ASSERT_TRUE(LoadExperimentFile(experiment, controller, path));
     EXPECT_TRUE(prompter.warnings.empty());
     for (int n = 1; n <= 2; ++n) {
         ASSERT_TRUE(experiment.Conditions.Get(n));

@@ -216,7 +216,7 @@ class ExperimentFileTest : public ::testing::Test {
         earlier.NumSamples = 512;
         earlier.DeclaredRecords = earlier.Records = 2;
         WriteSourceFile(dir.file("earlier.qel"), earlier);
-        ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, dir.file("earlier.qel")));
+        ASSERT_TRUE(LoadExperimentFile(experiment, controller, dir.file("earlier.qel")));
         ASSERT_EQ(experiment.FileHeader.NumRecords, 2);
         controller.SetRecordScroll(2, 2);
         experiment.FileHeader.Unsaved = true;
@@ -242,7 +242,7 @@ struct LoadCase {
     bool Result = true;
     std::vector<std::string> Warnings;
     bool Replaced = true;  // false: the earlier experiment is left exactly as it was
-    int Resets = 0;
+    int Resets = 0;        // one for a file loaded: the header is read before it
     int Records = 0;
     int NumSamples = 512;
 };
@@ -259,14 +259,14 @@ SourceFile Source(int numSamples, int declared, int records, int cutBytes = 0,
 }
 
 const LoadCase kLoadCases[] = {
-    {"FiveRecords", Content::Source, Source(1024, 5, 5), true, {}, true, 2, 5, 1024},
+    {"FiveRecords", Content::Source, Source(1024, 5, 5), true, {}, true, 1, 5, 1024},
     {"CountMissing",
      Content::Source,
      Source(1024, 0, 3, 100),
      true,
      {" Number of records in file corrected."},
      true,
-     2,
+     1,
      3,
      1024},
     {"NoRecords", Content::Source, Source(2048, 0, 0), true, {}, true, 1, 0, 512},
@@ -296,7 +296,7 @@ const LoadCase kLoadCases[] = {
      true,
      {"Only 3 of the 5 records in {path} are complete; 3 were loaded."},
      true,
-     2,
+     1,
      3,
      1024},
     {"OneOfTwoComplete",
@@ -305,7 +305,7 @@ const LoadCase kLoadCases[] = {
      true,
      {"Only 1 of the 2 records in {path} is complete; 1 was loaded."},
      true,
-     2,
+     1,
      1,
      256},
     {"NoRecordComplete",
@@ -314,7 +314,7 @@ const LoadCase kLoadCases[] = {
      true,
      {"None of the records declared in {path} is complete; none was loaded."},
      true,
-     2,
+     1,
      0,
      1024},
     // A file that cannot be read leaves the experiment as it was.
@@ -375,7 +375,7 @@ TEST_P(LoadExperimentTable, LoadsWhatTheProgramCanHoldAndRefusesTheRest) {
     const RecordScroll earlierScroll = view.scroll;
     const float earlierDuration = inputs.DisplayDuration;
 
-    EXPECT_EQ(LoadExperimentFile(experiment, controller, inputs, path), c.Result);
+    EXPECT_EQ(LoadExperimentFile(experiment, controller, path), c.Result);
 
     const TFileHeader& work = experiment.FileHeader;
     std::vector<std::string> expected;
@@ -431,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadExperimentTable, ::testing::ValuesIn(kLoadCa
 TEST_F(ExperimentFileTest, TheLoadedRecordsCarryTheirHeadersAndSamples) {
     const std::string path = dir.file("five.qel");
     WriteSourceFile(path, Source(1024, 5, 5));
-    ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+    ASSERT_TRUE(LoadExperimentFile(experiment, controller, path));
     for (int n = 1; n <= 5; ++n) {
         const std::optional<Record> record = experiment.ReadRecord(n);
         ASSERT_TRUE(record);
@@ -457,15 +457,15 @@ TEST_F(ExperimentFileTest, EveryRecordableLengthIsLoadedWithItsOwnLength) {
     const std::string path = dir.file("length.qel");
     for (int numSamples = 256; numSamples <= 16128; numSamples += 256) {
         WriteSourceFile(path, Source(numSamples, 1, 1));
-        ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path)) << numSamples;
+        ASSERT_TRUE(LoadExperimentFile(experiment, controller, path)) << numSamples;
         EXPECT_EQ(experiment.FileHeader.NumSamples, numSamples);
         EXPECT_EQ(experiment.FileHeader.NumRecords, 1) << numSamples;
     }
     EXPECT_TRUE(prompter.warnings.empty());
 }
 
-// The file's channel settings stay only when it holds no record: the second reset, done for
-// a file with records, restores the defaults but ZeroReference.
+// The file's channel settings stay only when it holds no record: with records, the
+// channel's defaults stand but for ZeroReference.
 TEST_F(ExperimentFileTest, TheFilesChannelSettingsStayOnlyWithoutRecords) {
     for (int records : {0, 2}) {
         SourceFile source = Source(1024, records, records);
@@ -476,7 +476,7 @@ TEST_F(ExperimentFileTest, TheFilesChannelSettingsStayOnlyWithoutRecords) {
         source.Gain = 2.0f;
         const std::string path = dir.file("channels.qel");
         WriteSourceFile(path, source);
-        ASSERT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+        ASSERT_TRUE(LoadExperimentFile(experiment, controller, path));
         const TChannel& channel = experiment.Channel[0];
         EXPECT_EQ(channel.ChannelUnits, records == 0 ? "nA" : "mV");
         EXPECT_EQ(channel.ChannelName, records == 0 ? "Im" : "Vm");
@@ -496,7 +496,7 @@ TEST_F(ExperimentFileTest, LoadingNeitherNeedsNorUsesWritePermission) {
         ReadOnlyGuard readOnly(path);
         if (!readOnly.effective())
             GTEST_SKIP() << "cannot make a file read-only here";
-        EXPECT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+        EXPECT_TRUE(LoadExperimentFile(experiment, controller, path));
     }
     EXPECT_TRUE(prompter.warnings.empty());
     EXPECT_EQ(experiment.FileHeader.NumRecords, 5);
@@ -513,7 +513,7 @@ TEST_F(ExperimentFileTest, AFailedWriteToTheWorkFileStopsTheCopy) {
     {
         // Room for the header block, two records and part of the third.
         FileSizeLimit limit(512 + 2 * 2560 + 1000);
-        EXPECT_TRUE(LoadExperimentFile(experiment, controller, inputs, path));
+        EXPECT_TRUE(LoadExperimentFile(experiment, controller, path));
     }
     EXPECT_EQ(prompter.warnings, std::vector<std::string>{experiment.FileHeader.FileName +
                                                           " Write - Failed (File too large)"});

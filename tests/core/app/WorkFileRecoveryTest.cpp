@@ -71,7 +71,7 @@ TEST(WorkFileRecoveryTest, TheRecordsOfAKilledProgramComeBackWithTheirConditions
     EXPECT_NE(left[0].Path, session.experiment.FileHeader.FileName);
     EXPECT_NE(RecoverQuestion(left[0]).find(" holds 3 records (last changed "), std::string::npos);
 
-    ASSERT_TRUE(RecoverWorkFile(session.experiment, session.controller, session.inputs, left[0]));
+    ASSERT_TRUE(RecoverWorkFile(session.experiment, session.controller, left[0]));
     const Experiment& e = session.experiment;
     EXPECT_EQ(e.FileHeader.NumRecords, 3);
     EXPECT_TRUE(e.FileHeader.Unsaved);

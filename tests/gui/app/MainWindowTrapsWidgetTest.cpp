@@ -305,7 +305,7 @@ class MainWindowTrapsTest : public QObject {
         QCOMPARE(header.IdentLine, std::string("Group 4"));
         QCOMPARE(s.window.edIdentLine->text(), QStringLiteral("Group 4"));
 
-        QVERIFY(LoadExperimentFile(s.window.experiment(), s.window.controller(), s.window, other));
+        QVERIFY(LoadExperimentFile(s.window.experiment(), s.window.controller(), other));
         TickUntilIdle(s.window);
         QCOMPARE(header.IdentLine, std::string("Group 7"));
         QCOMPARE(s.window.edIdentLine->text(), QStringLiteral("Group 7"));

@@ -292,7 +292,7 @@ void PrintWidgetTest::pageHeadingNamesTheExperimentFile() {
     QCOMPARE(heading(), saved);
     controller.NewExperiment();
     QCOMPARE(heading(), QString("Untitled experiment"));
-    QVERIFY(LoadExperimentFile(e, controller, inputs, saved.toStdString()));
+    QVERIFY(LoadExperimentFile(e, controller, saved.toStdString()));
     QCOMPARE(heading(), saved);
     QCOMPARE(prompter.warnings.size(), size_t{1});  // the failed save's
 }
