@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,13 +24,29 @@ namespace {
 constexpr int kRecords = 1000;
 constexpr int kSamples = 15616;  // 156.16 ms at 10 us
 
+// A private folder (mode 0700) in the temporary folder for the benchmark's files, removed at
+// exit: a fixed name there could be another user's link.
+const std::string& BenchFolder() {
+    static const std::string folder = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "talvane-command-memory-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(BenchFolder(), error);
+        });
+        return pattern;
+    }();
+    return folder;
+}
+
 // An experiment file of kRecords records: a resting trace with noise and an end-plate
 // potential after the stimulus, as the program writes them.
 const std::string& ExperimentFile() {
     static const std::string path = [] {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "talvane-command-memory.qel").string();
-        const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const std::string file = BenchFolder() + "/experiment.qel";
+        const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         TFileHeader header;
         header.FileName = file;
         header.FileHandle = fd;
@@ -92,8 +109,7 @@ double PeakMegabytes(std::vector<std::string> args) {
 void Command(benchmark::State& state, std::vector<std::string> args) {
     const std::string file = ExperimentFile();
     args.insert(args.begin() + 1, file);
-    const std::string out =
-        (std::filesystem::temp_directory_path() / "talvane-command-memory.out").string();
+    const std::string out = BenchFolder() + "/out";
     args.insert(args.end(), {"--out", out});
     double peak = 0;
     for (auto _ : state) {

@@ -120,9 +120,9 @@ std::vector<std::string> ExperimentsIn(const std::string& folder, ClassResults& 
 }
 
 // A fingerprint of a record's samples: equal records, equal fingerprints.
-std::string Fingerprint(const RecordValues& values) {
-    const auto* bytes = reinterpret_cast<const char*>(values.Millivolts.data());
-    return std::string(bytes, bytes + values.Millivolts.size() * sizeof(double));
+std::string Fingerprint(const std::vector<double>& millivolts) {
+    const auto* bytes = reinterpret_cast<const char*>(millivolts.data());
+    return std::string(bytes, bytes + millivolts.size() * sizeof(double));
 }
 
 }  // namespace
@@ -156,13 +156,17 @@ int ClassCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
                                    : "its conditions file " + loaded.Path + " is missing"});
                     continue;
                 }
-                std::vector<SessionRecord> records =
+                SessionRecordsOfFile records =
                     ReadSessionRecords(file, path, {{1, file.CompleteRecords}}, loaded.Conditions);
                 std::vector<std::string> prints;
-                for (const SessionRecord& r : records)
-                    prints.push_back(Fingerprint(r.Values));
+                std::vector<double> values;
+                for (size_t i = 0; i < records.Records.size(); ++i) {
+                    values.clear();
+                    records.Reader(i, values);
+                    prints.push_back(Fingerprint(values));
+                }
                 MeasurementSession session(model);
-                session.setRecords(std::move(records));
+                session.setRecords(std::move(records.Records), std::move(records.Reader));
                 for (ClassEntry& e : ClassEntries(path, file.Header.IdentLine, session))
                     results.Entries.push_back(std::move(e));
                 files.push_back(path);

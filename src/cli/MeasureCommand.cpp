@@ -81,13 +81,13 @@ int MeasureCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     const RecordConditionsList conditions = loaded.Outcome == ConditionsOutcome::Loaded
                                                 ? std::move(loaded.Conditions)
                                                 : RecordConditionsList{};
-    std::vector<SessionRecord> records = ReadSessionRecords(file, options.Path, ranges, conditions);
+    SessionRecordsOfFile records = ReadSessionRecords(file, options.Path, ranges, conditions);
 
     TModel model;
     SetModelDefaults(model);
     MeasurementSession session(model);
     session.setOptions(options.Session);
-    session.setRecords(std::move(records));
+    session.setRecords(std::move(records.Records), std::move(records.Reader));
 
     const std::string csv =
         MeasurementTableCsv(session.rows()) + "\n" + GroupStatisticsCsv(session.groups(), false);

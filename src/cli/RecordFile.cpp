@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "cli/CliArguments.h"
 #include "core/analysis/RecordMeasurement.h"
@@ -78,10 +79,11 @@ bool RecordFile::Read(int n, TRecordHeader& record, std::vector<int16_t>& sample
 
 namespace talvane::cli {
 
-std::vector<SessionRecord> ReadSessionRecords(RecordFile& file, const std::string& path,
-                                              const std::vector<std::pair<int, int>>& ranges,
-                                              const RecordConditionsList& conditions) {
-    std::vector<SessionRecord> records;
+SessionRecordsOfFile ReadSessionRecords(RecordFile& file, const std::string& path,
+                                        const std::vector<std::pair<int, int>>& ranges,
+                                        const RecordConditionsList& conditions) {
+    SessionRecordsOfFile result;
+    std::vector<int> numbers;
     TRecordHeader header;
     std::vector<int16_t> samples;
     file.RequireWhole(ranges);
@@ -97,16 +99,29 @@ std::vector<SessionRecord> ReadSessionRecords(RecordFile& file, const std::strin
             record.Values.RecordNum = n;
             record.Values.SampleInterval =
                 header.SampleInterval > 0 ? header.SampleInterval : file.Header.SampleInterval;
-            record.Values.Millivolts = ChannelValues(samples, file.Header.NumSamples,
-                                                     file.Header.NumChannels, file.Channel[0]);
-            if (record.Values.Millivolts.empty())
+            record.Samples =
+                static_cast<int>(ChannelValues(samples, file.Header.NumSamples,
+                                               file.Header.NumChannels, file.Channel[0])
+                                     .size());
+            if (record.Samples == 0)
                 throw FileError(path + ": " +
                                 FormatNumbers("record %d cannot be measured", {n}, '.'));
             record.Conditions = conditions.Get(n);
-            records.push_back(std::move(record));
+            result.Records.push_back(std::move(record));
+            numbers.push_back(n);
         }
     }
-    return records;
+    auto buffer = std::make_shared<std::vector<int16_t>>();
+    result.Reader = [&file, numbers = std::move(numbers), buffer](size_t i,
+                                                                  std::vector<double>& values) {
+        TRecordHeader record;
+        if (i >= numbers.size() || !file.Read(numbers[i], record, *buffer))
+            return false;
+        values = ChannelValues(*buffer, file.Header.NumSamples, file.Header.NumChannels,
+                               file.Channel[0]);
+        return !values.empty();
+    };
+    return result;
 }
 
 }  // namespace talvane::cli

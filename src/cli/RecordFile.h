@@ -34,12 +34,20 @@ class RecordFile {
     bool Read(int n, TRecordHeader& record, std::vector<int16_t>& samples);
 };
 
-// Channel 0 of the records of `ranges` as the measurement session takes them, every one read
-// before anything is measured, each with its conditions from `conditions` (empty where
-// unknown). Throws FileError naming `path` and the record that is not wholly in the file or
-// cannot be measured.
-std::vector<SessionRecord> ReadSessionRecords(RecordFile& file, const std::string& path,
-                                              const std::vector<std::pair<int, int>>& ranges,
-                                              const RecordConditionsList& conditions);
+// The records of a file as a measurement session takes them: channel 0 of each, read from
+// the file whenever the session needs its values (Reader reads from the RecordFile, which
+// must outlive it), so that no more than one record's values are held whatever the file's
+// size.
+struct SessionRecordsOfFile {
+    std::vector<SessionRecord> Records;  // without their values
+    MeasurementSession::ValuesReader Reader;
+};
+
+// The records of `ranges`, each with its conditions from `conditions` (empty where unknown),
+// every one read once before anything is measured. Throws FileError naming `path` and the
+// record that is not wholly in the file or cannot be measured.
+SessionRecordsOfFile ReadSessionRecords(RecordFile& file, const std::string& path,
+                                        const std::vector<std::pair<int, int>>& ranges,
+                                        const RecordConditionsList& conditions);
 
 }  // namespace talvane::cli

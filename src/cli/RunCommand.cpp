@@ -97,6 +97,11 @@ RunOptions ParseRunOptions(ArgumentList& args) {
             double value = ParseNumber(text, name);
             if (value < -1e29 || value > 1e29)
                 throw UsageError(name + ": beyond +-1e29");
+            const float pulse = static_cast<float>(value);
+            if (name == "--pulse" && (pulse < kMinStimulusPulse || pulse > kMaxStimulusPulse)) {
+                throw UsageError(FormatNumbers("--pulse: a pulse lasts from %.5g to %.5g ms",
+                                               {kMinStimulusPulse, kMaxStimulusPulse}, kSeparator));
+            }
             (name == "--amplitude" ? options.Amplitude : options.Pulse) = text;
         } else if (name == "--drug") {
             options.Drugs.push_back(ParseDrugOption(args.valueOf(item), "--drug"));
@@ -148,7 +153,7 @@ class FieldInputs : public SweepInputs {
     FieldInputs() {
         SetUpDisplayDuration(Duration.Value);
         SetUpStimulusField(Amplitude.Value, "nA");
-        SetUpStimulusField(Pulse.Value, "ms");
+        SetUpStimulusPulse(Pulse.Value);
         Duration.Text = " 12 ms";
         Amplitude.Text = " 2 nA";
         Pulse.Text = " 2 ms";

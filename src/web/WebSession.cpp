@@ -99,7 +99,7 @@ WebSession::WebSession(val page)
     chdir(kFileFolder);
     SetUpDisplayDuration(m_duration.Value);
     SetUpStimulusField(m_amplitude.Value, "nA");
-    SetUpStimulusField(m_pulse.Value, "ms");
+    SetUpStimulusPulse(m_pulse.Value);
     m_duration.Text = " 12 ms";
     m_amplitude.Text = " 2 nA";
     m_pulse.Text = " 2 ms";
@@ -158,7 +158,7 @@ std::string WebSession::fieldText(const std::string& kind, const std::string& te
     else if (kind == "amplitude")
         SetUpStimulusField(field, "nA");
     else if (kind == "pulse")
-        SetUpStimulusField(field, "ms");
+        SetUpStimulusPulse(field);
     else if (kind == "count")
         SetUpSweepCount(field);
     else

@@ -288,6 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsage{{"run", "--out", "OUT", "--duration", "161.3"}, "at most 161.28 ms"},
         BadUsage{{"run", "--out", "OUT", "--duration", "nan"}, "not a finite number"},
         BadUsage{{"run", "--out", "OUT", "--amplitude", "1e400"}, "not a finite number"},
+        BadUsage{{"run", "--out", "OUT", "--pulse", "-1"}, "a pulse lasts from 0.01 to 161.28 ms"},
+        BadUsage{{"run", "--out", "OUT", "--pulse", "0"}, "a pulse lasts from 0.01 to 161.28 ms"},
+        BadUsage{{"run", "--out", "OUT", "--pulse", "1e9"}, "a pulse lasts from 0.01 to 161.28 ms"},
         BadUsage{{"run", "--out", "OUT", "--stimulus", "brain"}, "not none, nerve or muscle"},
         BadUsage{{"run", "--out", "OUT", "--drug", "aspirin=1e-6"},
                  "unknown drug \"aspirin\"; the drugs are tubocurarine (tub), tetrodotoxin (ttx), "

@@ -23,9 +23,9 @@ std::vector<ConditionGroup> GroupByConditions(std::span<const SessionRecord> rec
     std::vector<ConditionGroup> groups;
     for (size_t i = 0; i < records.size(); ++i) {
         const SessionRecord& r = records[i];
-        if (r.Values.Millivolts.empty())
+        if (r.SampleCount() == 0)
             continue;
-        const int length = static_cast<int>(r.Values.Millivolts.size());
+        const int length = static_cast<int>(r.SampleCount());
         ConditionGroup* home = nullptr;
         for (ConditionGroup& g : groups) {
             if (g.NumSamples == length && g.SampleInterval == r.Values.SampleInterval &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,8 +13,17 @@ namespace talvane {
 
 // A record and what is known of how it was taken.
 struct SessionRecord {
+    // Millivolts may be left empty for a measurement session to read when it needs them
+    // (MeasurementSession::setRecords with a reader); Samples then says how many there are.
     RecordValues Values;
     std::optional<RecordConditions> Conditions;  // empty: not recorded
+    int Samples = 0;  // values of a record whose Millivolts are not held; 0: cannot be read
+
+    // The number of the record's values, held or not; 0 when it could not be read.
+    size_t SampleCount() const {
+        return Values.Millivolts.empty() ? static_cast<size_t>(std::max(Samples, 0))
+                                         : Values.Millivolts.size();
+    }
 };
 
 // Records taken under the same conditions: the same stimulus (for a muscle stimulus, the same

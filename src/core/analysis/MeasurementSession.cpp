@@ -36,11 +36,13 @@ void Linearise(std::vector<PlotPoint>& line) {
 
 MeasurementSession::MeasurementSession(const TModel& model) : m_model(model) {}
 
-void MeasurementSession::setRecords(std::vector<SessionRecord> records) {
+void MeasurementSession::setRecords(std::vector<SessionRecord> records, ValuesReader reader) {
     std::optional<ConditionGroup> selected;
     if (m_selected < m_groups.size())
         selected = m_groups[m_selected].Group;
     m_records = std::move(records);
+    m_reader = std::move(reader);
+    m_read = {};
     m_groups.clear();
     for (ConditionGroup& g : GroupByConditions(m_records)) {
         SessionGroup group;
@@ -98,6 +100,17 @@ void MeasurementSession::selectGroup(size_t group) {
         m_selected = group;
 }
 
+std::span<const double> MeasurementSession::values(size_t i) {
+    const SessionRecord& record = m_records[i];
+    if (!record.Values.Millivolts.empty())
+        return record.Values.Millivolts;
+    if (record.Samples <= 0 || !m_reader || !m_reader(i, m_read) ||
+        m_read.size() != record.SampleCount()) {
+        return {};
+    }
+    return m_read;
+}
+
 void MeasurementSession::measure() {
     m_rows.assign(m_records.size(), MeasurementRow());
     MeasurementOptions window;
@@ -108,11 +121,9 @@ void MeasurementSession::measure() {
         MeasurementRow& row = m_rows[i];
         row.RecordNum = record.Values.RecordNum;
         row.Conditions = record.Conditions;
-        row.Read = !record.Values.Millivolts.empty();
-        if (row.Read) {
-            row.Measurement =
-                MeasureRecord(record.Values.Millivolts, record.Values.SampleInterval, window);
-        }
+        row.Read = record.SampleCount() > 0;
+        if (row.Read)
+            row.Measurement = MeasureRecord(values(i), record.Values.SampleInterval, window);
     }
     for (size_t g = 0; g < m_groups.size(); ++g) {
         for (size_t i : m_groups[g].Group.Members)
@@ -145,19 +156,19 @@ void MeasurementSession::analyseEvents(SessionGroup& group) {
     if (!(muscle && m_options.NerveOnly))
         used = g.Members;
     auto run = [&](bool unknownAsNerve) {
-        std::vector<EventRecordInput> inputs;
-        for (size_t i : used) {
-            const std::vector<double>& v = m_records[i].Values.Millivolts;
+        // Each record is read when the analysis needs it.
+        const auto read = [&](size_t k) {
             EventRecordInput input;
-            input.Millivolts = v;
-            input.StimulusIndex = StimulusSampleIndex(static_cast<int>(v.size()), interval);
+            input.Millivolts = values(used[k]);
+            input.StimulusIndex =
+                StimulusSampleIndex(static_cast<int>(m_records[used[k]].SampleCount()), interval);
             input.Stimulated = stimulated(unknownAsNerve);
-            inputs.push_back(input);
-        }
+            return input;
+        };
         EventAnalysisOptions options;
         options.Threshold = m_options.Threshold;
         options.ActionPotentialLevel = kEndPlateReversal;
-        return AnalyseEvents(inputs, interval, options);
+        return AnalyseEvents(used.size(), read, interval, options);
     };
 
     s.Events = run(true);

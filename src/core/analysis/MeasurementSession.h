@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,9 +89,15 @@ class MeasurementSession {
     // preparation (the experiment's model, or the defaults).
     explicit MeasurementSession(const TModel& model);
 
-    // Replaces the records (for rows that could not be read: Values.Millivolts empty and
-    // RecordNum set) and analyses them.
-    void setRecords(std::vector<SessionRecord> records);
+    // Reads the values (absolute mV) of record i of those given to setRecords into `values`,
+    // for a record whose values are not held; false when it cannot.
+    using ValuesReader = std::function<bool(size_t i, std::vector<double>& values)>;
+
+    // Replaces the records (for rows that could not be read: Values.Millivolts empty, Samples
+    // 0 and RecordNum set) and analyses them. With `reader`, a record whose Millivolts are left
+    // empty (and Samples set) is read through it whenever its values are needed, one record at
+    // a time: the session then holds what it found in each record, never all their values.
+    void setRecords(std::vector<SessionRecord> records, ValuesReader reader = {});
     void setOptions(const SessionOptions& options);
     const SessionOptions& options() const { return m_options; }
 
@@ -110,10 +118,15 @@ class MeasurementSession {
     void summarise();
     void summarise(SessionGroup& group);
     void expectRelease(SessionGroup& group);
+    // Record i's values: those held, or those the reader gives (valid until the next call);
+    // empty when it cannot be read.
+    std::span<const double> values(size_t i);
 
     TModel m_model;
     SessionOptions m_options;
     std::vector<SessionRecord> m_records;
+    ValuesReader m_reader;
+    std::vector<double> m_read;  // the values last read through m_reader
     std::vector<MeasurementRow> m_rows;
     std::vector<SessionGroup> m_groups;
     size_t m_selected = 0;

@@ -35,18 +35,19 @@ constexpr double kMinQuantumNoiseSDs = 5.0;  // a clean miniature is at least th
 constexpr double kRidingFraction = 0.25;
 
 // Averages the records' larger events, each aligned on its onset, scaled to its amplitude and
-// freed of the other events, into a new time course. With `spontaneousOnly`, only events away
-// from the stimulus of a stimulated record (`cluster` samples): a large end-plate potential
-// sums non-linearly, and may carry Na+ current, so its time course is not a quantum's. Empty
-// with too few events.
-std::optional<EventShape> LearnShape(const std::vector<Work>& records, const EventShape& shape,
-                                     int length, bool spontaneousOnly, int cluster, int& used) {
-    std::vector<double> sum(length, 0.0);
-    std::vector<int> count(length, 0);
-    used = 0;
-    for (const Work& w : records) {
+// freed of the other events, into a new time course. With `SpontaneousOnly`, only events away
+// from the stimulus of a stimulated record (`Cluster` samples): a large end-plate potential
+// sums non-linearly, and may carry Na+ current, so its time course is not a quantum's. Each
+// record is added while its values are at hand; Learn gives the time course, empty with too
+// few events.
+struct ShapeAverage {
+    ShapeAverage(int length, bool spontaneousOnly, int cluster)
+        : Sum(length, 0.0), Count(length, 0), SpontaneousOnly(spontaneousOnly), Cluster(cluster) {}
+
+    void Add(const Work& w, const EventShape& shape) {
         if (!w.Usable)
-            continue;
+            return;
+        const int length = static_cast<int>(Sum.size());
         const int n = static_cast<int>(w.V.size());
         for (size_t j = 0; j < w.Onsets.size(); ++j) {
             const double a = w.Amplitudes[j];
@@ -54,19 +55,34 @@ std::optional<EventShape> LearnShape(const std::vector<Work>& records, const Eve
             if (!(a >= kShapeEventSigmas * w.NoiseSD) || onset + 3 * shape.PeakIndex >= n)
                 continue;
             // Spontaneous: away from the stimulus, and not riding on a response's tail.
-            if (spontaneousOnly && ((w.Stimulated && std::abs(onset - w.Stim) <= cluster) ||
+            if (SpontaneousOnly && ((w.Stimulated && std::abs(onset - w.Stim) <= Cluster) ||
                                     Model(w, shape, onset) - w.Level > kRidingFraction * a)) {
                 continue;
             }
-            ++used;
+            ++Used;
             for (int x = 0; x < length && onset + x < n; ++x) {
                 const int i = onset + x;
                 const double others = Model(w, shape, i) - a * shape.at(x);
-                sum[x] += (w.V[i] - others) / a;
-                ++count[x];
+                Sum[x] += (w.V[i] - others) / a;
+                ++Count[x];
             }
         }
     }
+
+    std::optional<EventShape> Learn(const EventShape& shape) const;
+
+    std::vector<double> Sum;
+    std::vector<int> Count;
+    bool SpontaneousOnly;
+    int Cluster;
+    int Used = 0;
+};
+
+std::optional<EventShape> ShapeAverage::Learn(const EventShape& shape) const {
+    const int length = static_cast<int>(Sum.size());
+    const int used = Used;
+    const std::vector<double>& sum = Sum;
+    const std::vector<int>& count = Count;
     if (used < kMinShapeEvents)
         return std::nullopt;
     EventShape learned;
@@ -225,37 +241,52 @@ EventShape AnalyticEventShape(double riseMs, double decayMs, double membraneMs, 
 
 EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sampleInterval,
                             const EventAnalysisOptions& options) {
+    return AnalyseEvents(
+        records.size(), [records](size_t r) { return records[r]; }, sampleInterval, options);
+}
+
+EventAnalysis AnalyseEvents(size_t count, const EventRecordReader& read, double sampleInterval,
+                            const EventAnalysisOptions& options) {
     EventAnalysis result;
-    result.Records.resize(records.size());
+    result.Records.resize(count);
     const Geometry g = eventfit::MakeGeometry(
         std::isfinite(sampleInterval) && sampleInterval > 0 ? sampleInterval * 1000.0 : 0.01);
 
+    // Each pass reads a record, works on its values and lets them go before the next.
+    std::vector<Work> work(count);
+    const auto values = [&](size_t r) -> Work& {
+        work[r].V = read(r).Millivolts;
+        return work[r];
+    };
+    const auto release = [&](Work& w) { w.V = {}; };
+
     int longest = 0;
-    std::vector<Work> work(records.size());
-    for (size_t r = 0; r < records.size(); ++r) {
+    for (size_t r = 0; r < count; ++r) {
+        const EventRecordInput input = read(r);
         Work& w = work[r];
         RecordEvents& out = result.Records[r];
-        w.V = records[r].Millivolts;
+        w.V = input.Millivolts;
         const int n = static_cast<int>(w.V.size());
-        w.Stim = std::clamp(records[r].StimulusIndex, 0, n);
-        w.Stimulated = records[r].Stimulated;
+        w.Stim = std::clamp(input.StimulusIndex, 0, n);
+        w.Stimulated = input.Stimulated;
         const bool finite =
             std::all_of(w.V.begin(), w.V.end(), [](double v) { return std::isfinite(v); });
-        if (!finite || n < kMinRecordSamples)
-            continue;
-        out.ActionPotential =
-            *std::max_element(w.V.begin(), w.V.end()) > options.ActionPotentialLevel;
-        std::vector<double> before(w.V.begin(), w.V.begin() + w.Stim);
-        if (before.size() >= 3) {
-            out.RestingPotential = Median(before);
-            out.NoiseSD = RobustSD(before);
+        if (finite && n >= kMinRecordSamples) {
+            out.ActionPotential =
+                *std::max_element(w.V.begin(), w.V.end()) > options.ActionPotentialLevel;
+            std::vector<double> before(w.V.begin(), w.V.begin() + w.Stim);
+            if (before.size() >= 3) {
+                out.RestingPotential = Median(before);
+                out.NoiseSD = RobustSD(before);
+            }
+            if (!out.ActionPotential) {
+                w.Usable = true;
+                w.NoiseSD = out.NoiseSD.value_or(0.0);
+                w.RiseSD = RobustSD(Rises(w.V, g));
+                longest = std::max(longest, n);
+            }
         }
-        if (out.ActionPotential)
-            continue;
-        w.Usable = true;
-        w.NoiseSD = out.NoiseSD.value_or(0.0);
-        w.RiseSD = RobustSD(Rises(w.V, g));
-        longest = std::max(longest, n);
+        release(w);
     }
 
     // The time course: the generic one, then what the records' events show.
@@ -264,20 +295,27 @@ EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sa
                                       g.IntervalMs, std::max(length, 2));
     ExtendShape(result.Shape, longest);
     for (int iteration = 0; iteration < kShapeIterations && length > 0; ++iteration) {
-        for (Work& w : work) {
-            if (!w.Usable)
+        ShapeAverage spontaneous(length, true, g.Cluster);
+        ShapeAverage any(length, false, g.Cluster);
+        for (size_t r = 0; r < count; ++r) {
+            if (!work[r].Usable)
                 continue;
+            Work& w = values(r);
             FitEvents(w, result.Shape, g, std::nullopt, 0.0, 0.0);
             RecordEvents quiet;
             MeasureQuiet(w, result.Shape, g, quiet);
             if (quiet.NoiseSD)
                 w.NoiseSD = *quiet.NoiseSD;
+            spontaneous.Add(w, result.Shape);
+            any.Add(w, result.Shape);
+            release(w);
         }
-        int used = 0;
-        std::optional<EventShape> learned =
-            LearnShape(work, result.Shape, length, true, g.Cluster, used);
-        if (!learned)
-            learned = LearnShape(work, result.Shape, length, false, g.Cluster, used);
+        int used = spontaneous.Used;
+        std::optional<EventShape> learned = spontaneous.Learn(result.Shape);
+        if (!learned) {
+            learned = any.Learn(result.Shape);
+            used = any.Used;
+        }
         if (learned) {
             result.Shape = std::move(*learned);
             ExtendShape(result.Shape, longest);
@@ -299,15 +337,15 @@ EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sa
         // The median, refined to a fraction of a sample by the mean of the events around it.
         const double median = Median(offsets);
         double sum = 0;
-        int count = 0;
+        int near = 0;
         for (double o : offsets) {
             if (std::fabs(o - median) <= g.SameEvent) {
                 sum += o;
-                ++count;
+                ++near;
             }
         }
-        result.EvokedOffset = sum / count;
-        result.OffsetEvents = count;
+        result.EvokedOffset = sum / near;
+        result.OffsetEvents = near;
     }
 
     // The typical miniature (the events away from the stimulus) and the threshold: given, or
@@ -332,11 +370,11 @@ EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sa
                            : result.AutomaticThreshold;
 
     // Every record again, the evoked component held at its onset.
-    for (size_t r = 0; r < work.size(); ++r) {
-        Work& w = work[r];
-        RecordEvents& out = result.Records[r];
-        if (!w.Usable)
+    for (size_t r = 0; r < count; ++r) {
+        if (!work[r].Usable)
             continue;
+        Work& w = values(r);
+        RecordEvents& out = result.Records[r];
         std::optional<double> evoked;
         if (w.Stimulated)
             evoked = w.Stim + result.EvokedOffset;
@@ -347,6 +385,7 @@ EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sa
             out.EvokedAmplitude = w.EvokedAmplitude;
         out.Miniatures = QuantumEvents(w, result.Shape, g, w.Stim + result.EvokedOffset,
                                        result.Threshold, quantum);
+        release(w);
     }
 
     for (RecordEvents& out : result.Records) {

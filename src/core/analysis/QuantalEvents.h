@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -92,6 +93,15 @@ struct EventAnalysis {
 // whose onset is fixed by the stimulus, so an event starting elsewhere is a miniature even
 // when it overlaps the response. Every record is fitted as a constant baseline plus its events.
 EventAnalysis AnalyseEvents(std::span<const EventRecordInput> records, double sampleInterval,
+                            const EventAnalysisOptions& options = {});
+
+// Gives record r (0 to count - 1) as the analysis sees it; its values need stay valid only
+// until the next call.
+using EventRecordReader = std::function<EventRecordInput(size_t r)>;
+
+// The same analysis of `count` records read one at a time, as it needs them (a few times
+// each), so that no more than one record's values need be held.
+EventAnalysis AnalyseEvents(size_t count, const EventRecordReader& read, double sampleInterval,
                             const EventAnalysisOptions& options = {});
 
 }  // namespace talvane

@@ -301,6 +301,18 @@ std::optional<RecordConditions> ConditionsFromJson(const JsonValue& object, std:
     return c;
 }
 
+size_t ConditionsEntryValues() {
+    return 1 + 1 + 3 + Ions().size() + Drugs().size() + 1 + kMaxExerciseParts + 2;
+}
+
+size_t ConditionsFileValues(int count) {
+    // The file's object and its six members, the list among them.
+    constexpr size_t kFileValues = 7;
+    constexpr size_t kSpareEntries = 16;
+    const size_t entries = 2 * static_cast<size_t>(std::max(count, 0)) + kSpareEntries;
+    return kFileValues + entries * ConditionsEntryValues();
+}
+
 std::string ConditionsFileText(const RecordConditionsList& conditions,
                                const RecordsIdentity& records) {
     JsonValue file = JsonValue::Object();
@@ -349,7 +361,12 @@ ConditionsFileResult ReadConditionsText(std::string_view text, const RecordsIden
         result.Conditions.Clear();
         return result;
     };
-    JsonParseResult parsed = ParseJson(text);
+    JsonParseResult parsed = ParseJson(text, ConditionsFileValues(records.Count));
+    if (parsed.TooManyValues) {
+        return ignore("it holds more than the conditions of " +
+                      CountText(records.Count, "record", "records") + " could (" + parsed.Problem +
+                      ")");
+    }
     if (!parsed.Value)
         return ignore("it is not valid JSON (" + parsed.Problem + ")");
     const JsonValue& file = *parsed.Value;

@@ -53,6 +53,16 @@ inline constexpr int kConditionsVersion = 3;  // the newest; versions 1 and 2 ar
 // Larger files are not read: a file of 10000 records is about 3 MB.
 inline constexpr int64_t kMaxConditionsFileBytes = int64_t{16} << 20;
 
+// The most JSON values the entry of one record holds: its object, "record", the stimulus with
+// its amplitude and duration, each ion and drug, an exercise's list of labels with the labels,
+// its identity, and the sequence. The work file's line of a record holds as many.
+size_t ConditionsEntryValues();
+// The most JSON values a conditions file is read to when its experiment holds `count` records:
+// the file's object and members, and entries for twice the records and a few more, so that a
+// file written for other records is still named as such. A text of more is refused where its
+// count passes this, before it is held whole.
+size_t ConditionsFileValues(int count);
+
 // NAME.conditions.json beside NAME.qel (the last extension, whatever it is, is replaced;
 // a name without one gets ".conditions.json" appended). A symbolic link is followed to the
 // file it names, whose folder the conditions go to.

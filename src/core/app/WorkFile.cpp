@@ -78,7 +78,7 @@ RecordConditionsList ReadWorkConditions(const std::string& text, int count) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        const JsonParseResult parsed = ParseJson(line);
+        const JsonParseResult parsed = ParseJson(line, ConditionsEntryValues());
         if (!parsed.Value || parsed.Value->kind() != JsonValue::Kind::Object)
             continue;
         const JsonValue* record = parsed.Value->find("record");

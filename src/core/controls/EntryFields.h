@@ -30,6 +30,18 @@ inline void SetUpStimulusField(ValidatedValue& field, const char* units) {
     field.SetValue(2);
 }
 
+// The muscle stimulus pulse, ms: at least one time step (a pulse of 0 ms or less would leave a
+// "muscle" record without a stimulus), at most the longest sweep.
+inline constexpr float kMinStimulusPulse = static_cast<float>(kTimeStepDecimal * 1000.0);
+inline constexpr float kMaxStimulusPulse = static_cast<float>(kMaxSweepSeconds * 1000.0);
+
+// "Duration" of the Muscle Stimulus group: a stimulus field within the pulse's limits.
+inline void SetUpStimulusPulse(ValidatedValue& field) {
+    SetUpStimulusField(field, "ms");
+    field.SetLoLimit(kMinStimulusPulse);
+    field.SetHiLimit(kMaxStimulusPulse);
+}
+
 // A drug concentration, M: between 0 and 1 M (a negative concentration is meaningless and
 // can divide by zero).
 inline void SetUpDrugConcentration(ValidatedValue& field) {

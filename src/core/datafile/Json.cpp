@@ -172,7 +172,7 @@ namespace {
 // A recursive-descent reader over the whole text; the first problem found stops it.
 class JsonReader {
   public:
-    explicit JsonReader(std::string_view text) : m_text(text) {}
+    JsonReader(std::string_view text, size_t maxValues) : m_text(text), m_maxValues(maxValues) {}
 
     JsonParseResult Read() {
         JsonParseResult result;
@@ -189,8 +189,10 @@ class JsonReader {
                     result.Value = std::move(value);
             }
         }
-        if (!result.Value)
+        if (!result.Value) {
             result.Problem = Where() + m_problem;
+            result.TooManyValues = m_tooMany;
+        }
         return result;
     }
 
@@ -234,6 +236,11 @@ class JsonReader {
     bool ReadValue(JsonValue& value, int depth) {
         if (AtEnd())
             return Fail("the text ends where a value was expected");
+        if (m_values == m_maxValues) {
+            m_tooMany = true;
+            return Fail("the text holds more than " + std::to_string(m_maxValues) + " values");
+        }
+        ++m_values;
         switch (Peek()) {
             case '{':
                 return ReadObject(value, depth);
@@ -476,6 +483,9 @@ class JsonReader {
     }
 
     std::string_view m_text;
+    size_t m_maxValues;
+    size_t m_values = 0;  // read so far
+    bool m_tooMany = false;
     size_t m_at = 0;
     std::string m_problem;
 };
@@ -569,8 +579,8 @@ void WriteValue(std::string& out, const JsonValue& value, int depth) {
 
 }  // namespace
 
-JsonParseResult ParseJson(std::string_view text) {
-    return JsonReader(text).Read();
+JsonParseResult ParseJson(std::string_view text, size_t maxValues) {
+    return JsonReader(text, maxValues).Read();
 }
 
 std::string WriteJson(const JsonValue& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,13 +71,19 @@ inline constexpr int kMaxJsonDepth = 64;
 struct JsonParseResult {
     std::optional<JsonValue> Value;  // empty when the text is not accepted
     std::string Problem;             // why not, with the line and column: "line 3, column 7: ..."
+    bool TooManyValues = false;      // refused for holding more than the values allowed
 };
 
 // Reads a whole text as one JSON value, strictly: RFC 8259 grammar only (no comments, no
 // trailing commas, no byte-order mark, no text after the value), strings of valid UTF-8
 // without raw control characters and without unpaired surrogate escapes, no member name
-// twice in one object, at most kMaxJsonDepth levels of nesting.
-JsonParseResult ParseJson(std::string_view text);
+// twice in one object, at most kMaxJsonDepth levels of nesting, and at most `maxValues`
+// values (every value counts: the outermost one, each element and each member's value). A
+// reader that knows how much it expects sets `maxValues`, so that a text of many small
+// values ("[{},{},...]": about 90 bytes of memory for each 3 bytes of text) is refused where
+// its count passes the limit, not after it has been held whole.
+JsonParseResult ParseJson(std::string_view text,
+                          size_t maxValues = std::numeric_limits<size_t>::max());
 
 // The value as text ending in a line end: two spaces of indent per level; an array or object
 // holding only numbers, strings, booleans and nulls is written on one line. Strings are

@@ -1,5 +1,6 @@
 #include "core/display/CalibrationBars.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/display/TraceGeometry.h"
@@ -116,6 +117,67 @@ std::string TimeBarLabel(double ms, char decimalSeparator) {
 std::string SignalBarLabel(const TChannel& channel, double units, char decimalSeparator) {
     return FormatNumbers("%5.4g ", {units}, decimalSeparator).substr(0, 10) + " " +
            channel.ChannelUnits;
+}
+
+namespace {
+
+// Ticks at the multiples of the smallest series step at least `minSpacing` device units long,
+// between the values at device units `from` and `to` (either order); `place` gives a value's
+// device unit. Values are whole multiples of the step, so 0 is exactly 0.
+template <typename Place>
+std::vector<ScaleTick> Ticks(double unitsPerValue, double low, double high, int minSpacing,
+                             Place place) {
+    std::vector<ScaleTick> ticks;
+    if (!(std::isfinite(unitsPerValue) && unitsPerValue > 0) || !std::isfinite(low) ||
+        !std::isfinite(high) || minSpacing < 1) {
+        return ticks;
+    }
+    if (low > high)
+        std::swap(low, high);
+    int n = SeriesIndexAtMost(minSpacing / unitsPerValue);
+    if (SeriesValue(n) * unitsPerValue < minSpacing)
+        ++n;
+    const double step = SeriesValue(n);
+    const double first = std::ceil(low / step);
+    const double last = std::floor(high / step);
+    if (!(last - first < 1000))
+        return ticks;
+    for (double k = first; k <= last; ++k) {
+        const double value = k == 0 ? 0.0 : k * step;
+        ticks.push_back({place(value), value});
+    }
+    return ticks;
+}
+
+}  // namespace
+
+std::vector<ScaleTick> SignalTicks(const TChannel& channel, int minSpacing) {
+    const double unitsPerLevel = channel.UnitsPerLevel;
+    if (!(std::isfinite(unitsPerLevel) && unitsPerLevel > 0))
+        return {};
+    const double zero = channel.ZeroLevel;
+    std::vector<ScaleTick> ticks =
+        Ticks(channel.yScale / unitsPerLevel, (channel.yMin - zero) * unitsPerLevel,
+              (channel.yMax - zero) * unitsPerLevel, minSpacing,
+              [&](double value) { return LevelRow(channel, value / unitsPerLevel + zero); });
+    std::erase_if(ticks,
+                  [&](const ScaleTick& t) { return t.At < channel.Top || t.At > channel.Bottom; });
+    return ticks;
+}
+
+std::vector<ScaleTick> TimeTicks(const TChannel& channel, double msPerSample, int minSpacing) {
+    if (!(std::isfinite(msPerSample) && msPerSample > 0))
+        return {};
+    std::vector<ScaleTick> ticks =
+        Ticks(channel.xScale / msPerSample, channel.xMin * msPerSample, channel.xMax * msPerSample,
+              minSpacing, [&](double ms) { return ChannelColumn(channel, ms / msPerSample); });
+    std::erase_if(ticks,
+                  [&](const ScaleTick& t) { return t.At < channel.Left || t.At > channel.Right; });
+    return ticks;
+}
+
+std::string ScaleTickLabel(double value, char decimalSeparator) {
+    return FormatNumbers("%.4g", {value}, decimalSeparator);
 }
 
 }  // namespace talvane

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/datafile/DataRecords.h"
 
@@ -52,5 +53,25 @@ std::string TimeBarLabel(double ms, char decimalSeparator);
 // The signal bar's label: the first 10 characters of "%5.4g " of the value, a blank and the
 // channel's units ("   10  mV").
 std::string SignalBarLabel(const TChannel& channel, double units, char decimalSeparator);
+
+// A labelled tick of the scales along the display's frame: where it stands (a row for the
+// signal, a column for time) and the value it stands for.
+struct ScaleTick {
+    int At = 0;
+    double Value = 0;
+    friend bool operator==(const ScaleTick&, const ScaleTick&) = default;
+};
+
+// Ticks of the signal scale at every multiple of a step of the series ..., 0.1, 0.2, 0.5, 1,
+// 2, 5, ... in the channel's units relative to its zero level (the values the readout gives),
+// the step the smallest whose ticks stand at least `minSpacing` rows apart; only rows within
+// Top..Bottom, from the bottom up. Empty when the channel has no finite scale.
+std::vector<ScaleTick> SignalTicks(const TChannel& channel, int minSpacing);
+// Ticks of the time scale in ms from the record's first sample (the time labels' values),
+// `msPerSample` apart from sample to sample, likewise at least `minSpacing` columns apart;
+// only columns within Left..Right, from left to right.
+std::vector<ScaleTick> TimeTicks(const TChannel& channel, double msPerSample, int minSpacing);
+// A tick's label: "%.4g" of its value ("-80", "2.5").
+std::string ScaleTickLabel(double value, char decimalSeparator);
 
 }  // namespace talvane

@@ -82,4 +82,24 @@ std::string ReportPageNumber(int page, int pages) {
     return FormatNumbers("Page %d of %d", {page, pages}, '.');
 }
 
+size_t TracedRecordStep(size_t chosen) {
+    if (chosen <= kMaxReportTraces)
+        return 1;
+    // Room for the current record beside the every-k-th ones.
+    return (chosen + kMaxReportTraces - 2) / (kMaxReportTraces - 1);
+}
+
+std::vector<size_t> TracedRecords(size_t chosen, size_t current) {
+    const size_t step = TracedRecordStep(chosen);
+    std::vector<size_t> traced;
+    for (size_t i = 0; i < chosen; i += step) {
+        if (step > 1 && current < i && (traced.empty() || traced.back() < current))
+            traced.push_back(current);
+        traced.push_back(i);
+    }
+    if (current < chosen && (traced.empty() || traced.back() < current))
+        traced.push_back(current);
+    return traced;
+}
+
 }  // namespace talvane

@@ -66,4 +66,15 @@ int ReportPageCount(const std::vector<ReportBlock>& plan);
 // "Page 2 of 3".
 std::string ReportPageNumber(int page, int pages);
 
+// A report draws the traces of at most this many records, as many as the display
+// superimposes: more are an unreadable blot, and each costs the page's memory.
+inline constexpr size_t kMaxReportTraces = 201;
+
+// The records whose traces a report of `chosen` records draws, as indices into them, in
+// order: all of them up to kMaxReportTraces, else every k-th from the first, k the smallest
+// step that keeps them within the limit with the current record (index `current`) added.
+std::vector<size_t> TracedRecords(size_t chosen, size_t current);
+// Every how many records TracedRecords takes one: 1 when it takes them all.
+size_t TracedRecordStep(size_t chosen);
+
 }  // namespace talvane

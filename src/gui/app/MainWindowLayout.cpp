@@ -134,7 +134,7 @@ void TForm1::CreateControls() {
     durationLabel->setGeometry(6, 40, 52, 20);
     edDuration = Named(new TValidatedEdit(MuscleStimGrp), "edDuration");
     edDuration->setGeometry(60, 40, 59, 20);
-    SetUpStimulusField(edDuration->model(), "ms");
+    SetUpStimulusPulse(edDuration->model());
     edDuration->UpdateText();
 
     GroupBox2 = Named(new QGroupBox(QStringLiteral(" Cursor "), client), "GroupBox2");

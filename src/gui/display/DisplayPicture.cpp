@@ -260,6 +260,14 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
         painter.setPen(Qt::black);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
     }
+    // The scales, as the display draws them with its records.
+    if (header.NumRecords >= 1) {
+        for (int ch = 0; ch < channelCount; ++ch) {
+            DrawChannelScales(painter, channels[ch],
+                              experiment.CurrentRecord.Header.SampleInterval * 1000.0,
+                              experiment.decimalSeparator());
+        }
+    }
 
     // The dotted 0 mV line, in the colour of the last trace drawn.
     const TChannel& channel0 = channels[0];

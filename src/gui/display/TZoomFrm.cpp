@@ -161,6 +161,15 @@ TZoomFrm::TZoomFrm(Experiment& experiment, QWidget* parent)
         label->setTextFormat(Qt::PlainText);
     }
 
+    // The box's ranges, beside the buttons.
+    lbBoxRange = new QLabel(this);
+    lbBoxRange->setObjectName(QStringLiteral("lbBoxRange"));
+    QFont rangeFont(QStringLiteral("Arial"), 7);
+    lbBoxRange->setFont(rangeFont);
+    lbBoxRange->setTextFormat(Qt::PlainText);
+    lbBoxRange->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbBoxRange->setGeometry(150, 196, kClientWidth - 150 - 7, 32);
+
     bOK = new QPushButton(QStringLiteral("OK"), this);
     bOK->setObjectName(QStringLiteral("bOK"));
     bOK->setGeometry(8, 200, 57, 25);
@@ -216,6 +225,7 @@ void TZoomFrm::FormPaint() {
     const int y0 = LevelRow(z, 0);
     painter.setPen(CosmeticPen(z.Color, Qt::DotLine));
     painter.drawLine(z.Left, y0, z.Right, y0);
+    DrawChannelScales(painter, z, msPerSample(), LocaleDecimalSeparator());
     painter.end();
 
     DrawZoomBox();
@@ -226,6 +236,28 @@ void TZoomFrm::FormPaint() {
 void TZoomFrm::DrawZoomBox() {
     InvertDottedOutline(pbDisplay->image(), m_zoom.ZoomBox);
     pbDisplay->update();
+    ShowBoxRange();
+}
+
+double TZoomFrm::msPerSample() const {
+    return m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
+}
+
+void TZoomFrm::ShowBoxRange() {
+    // What OK will show: the box's ranges as the display's scales will read them.
+    ChannelTable shown = m_experiment.Channel;
+    ApplyZoomBox(m_zoom.ZoomChannel, m_zoom.ZoomBox, shown, 1);
+    const TChannel& c = shown[0];
+    const double mvPerLevel = c.UnitsPerLevel;
+    if (!(mvPerLevel > 0) || !(msPerSample() > 0)) {
+        lbBoxRange->clear();
+        return;
+    }
+    lbBoxRange->setText(QString::fromStdString(
+        FormatNumbers("%.4g to %.4g mV\n%.4g to %.4g ms",
+                      {(c.yMin - c.ZeroLevel) * mvPerLevel, (c.yMax - c.ZeroLevel) * mvPerLevel,
+                       c.xMin * msPerSample(), c.xMax * msPerSample()},
+                      LocaleDecimalSeparator())));
 }
 
 void TZoomFrm::pbDisplayMouseDown() {

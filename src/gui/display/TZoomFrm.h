@@ -54,8 +54,8 @@ class TZoomFrm : public QDialog {
     // Handlers, named after their control and event.
     // Full-scale channel for the preview, the preview drawn, no button held.
     void FormActivate();
-    // Draws the preview: white, channel 0's trace, the dotted 0 level, the time labels and
-    // the box around Channel[0]'s current ranges.
+    // Draws the preview: white, channel 0's trace, the dotted 0 level, the time labels, the
+    // scales (DrawChannelScales) and the box around Channel[0]'s current ranges.
     void FormPaint();
     void pbDisplayMouseDown();
     // Preview pixel coordinates: the hover test with no button held, else one drag step.
@@ -64,7 +64,8 @@ class TZoomFrm : public QDialog {
     // Applies the box to the channel table and closes the dialog with Accepted.
     void bOKClick();
 
-    // Inverts the box's dotted outline in the preview; a second call removes it again.
+    // Inverts the box's dotted outline in the preview; a second call removes it again. The
+    // box's ranges are shown beside the buttons ("-90 to -70 mV" over "0 to 10.23 ms").
     void DrawZoomBox();
 
     const ZoomState& zoom() const { return m_zoom; }
@@ -75,12 +76,16 @@ class TZoomFrm : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    double msPerSample() const;  // of the current record; 0 before the first
+    void ShowBoxRange();
+
     Experiment& m_experiment;
     ZoomState m_zoom;
 
     TZoomPreview* pbDisplay = nullptr;
     QLabel* lbTMin = nullptr;
     QLabel* lbTMax = nullptr;
+    QLabel* lbBoxRange = nullptr;
     QPushButton* bOK = nullptr;
     QPushButton* bCancel = nullptr;
 };

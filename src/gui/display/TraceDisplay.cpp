@@ -189,6 +189,16 @@ void TraceDisplay::DrawChannelNames() {
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
         update(box);
     }
+    // The scales follow the view; they come with the records (and need a calibration and a
+    // record's sampling interval), so the display stays blank before the first record.
+    if (m_experiment.FileHeader.NumRecords < 1)
+        return;
+    const double msPerSample = m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
+    for (int ch = 0; ch < channelCount(); ++ch) {
+        update(DrawChannelScales(painter, m_experiment.Channel[ch], msPerSample,
+                                 m_experiment.decimalSeparator())
+                   .adjusted(-1, -1, 1, 1));
+    }
 }
 
 void TraceDisplay::DrawBaseline() {

@@ -51,7 +51,8 @@ class TraceDisplay : public QWidget, public TraceDrawing {
     // (a damaged file) draws as far as the samples go.
     void PlotRecord(const Record& record, Rgb colour) override;
     // " " + ChannelName of each channel, black 8-point Arial on white, its top-left corner at
-    // (Left, (Top + Bottom) div 2).
+    // (Left, (Top + Bottom) div 2); then each channel's scales (DrawChannelScales), which
+    // follow the view.
     void DrawChannelNames() override;
     // Dotted line at ADC level 0 across channel 0's frame, when 0 lies within yMin..yMax, in
     // the colour of the last trace drawn.

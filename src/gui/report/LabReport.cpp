@@ -75,7 +75,7 @@ class ReportPainter {
         m_footer = PageFont(kFooterPoints, m_page, painter);
 
         m_session.setOptions(options.Session);
-        m_session.setRecords(source.Measured);
+        m_session.setRecords(source.Measured, source.MeasuredValues);
         const LabReportSubject subject{source.ExperimentName, source.Header.IdentLine, source.Date,
                                        source.RecordNums};
         m_content = DescribeLabReport(subject, source.Conditions, m_session, options.ModelValues,
@@ -107,6 +107,14 @@ class ReportPainter {
 
   private:
     int lineHeight(const QFont& font) const { return QFontMetrics(font, &m_device).height(); }
+    // Index of the current record among the chosen ones (0 when it is not among them).
+    size_t currentIndex() const {
+        const auto at = std::find(m_source.RecordNums.begin(), m_source.RecordNums.end(),
+                                  m_source.CurrentRecord);
+        return at == m_source.RecordNums.end()
+                   ? 0
+                   : static_cast<size_t>(at - m_source.RecordNums.begin());
+    }
     int wrappedHeight(const QFont& font, int width, const QString& text) const {
         return QFontMetrics(font, &m_device)
             .boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX / 4),
@@ -249,11 +257,23 @@ class ReportPainter {
         m_painter.setPen(Qt::black);
         headAt(block.Top, QStringLiteral("Traces"), false);
         m_painter.setFont(m_text);
-        const QString legend =
-            m_source.RecordNums.size() > 1
+        const size_t chosen = m_source.RecordNums.size();
+        const size_t step = TracedRecordStep(chosen);
+        const std::vector<size_t> traced = TracedRecords(chosen, currentIndex());
+        QString legend =
+            chosen > 1
                 ? QStringLiteral("Blue: record %1, the current record; aqua: the other records.")
                       .arg(m_source.CurrentRecord)
                 : QStringLiteral("Record %1.").arg(m_source.CurrentRecord);
+        if (step > 1) {
+            legend = QStringLiteral(
+                         "Blue: record %1, the current record; aqua: %2 of the other "
+                         "%3 records (one in %4).")
+                         .arg(m_source.CurrentRecord)
+                         .arg(traced.size() - 1)
+                         .arg(chosen - 1)
+                         .arg(step);
+        }
         textAt(m_text, 0, block.Top + lineHeight(m_head), legend);
 
         const int channelCount = PrintedChannelCount(m_source.Header);
@@ -279,7 +299,9 @@ class ReportPainter {
         QPen pen(Qt::black, PointsToPrinterUnits(kTracePenPoints, m_page), Qt::SolidLine,
                  Qt::RoundCap, Qt::RoundJoin);
         const Record* current = nullptr;
-        for (size_t i = 0; i < m_source.Records.size(); ++i) {
+        for (size_t i : traced) {
+            if (i >= m_source.Records.size())
+                continue;
             if (m_source.RecordNums[i] == m_source.CurrentRecord) {
                 current = &m_source.Records[i];
                 continue;
@@ -304,7 +326,7 @@ class ReportPainter {
             PrintZeroLine(m_painter, channels[c], channels[c].ZeroLevel);
         const int tick = text / 3;
         if (channelCount > 0 && !m_source.Records.empty()) {
-            const Record& timed = current != nullptr ? *current : m_source.Records.front();
+            const Record& timed = current != nullptr ? *current : m_source.Records[traced.front()];
             DrawTimeBar(m_painter, channels[0], QPoint(labelRoom, plotBottom + text / 2),
                         timed.Header.SampleInterval, m_source.Model.dt, tick, text / 2,
                         m_options.DecimalSeparator);

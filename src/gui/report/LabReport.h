@@ -28,11 +28,16 @@ struct LabReportSource {
     TFileHeader Header;           // channels, samples per record, the comment (IdentLine)
     ChannelTable Channel{};       // calibration and the ranges the traces are shown in
     std::vector<int> RecordNums;  // the chosen records, in order
-    std::vector<Record> Records;  // their samples, one per RecordNums entry
-    int CurrentRecord = 0;        // drawn in blue; the others in aqua
+    // Their samples, one per RecordNums entry; only those TracedRecords names are drawn, and
+    // the others may be left without samples.
+    std::vector<Record> Records;
+    int CurrentRecord = 0;  // drawn in blue; the others in aqua
     RecordConditionsList Conditions;
     std::vector<SessionRecord> Measured;  // channel 0 of each record, for the measurements
-    TModel Model;                         // the preparation: the analysis' constants, dt
+    // Reads the values of the Measured records that do not hold them (a file's records, read
+    // as the measurements need them).
+    MeasurementSession::ValuesReader MeasuredValues;
+    TModel Model;  // the preparation: the analysis' constants, dt
 };
 
 struct LabReportOptions {

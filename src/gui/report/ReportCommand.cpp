@@ -24,6 +24,7 @@
 #include "core/datafile/ReplacingFile.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/recording/RecordingConstants.h"
+#include "core/report/ReportPlan.h"
 #include "gui/report/LabReport.h"
 
 namespace talvane::cli {
@@ -143,7 +144,9 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
                                                 : RecordConditionsList{};
 
     LabReportSource source;
-    source.Measured = ReadSessionRecords(file, options.Path, singles, conditions);
+    SessionRecordsOfFile measured = ReadSessionRecords(file, options.Path, singles, conditions);
+    source.Measured = std::move(measured.Records);
+    source.MeasuredValues = std::move(measured.Reader);
     source.ExperimentName =
         QFileInfo(QString::fromStdString(options.Path)).fileName().toStdString();
     source.Header = file.Header;
@@ -152,13 +155,16 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     source.RecordNums = chosen;
     source.CurrentRecord = chosen.front();
     SetModelDefaults(source.Model);
+    // The samples of the records whose traces are drawn; the others' are not held.
+    const size_t current = 0;
+    source.Records.resize(chosen.size());
     TRecordHeader header;
     std::vector<int16_t> samples;
-    for (int n : chosen) {
-        if (!file.Read(n, header, samples))
+    for (size_t i : TracedRecords(chosen.size(), current)) {
+        if (!file.Read(chosen[i], header, samples))
             throw FileError(options.Path + ": " +
-                            FormatNumbers("record %d cannot be read", {n}, '.'));
-        source.Records.push_back({header, samples});
+                            FormatNumbers("record %d cannot be read", {chosen[i]}, '.'));
+        source.Records[i] = {header, samples};
     }
     FitReportChannels(source);
 

@@ -295,6 +295,57 @@ TEST(MeasurementSessionTest, OptionsChangeTheAnalysisNotTheRecords) {
     EXPECT_LT(*session.summary().Quantal.DirectM, direct * 1.05);
 }
 
+// A command reading a large file gives the session its records without their values, and a
+// reader that reads each record again when the analysis needs it: the analysis is the one of
+// the records held, to the last digit, whatever groups the records form.
+TEST(MeasurementSessionTest, RecordsReadWhenNeededAreAnalysedAsRecordsHeld) {
+    testing::DirectSweeps sweeps = LowCalciumSeries(30);
+    sweeps.Model.TubConc = 1e-6f;
+    for (int i = 0; i < 10; ++i)
+        sweeps.Sweep(0.012f);
+    std::vector<SessionRecord> held = sweeps.Records;
+    for (size_t i = 0; i < 8; ++i) {
+        held.push_back(held[i]);
+        held.back().Conditions.reset();
+        held.back().Values.RecordNum = static_cast<int>(held.size());
+    }
+    held.push_back(SessionRecord{});  // a record that could not be read
+    held.back().Values.RecordNum = static_cast<int>(held.size());
+
+    std::vector<SessionRecord> bare = held;
+    for (SessionRecord& r : bare) {
+        r.Samples = static_cast<int>(r.Values.Millivolts.size());
+        r.Values.Millivolts.clear();
+    }
+    std::vector<int> reads(held.size(), 0);
+    const auto reader = [&](size_t i, std::vector<double>& values) {
+        ++reads[i];
+        values = held[i].Values.Millivolts;
+        return !values.empty();
+    };
+
+    for (const bool correct : {false, true}) {
+        SessionOptions options;
+        options.NonLinearCorrection = correct;
+        MeasurementSession inMemory(sweeps.Model);
+        inMemory.setOptions(options);
+        inMemory.setRecords(held);
+        MeasurementSession streamed(sweeps.Model);
+        streamed.setOptions(options);
+        streamed.setRecords(bare, reader);
+        ASSERT_EQ(streamed.groups().size(), 3u);
+        EXPECT_EQ(MeasurementTableCsv(streamed.rows()), MeasurementTableCsv(inMemory.rows()));
+        EXPECT_EQ(GroupStatisticsCsv(streamed.groups(), true),
+                  GroupStatisticsCsv(inMemory.groups(), true));
+        EXPECT_EQ(MeasurementJson(streamed.rows(), streamed.summary(), streamed.groups()),
+                  MeasurementJson(inMemory.rows(), inMemory.summary(), inMemory.groups()));
+    }
+    // Every record that can be read was read, each a few times; none that cannot.
+    for (size_t i = 0; i + 1 < held.size(); ++i)
+        EXPECT_GE(reads[i], 2) << i;
+    EXPECT_EQ(reads.back(), 0);
+}
+
 TEST(MeasurementSessionTest, CsvAndJsonCarryTheTableAndTheSummary) {
     testing::DirectSweeps sweeps = LowCalciumSeries(20);
     std::vector<SessionRecord> records = sweeps.Records;

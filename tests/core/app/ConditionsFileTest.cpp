@@ -351,6 +351,16 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(mkfifo(json.c_str(), 0600), 0);
                  },
                  "it is not a regular file"},
+        Mismatch{"ManySmallValues",
+                 [](auto&, auto& json) {
+                     // Within the size limit, but more values than any file for three
+                     // records holds: refused where the count passes, not held whole.
+                     std::string text = "[";
+                     for (int i = 0; i < 200000; ++i)
+                         text += "{},";
+                     PutText(json, text + "{}]");
+                 },
+                 "it holds more than the conditions of 3 records could (line 1, column "},
         Mismatch{"TooLarge",
                  [](auto&, auto& json) {
                      ASSERT_EQ(truncate(json.c_str(), kMaxConditionsFileBytes + 1), 0);

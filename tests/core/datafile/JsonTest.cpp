@@ -122,5 +122,24 @@ TEST(Json, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack) {
     EXPECT_NE(tooDeep.Problem.find("nest deeper than 64 levels"), std::string::npos);
 }
 
+// A reader that knows how much it expects stops where the count passes its limit: every value
+// counts, the outermost one, each element and each member's value.
+TEST(Json, StopsWhereTheValuesPassTheLimit) {
+    EXPECT_TRUE(ParseJson("[{},{},{\"a\":1}]", 5).Value);
+    const JsonParseResult tooMany = ParseJson("[{},{},{\"a\":1}]", 4);
+    EXPECT_FALSE(tooMany.Value);
+    EXPECT_TRUE(tooMany.TooManyValues);
+    EXPECT_EQ(tooMany.Problem, "line 1, column 13: the text holds more than 4 values");
+    // Many small values: refused at the limit, near the start of the text.
+    std::string many = "[";
+    for (int i = 0; i < 100000; ++i)
+        many += "{},";
+    many += "{}]";
+    const JsonParseResult stopped = ParseJson(many, 1000);
+    EXPECT_TRUE(stopped.TooManyValues);
+    EXPECT_EQ(stopped.Problem, "line 1, column 2999: the text holds more than 1000 values");
+    EXPECT_FALSE(ParseJson("[1,]", 1000).TooManyValues);
+}
+
 }  // namespace
 }  // namespace talvane

@@ -1,5 +1,7 @@
 #include "core/display/CalibrationBars.h"
 
+#include "core/display/TraceGeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +81,75 @@ TEST(CalibrationBarsTest, Labels) {
     EXPECT_EQ(TimeBarLabel(0.2, '.'), "0.2 ms");
     EXPECT_EQ(TimeBarLabel(20, '.'), "20.0 ms");
     EXPECT_EQ(TimeBarLabel(0.05, '.'), "0.05 ms");
+}
+
+// The display's frame at full scale, 600 x 400 pixels, calibrated as the sweeps are.
+TChannel DisplayedChannel(float yMin = -2048, float yMax = 2047) {
+    ChannelTable channels{};
+    channels[0].xMin = 0;
+    channels[0].xMax = 1023;
+    channels[0].yMin = yMin;
+    channels[0].yMax = yMax;
+    channels[0].UnitsPerLevel = 0.0732421875f;
+    LayoutChannels(channels, 1, 600, 400);
+    return channels[0];
+}
+
+std::vector<double> Values(const std::vector<ScaleTick>& ticks) {
+    std::vector<double> values;
+    for (const ScaleTick& t : ticks)
+        values.push_back(t.Value);
+    return values;
+}
+
+// The scales name round values where the trace passes them, as the readout would read them,
+// and follow the view: magnified onto -90 to -70 mV, the band is labelled every 2 mV.
+TEST(CalibrationBarsTest, ScaleTicksFollowTheView) {
+    TChannel full = DisplayedChannel();
+    std::vector<ScaleTick> ticks = SignalTicks(full, 30);
+    EXPECT_EQ(Values(ticks), (std::vector<double>{-150, -100, -50, 0, 50, 100}));
+    EXPECT_EQ(ticks.front().At, full.Bottom);  // -150 mV is level -2048
+    for (const ScaleTick& t : ticks)
+        EXPECT_EQ(t.At, LevelRow(full, t.Value / 0.0732421875)) << t.Value;
+
+    const double levelsPerMv = 1 / 0.0732421875;
+    TChannel band = DisplayedChannel(static_cast<float>(-90.5 * levelsPerMv),
+                                     static_cast<float>(-69.5 * levelsPerMv));
+    ticks = SignalTicks(band, 30);
+    EXPECT_EQ(Values(ticks),
+              (std::vector<double>{-90, -88, -86, -84, -82, -80, -78, -76, -74, -72, -70}));
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i - 1].At - ticks[i].At, 30);
+
+    // Values relative to the zero level the student set, as the readout gives them.
+    full.ZeroLevel = 1024;  // 75 mV
+    EXPECT_EQ(Values(SignalTicks(full, 30)), (std::vector<double>{-200, -150, -100, -50, 0, 50}));
+    EXPECT_EQ(SignalTicks(full, 30)[4].At, LevelRow(full, 1024));
+
+    // Time in ms from the record's start, as the time labels give it.
+    ticks = TimeTicks(full, 0.01, 50);
+    EXPECT_EQ(Values(ticks), (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(ticks.front().At, full.Left);
+    EXPECT_EQ(ticks.back().At, ChannelColumn(full, 1000));
+    // Magnified onto samples 100 to 500: every 0.5 ms from 1 ms to 5 ms.
+    ChannelTable zoomed{full};
+    zoomed[0].xMin = 100;
+    zoomed[0].xMax = 500;
+    LayoutChannels(zoomed, 1, 600, 400);
+    ticks = TimeTicks(zoomed[0], 0.01, 50);
+    EXPECT_EQ(Values(ticks), (std::vector<double>{1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5}));
+    EXPECT_EQ(ticks.front().At, zoomed[0].Left);
+}
+
+TEST(CalibrationBarsTest, NoScaleWithoutACalibration) {
+    TChannel channel = DisplayedChannel();
+    channel.UnitsPerLevel = 0;  // before the first sweep
+    EXPECT_TRUE(SignalTicks(channel, 30).empty());
+    EXPECT_TRUE(TimeTicks(channel, 0.0, 50).empty());  // no record read yet
+    channel.UnitsPerLevel = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(SignalTicks(channel, 30).empty());
+    EXPECT_EQ(ScaleTickLabel(-87.5, ','), "-87,5");
+    EXPECT_EQ(ScaleTickLabel(0, '.'), "0");
 }
 
 }  // namespace

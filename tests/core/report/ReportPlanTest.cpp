@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace talvane {
@@ -124,6 +125,32 @@ TEST(ReportPlanTest, NothingIsPlacedBeyondThePage) {
 TEST(ReportPlanTest, PagesAreNumbered) {
     EXPECT_EQ(ReportPageCount({}), 1);
     EXPECT_EQ(ReportPageNumber(2, 3), "Page 2 of 3");
+}
+
+// A report of many records draws the traces of as many as the display superimposes: every
+// k-th from the first, and the current one wherever it is.
+TEST(ReportPlanTest, TheTracesOfAtMostTheRecordsTheDisplaySuperimposes) {
+    const std::vector<size_t> few = TracedRecords(5, 3);
+    EXPECT_EQ(few, (std::vector<size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(TracedRecords(kMaxReportTraces, 0).size(), kMaxReportTraces);
+    EXPECT_EQ(TracedRecordStep(kMaxReportTraces), 1u);
+    const struct {
+        size_t Chosen, Current, Step, Traced;
+    } cases[] = {
+        {202, 0, 2, 101},    {202, 7, 2, 102},    {1000, 0, 5, 200},
+        {1000, 999, 5, 201}, {1000, 500, 5, 200}, {65000, 64999, 325, 201},
+    };
+    for (const auto& c : cases) {
+        const std::vector<size_t> traced = TracedRecords(c.Chosen, c.Current);
+        EXPECT_EQ(TracedRecordStep(c.Chosen), c.Step) << c.Chosen;
+        EXPECT_EQ(traced.size(), c.Traced) << c.Chosen << " " << c.Current;
+        EXPECT_LE(traced.size(), kMaxReportTraces);
+        EXPECT_TRUE(std::is_sorted(traced.begin(), traced.end()));
+        EXPECT_EQ(std::adjacent_find(traced.begin(), traced.end()), traced.end());
+        EXPECT_EQ(traced.front(), 0u);
+        EXPECT_NE(std::find(traced.begin(), traced.end(), c.Current), traced.end());
+        EXPECT_LT(traced.back(), c.Chosen);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -426,6 +427,31 @@ class MainWindowTrapsTest : public QObject {
         QCOMPARE(s.window.ScrollRecord->value(), 3);
         QCOMPARE(s.window.statusBar()->currentMessage(),
                  QStringLiteral("Record: no record number was typed"));
+    }
+
+    // The muscle pulse is what the field shows once it is left, within one time step and the
+    // longest sweep; a pulse typed out of range and never left is the limit in the record too.
+    void aMusclePulseOutsideItsLimitsIsTheLimit() {
+        Session s;
+        s.window.rbMuscleStim->click();
+        const struct {
+            const char* Typed;
+            const char* Shown;
+        } cases[] = {{"1e9", " 161 ms"}, {"-1", " 0.01 ms"}, {"0", " 0.01 ms"}, {"0.5", " 0.5 ms"}};
+        for (const auto& c : cases) {
+            s.window.edDuration->setText(QString::fromLatin1(c.Typed));
+            s.window.edDuration->setModified(true);  // as typing leaves it
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(s.window.edDuration, &leave);
+            QCOMPARE(s.window.edDuration->text(), QString::fromLatin1(c.Shown));
+        }
+        s.window.edDuration->setText(QStringLiteral("-1"));
+        Sweep(s.window);
+        QCOMPARE(s.Records(), 1);
+        const std::optional<RecordConditions> c = s.window.experiment().Conditions.Get(1);
+        QVERIFY(c);
+        QCOMPARE(c->Stimulus, StimulusMode::Muscle);
+        QCOMPARE(c->StimDuration, 0.01f);
     }
 
     // A file whose name is not UTF-8 (Latin-1 "café") opens from the command line.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,7 @@ class TraceDisplayWidgetTest : public QObject {
     void timeLabels_data();
     void timeLabels();
     void channelNamesOnWhiteAtTheFrameMiddle();
+    void scalesFollowTheView();
     void recordDrawnAtMappedPixels();
     void recordLeavingTheFrameLiftsThePen();
     void recordLongerThanTheBufferStopsAtItsEnd();
@@ -200,7 +202,9 @@ void TraceDisplayWidgetTest::timeLabels() {
 }
 
 void TraceDisplayWidgetTest::channelNamesOnWhiteAtTheFrameMiddle() {
-    // A trace along row 158 runs under the name, which is written on white.
+    // A trace along row 158 runs under the name, which is written on white. (No sampling
+    // interval: the names without the scales.)
+    m_experiment->CurrentRecord.Header.SampleInterval = 0;
     setRanges(0, 473, -152, 153);
     fillBuffer(-5);
     plot();
@@ -221,6 +225,53 @@ void TraceDisplayWidgetTest::channelNamesOnWhiteAtTheFrameMiddle() {
     QVERIFY(dark > 10);
     QCOMPARE(pixel(1, 158), kWhite);  // under the leading blank
     QCOMPARE(pixel(100, 158), kBluePixel);
+}
+
+// The scales' ticks stand at the right edge where the trace would pass round values of mV;
+// magnified onto -90 to -70 mV they name the band. Before a record there is none.
+void TraceDisplayWidgetTest::scalesFollowTheView() {
+    channel0().UnitsPerLevel = 0.0732421875f;
+    const int tickColumn = kWidth - 2;
+    const auto tickRows = [&] {
+        std::vector<int> rows;
+        for (int y = 0; y < kHeight; ++y) {
+            if (pixel(tickColumn, y) == qRgb(80, 80, 80))
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    m_experiment->CurrentRecord.Header.SampleInterval = 0;
+    setRanges(0, 1023, -2048, 2047);
+    m_display->DrawChannelNames();
+    QVERIFY(tickRows().empty());
+    // No record yet, though an interval is known (a new experiment after records).
+    m_experiment->CurrentRecord.Header.SampleInterval = 1e-5f;
+    m_experiment->FileHeader.NumRecords = 0;
+    m_display->DrawChannelNames();
+    QVERIFY(tickRows().empty());
+
+    m_experiment->FileHeader.NumRecords = 1;
+    m_display->DrawChannelNames();
+    std::vector<int> rows = tickRows();
+    QVERIFY(rows.size() >= 3);
+    // 0 mV and -100 mV are round values at any step the scale takes here.
+    for (double mv : {0.0, -100.0}) {
+        const int row = talvane::LevelRow(channel0(), mv / 0.0732421875);
+        QVERIFY2(std::find(rows.begin(), rows.end(), row) != rows.end(),
+                 qPrintable(QString::number(mv)));
+    }
+
+    const double levelsPerMv = 1 / 0.0732421875;
+    setRanges(0, 1023, static_cast<float>(-90.5 * levelsPerMv),
+              static_cast<float>(-69.5 * levelsPerMv));
+    m_display->DrawChannelNames();
+    rows = tickRows();
+    QVERIFY(rows.size() >= 5);
+    for (double mv : {-90.0, -80.0, -70.0}) {
+        const int row = talvane::LevelRow(channel0(), mv * levelsPerMv);
+        QVERIFY2(std::find(rows.begin(), rows.end(), row) != rows.end(),
+                 qPrintable(QString::number(mv)));
+    }
 }
 
 void TraceDisplayWidgetTest::recordDrawnAtMappedPixels() {

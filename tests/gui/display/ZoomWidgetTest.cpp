@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/app/Experiment.h"
+#include "core/numbers/NumberFormat.h"
 #include "gui/display/TZoomFrm.h"
 #include "support/FakePrompter.h"
 
@@ -325,13 +326,25 @@ void ZoomWidgetTest::activationRebuildsTheBoxAndKeepsTheDragMode() {
 }
 
 void ZoomWidgetTest::okAppliesTheDraggedBox() {
-    int result = execWith([this](TZoomFrm& dialog) {
+    // The dialog says what the box spans: at full scale -150 mV to the top level and the
+    // record to sample 1020.2; after the drag, what OK then shows.
+    m_experiment->Channel[0].UnitsPerLevel = 0.0732421875f;
+    QString before, dragged;
+    int result = execWith([&](TZoomFrm& dialog) {
+        before = label("lbBoxRange")->text();
         Drag(preview(), QPoint(5, 3), {QPoint(40, 30), QPoint(72, 45)});
         QCOMPARE(dialog.zoom().ZoomBox, (ZoomRect{72, 45, 275, 166}));
+        dragged = label("lbBoxRange")->text();
         button("bOK")->click();
     });
+    QCOMPARE(before, QStringLiteral("-150 to 149.9 mV\n0 to 10.2 ms"));
     QCOMPARE(result, int(QDialog::Accepted));
     const TChannel& channel = m_experiment->Channel[0];
+    QCOMPARE(dragged, QString::fromStdString(talvane::FormatNumbers(
+                          "%.4g to %.4g mV\n%.4g to %.4g ms",
+                          {channel.yMin * 0.0732421875, channel.yMax * 0.0732421875,
+                           channel.xMin * 0.01, channel.xMax * 0.01},
+                          '.')));
     QVERIFY(std::abs(channel.xMin - 67.0 * 1024 / 271) < 1e-3);
     QVERIFY(std::abs(channel.xMax - 270.0 * 1024 / 271) < 1e-3);  // 1020.2
     QCOMPARE(channel.yMin, -2048.0f);

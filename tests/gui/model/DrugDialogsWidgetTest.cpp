@@ -74,6 +74,7 @@ class DrugDialogsTest : public QObject {
     void ionCancelKeepsTheModel();
     void ionResetToNormalThenCancelKeepsNormalComposition();
     void ionOkWithZeroPotassiumWarnsAndStaysOpen();
+    void ionClickOnAReadOnlyFieldTakesTheTypingAwayFromTheLastField();
 };
 
 void DrugDialogsTest::drugDialogHasItsControls() {
@@ -354,6 +355,23 @@ void DrugDialogsTest::ionOkWithZeroPotassiumWarnsAndStaysOpen() {
     QVERIFY(!f.dialog.isVisible());
     QCOMPARE(f.model.NaOut, 150.0f);
     QCOMPARE(f.prompter.warnings.size(), std::size_t{1});
+}
+
+// A click on an internal concentration or a potential, which cannot be changed, takes the
+// focus there: what is typed next goes into neither that field nor the one left.
+void DrugDialogsTest::ionClickOnAReadOnlyFieldTakesTheTypingAwayFromTheLastField() {
+    IonDialogFixture f;
+    f.dialog.show();
+    f.dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.dialog));
+    const QStringList shown = FieldTexts(f.dialog);
+    for (QLineEdit* readOnly : {f.dialog.edNaCin, f.dialog.EdKVRev, f.dialog.EdClCin}) {
+        f.dialog.edNaCout->setFocus();
+        QTest::mouseClick(readOnly, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QCOMPARE(QApplication::focusWidget(), readOnly);
+        QTest::keyClicks(QApplication::focusWidget(), "99");
+        QCOMPARE(FieldTexts(f.dialog), shown);
+    }
 }
 
 QTEST_MAIN(DrugDialogsTest)
