@@ -73,6 +73,17 @@ async function sweep(page, count, { fast = true } = {}) {
         { timeout: 60000 }, before + count);
 }
 
+// Clicks a button of the open dialog `id` and waits until the page has handled its closing:
+// a dialog's `close` event comes in a task of its own, after the click has returned.
+async function closeDialog(page, id, button) {
+    await page.evaluate((id) => {
+        window.dialogClosed = new Promise((done) => document.getElementById(id).addEventListener(
+            'close', () => setTimeout(done, 0), { once: true }));
+    }, id);
+    await page.click(aria('button', button));
+    await page.evaluate(() => window.dialogClosed);
+}
+
 // Chooses `files` in the browser's file dialog that the button opens.
 async function chooseFiles(page, button, ...files) {
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(aria('button', button))]);
@@ -223,7 +234,7 @@ test('Zoom In magnifies the part inside the box, by keyboard or pointer; Cancel 
         await page.keyboard.up('Shift');
     };
     await shrink();
-    await page.click(aria('button', 'Cancel'));
+    await closeDialog(page, 'ZoomFrm', 'Cancel');
     assert.deepEqual(await range(), [fullMin, fullMax]);
     // OK: the display shows the part inside the box, whose right end is 200 of the preview's
     // plotted pixels short of the record's end.
@@ -233,7 +244,7 @@ test('Zoom In magnifies the part inside the box, by keyboard or pointer; Cancel 
         const canvas = document.getElementById('zoomPreview');
         return { box, width: canvas.width };
     });
-    await page.click(aria('button', 'OK'));
+    await closeDialog(page, 'ZoomFrm', 'OK');
     const [, zoomedMax] = await range();
     const plotted = frame.width * (1 - 2 / 50);  // the frame leaves a fiftieth on each side
     const expected = fullMax * (1 - 200 / plotted);
@@ -250,7 +261,7 @@ test('Zoom In magnifies the part inside the box, by keyboard or pointer; Cancel 
     await page.mouse.move(at.x + box.left + 50, y);
     await page.mouse.move(at.x + box.left + 100, y);
     await page.mouse.up();
-    await page.click(aria('button', 'OK'));
+    await closeDialog(page, 'ZoomFrm', 'OK');
     const [movedMin, movedMax] = await range();
     assert.ok(movedMin > 0.1 * fullMax, `the start moved to ${movedMin} ms`);
     assert.ok(Math.abs(movedMax - zoomedMax) < 0.01 * fullMax, `the end stayed near ${zoomedMax} ms: ${movedMax} ms`);
