@@ -201,7 +201,7 @@ BENCHMARK(BM_FullRedraw)->Arg(1024)->Arg(16128)->Unit(benchmark::kMillisecond);
 void BM_PolylineFloor(benchmark::State& state) {
     DisplaySession& session = RecordsSession(static_cast<int>(state.range(0)));
     Experiment& experiment = session.experiment;
-    const TChannel& channel = experiment.Channel[0];
+    const ChannelView& channel = session.display.View().Channel[0];
     const int numSamples = experiment.FileHeader.NumSamples;
     std::vector<QPolygon> lines;
     for (int n = 1; n <= kSuperimposed; ++n) {

@@ -255,30 +255,31 @@ class FixedInputs : public SweepInputs {
 };
 
 // A window without a screen: it maps the records to pixels as the trace display does, so
-// that the values of a loaded file reach the same arithmetic, and draws nothing.
+// that the values of a loaded file reach the same arithmetic, and draws nothing. Its view is
+// NullSweepView's.
 class OffscreenView : public NullSweepView {
   public:
     explicit OffscreenView(Experiment& experiment) : m_experiment(experiment) {}
 
-    void InitDisplay() override { LayoutChannels(m_experiment.Channel, channelCount(), 640, 400); }
+    void InitDisplay() override { LayoutChannels(View().Channel, channelCount(), 640, 400); }
     void PlotRecord(const Record& record, Rgb) override {
         const int channels = channelCount();
         for (int ch = 0; ch < channels; ++ch) {
             const TChannel& channel = m_experiment.Channel[ch];
             const ChannelSamples samples{record.Samples, channels, channel.SampleOffset,
                                          m_experiment.FileHeader.NumSamples};
-            m_tracePoints[ch].Trace(ChannelTraceFrame(channel, PixelRounding::Distances), samples,
-                                    TraceDetail::PerColumn, [this](TraceRun run) {
+            m_tracePoints[ch].Trace(ChannelTraceFrame(View().Channel[ch], PixelRounding::Distances),
+                                    samples, TraceDetail::PerColumn, [this](TraceRun run) {
                                         m_sink += static_cast<unsigned>(run.back().y);
                                     });
         }
     }
     void DrawZeroLevelLine(int channel, int level) override {
         if (channel >= 0 && channel < kMaxChannels)
-            m_sink += LevelRow(m_experiment.Channel[channel], level);
+            m_sink += LevelRow(View().Channel[channel], level);
     }
     void DrawCursorLines() override {
-        const TChannel& channel0 = m_experiment.Channel[0];
+        const ChannelView& channel0 = View().Channel[0];
         m_sink += ChannelColumn(channel0, channel0.ReadoutCursor) +
                   ChannelColumn(channel0, channel0.ZeroTimeCursor);
     }

@@ -354,7 +354,7 @@ bool WebSession::load(const std::string& name, val qel, val conditions) {
     std::filesystem::remove(path);
     std::filesystem::remove(conditionsPath);
     if (loaded)
-        m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
+        m_view.CursorDrag.Mode = CursorDragMode::Nothing;
     m_controller.RequestFullRedraw();
     return loaded;
 }
@@ -394,10 +394,10 @@ bool WebSession::openExercise(const std::string& name, val bytes) {
 
 val WebSession::zoomOpen(int width, int height) {
     const TFileHeader& file = m_experiment.FileHeader;
-    m_zoom.ZoomChannel = MakeZoomChannel(m_experiment.Channel[0], file.NumSamples, width, height);
-    TChannel& z = m_zoom.ZoomChannel;
+    m_zoom.ZoomChannel = MakeZoomChannel(m_view.Channel[0], file.NumSamples, width, height);
+    ChannelView& z = m_zoom.ZoomChannel;
     ComputeZoomScales(z);
-    m_zoom.ZoomBox = ZoomBoxFromRanges(z, m_experiment.Channel[0]);
+    m_zoom.ZoomBox = ZoomBoxFromRanges(z, m_view.Channel[0]);
     m_zoom.ZoomButtonDown = false;
     // Channel 0 of the current record, a point for every sample.
     std::vector<int> flat;
@@ -464,7 +464,7 @@ void WebSession::zoomStep(int dx, int dy, bool resize) {
 }
 
 void WebSession::zoomApply() {
-    ApplyZoomBox(m_zoom.ZoomChannel, m_zoom.ZoomBox, m_experiment.Channel,
+    ApplyZoomBox(m_zoom.ZoomChannel, m_zoom.ZoomBox, m_view.Channel,
                  m_experiment.FileHeader.NumChannels);
     m_controller.RequestFullRedraw();
 }
@@ -475,8 +475,8 @@ int WebSession::channelCount() const {
 }
 
 void WebSession::InitDisplay() {
-    LayoutChannels(m_experiment.Channel, channelCount(), m_width, m_height);
-    const TChannel& channel0 = m_experiment.Channel[0];
+    LayoutChannels(m_view.Channel, channelCount(), m_width, m_height);
+    const ChannelView& channel0 = m_view.Channel[0];
     const double msPerSample = m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
     m_page.call<void>("initDisplay", FormatNumbers("%5.4g ms", {channel0.xMin * msPerSample}, '.'),
                       FormatNumbers("%5.4g ms", {channel0.xMax * msPerSample}, '.'));
@@ -490,7 +490,7 @@ void WebSession::EraseDisplay() {
 void WebSession::DrawLiveTrace(int channel, std::span<const PixelPoint> points) {
     if (channel < 0 || channel >= kMaxChannels)
         return;
-    m_penColour = m_experiment.Channel[channel].Color;
+    m_penColour = m_view.Channel[channel].Color;
     if (points.size() < 2)
         return;
     val runs = val::array();
@@ -509,8 +509,8 @@ void WebSession::PlotRecord(const Record& record, Rgb colour) {
         const TChannel& channel = m_experiment.Channel[ch];
         const ChannelSamples samples{record.Samples, channelCount(), channel.SampleOffset,
                                      m_experiment.FileHeader.NumSamples};
-        m_tracePoints[ch].Trace(ChannelTraceFrame(channel, PixelRounding::Distances), samples,
-                                TraceDetail::PerColumn,
+        m_tracePoints[ch].Trace(ChannelTraceFrame(m_view.Channel[ch], PixelRounding::Distances),
+                                samples, TraceDetail::PerColumn,
                                 [&flat](TraceRun run) { AppendRun(flat, run); });
     }
     m_page.call<void>("drawRuns", RunsOf(flat), ColourText(colour));
@@ -519,18 +519,18 @@ void WebSession::PlotRecord(const Record& record, Rgb colour) {
 void WebSession::DrawChannelNames() {
     val names = val::array();
     for (int ch = 0; ch < channelCount(); ++ch) {
-        const TChannel& channel = m_experiment.Channel[ch];
+        const ChannelView& view = m_view.Channel[ch];
         val name = val::object();
-        name.set("name", " " + channel.ChannelName);
-        name.set("x", channel.Left);
-        name.set("y", TruncToInt((static_cast<double>(channel.Top) + channel.Bottom) / 2));
+        name.set("name", " " + m_experiment.Channel[ch].ChannelName);
+        name.set("x", view.Left);
+        name.set("y", TruncToInt((static_cast<double>(view.Top) + view.Bottom) / 2));
         names.call<void>("push", name);
     }
     m_page.call<void>("drawChannelNames", names);
 }
 
 void WebSession::DrawBaseline() {
-    const TChannel& channel = m_experiment.Channel[0];
+    const ChannelView& channel = m_view.Channel[0];
     const std::optional<int> row = BaselineRow(channel);
     if (!row)
         return;
@@ -541,13 +541,13 @@ void WebSession::DrawBaseline() {
 void WebSession::DrawZeroLevelLine(int channel, int level) {
     if (channel < 0 || channel >= kMaxChannels)
         return;
-    const TChannel& frame = m_experiment.Channel[channel];
+    const ChannelView& frame = m_view.Channel[channel];
     const int row = LevelRow(frame, level);
     m_page.call<void>("xorLine", frame.Left, row, frame.Right, row);
 }
 
 void WebSession::DrawCursorLine(int newPos, int oldPos, bool zeroTime) {
-    const TChannel& channel0 = m_experiment.Channel[0];
+    const ChannelView& channel0 = m_view.Channel[0];
     const int bottom = m_height > 0 ? m_height - 1 : 0;
     if (oldPos >= 0) {
         const int oldColumn = ChannelColumn(channel0, oldPos);
@@ -562,7 +562,7 @@ void WebSession::DrawCursorLine(int newPos, int oldPos, bool zeroTime) {
 }
 
 void WebSession::DrawCursorLines() {
-    const TChannel& channel0 = m_experiment.Channel[0];
+    const ChannelView& channel0 = m_view.Channel[0];
     DrawCursorLine(channel0.ReadoutCursor, -1, false);
     DrawCursorLine(channel0.ZeroTimeCursor, -1, true);
 }
@@ -570,15 +570,14 @@ void WebSession::DrawCursorLines() {
 std::string WebSession::pointerMove(int x, int y) {
     if (m_controller.mouseButtonDown()) {
         DragTo(x, y);
-        return m_experiment.CursorDrag.Mode == CursorDragMode::ZeroLevel ? "ns-resize"
-               : m_experiment.CursorDrag.Mode == CursorDragMode::Nothing ? "default"
-                                                                         : "ew-resize";
+        return m_view.CursorDrag.Mode == CursorDragMode::ZeroLevel ? "ns-resize"
+               : m_view.CursorDrag.Mode == CursorDragMode::Nothing ? "default"
+                                                                   : "ew-resize";
     }
     // The lines are shown with the records: before the first there is none to take hold of.
     const int lines = m_experiment.FileHeader.NumRecords > 0 ? channelCount() : 0;
-    const std::span<const TChannel> laidOut(m_experiment.Channel.data(),
-                                            static_cast<size_t>(lines));
-    switch (HoverCursorLines(m_experiment.CursorDrag, laidOut, x, y)) {
+    const std::span<const ChannelView> laidOut(m_view.Channel.data(), static_cast<size_t>(lines));
+    switch (HoverCursorLines(m_view.CursorDrag, laidOut, m_experiment.Channel, x, y)) {
         case CursorPointer::ResizeHorizontal:
             return "ew-resize";
         case CursorPointer::ResizeVertical:
@@ -592,8 +591,8 @@ std::string WebSession::pointerMove(int x, int y) {
 void WebSession::stepCursor(int columns, bool zeroTime) {
     if (m_experiment.FileHeader.NumRecords <= 0)
         return;
-    const TChannel& channel0 = m_experiment.Channel[0];
-    m_experiment.CursorDrag.Mode =
+    const ChannelView& channel0 = m_view.Channel[0];
+    m_view.CursorDrag.Mode =
         zeroTime ? CursorDragMode::ZeroTimeCursor : CursorDragMode::ReadoutCursor;
     const int32_t& cursor = zeroTime ? channel0.ZeroTimeCursor : channel0.ReadoutCursor;
     const int from = cursor;
@@ -603,17 +602,19 @@ void WebSession::stepCursor(int columns, bool zeroTime) {
     const int direction = columns < 0 ? -1 : 1;
     for (int step = columns; cursor == from && step * direction <= m_width; step += direction)
         DragTo(column + step, channel0.Top);
-    m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
+    m_view.CursorDrag.Mode = CursorDragMode::Nothing;
 }
 
 void WebSession::DragTo(int x, int y) {
-    const CursorLineMove move = DragCursorLine(m_experiment.CursorDrag, m_experiment.Channel, x, y);
+    const CursorLineMove move =
+        DragCursorLine(m_view.CursorDrag, m_view.Channel, m_experiment.Channel, x, y);
     switch (move.Line) {
         case CursorDragMode::ReadoutCursor:
         case CursorDragMode::ZeroTimeCursor:
             DrawCursorLine(move.To, move.From, move.Line == CursorDragMode::ZeroTimeCursor);
             break;
         case CursorDragMode::ZeroLevel:
+            m_experiment.SetZeroLevel(move.Channel, move.To);
             DrawZeroLevelLine(move.Channel, move.From);
             DrawZeroLevelLine(move.Channel, move.To);
             break;

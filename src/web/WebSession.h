@@ -159,6 +159,7 @@ class WebSession final : public TraceDrawing,
     bool unsaved() const;
 
     // TraceDrawing
+    DisplayView& View() override { return m_view; }
     void InitDisplay() override;
     void EraseDisplay() override;
     void DrawLiveTrace(int channel, std::span<const PixelPoint> points) override;
@@ -199,6 +200,7 @@ class WebSession final : public TraceDrawing,
     void DrawCursorLine(int newPos, int oldPos, bool zeroTime);
 
     emscripten::val m_page;
+    DisplayView m_view;  // what the page's display shows: ranges, frames, cursors
     Experiment m_experiment;
     SweepController m_controller;
     WebEntryField m_duration, m_amplitude, m_pulse;

@@ -7,6 +7,7 @@
 
 #include "core/app/Experiment.h"
 #include "core/datafile/DataFile.h"
+#include "core/display/ChannelView.h"
 #include "support/FakePrompter.h"
 
 namespace talvane::testing {
@@ -15,12 +16,15 @@ namespace talvane::testing {
 struct PrintedExperiment {
     FakePrompter prompter;
     Experiment experiment{prompter, '.'};
+    ChannelViews views;  // the display's, as a new experiment leaves them
 
     PrintedExperiment() {
         float duration = 0.012f;
         experiment.NewExperiment(duration);
         experiment.SnapshotDefaults();
         experiment.Channel[0].UnitsPerLevel = 0.0732421875f;
+        for (ChannelView& view : views)
+            view = DefaultChannelView(experiment.FileHeader.NumSamples);
     }
 
     // Stores a record whose sample i is level(i) and lists it for display.

@@ -54,7 +54,7 @@ bool Experiment::NewExperiment(float& displayDuration) {
     FileHeader.SampleInterval = Model.dt;
 
     for (int c = 0; c < kMaxChannels; ++c)
-        SetChannelDefaults(Channel[c], c, FileHeader.NumSamples);
+        SetChannelDefaults(Channel[c], c);
 
     SetModelDefaults(Model);
     // No record is current: the time axis and the readout follow the new sweeps' sampling.
@@ -69,11 +69,9 @@ bool Experiment::NewExperiment(float& displayDuration) {
     return created;
 }
 
-void SetChannelDefaults(TChannel& channel, int index, int numSamples) {
+void SetChannelDefaults(TChannel& channel, int index) {
     channel.ZeroLevel = 0;
     channel.SampleOffset = index;
-    channel.ReadoutCursor = 128;
-    channel.ZeroTimeCursor = 0;
     channel.VoltsPerUnit = kVoltsPerUnit;
     // mV per level, as every sweep and every record read sets it.
     channel.UnitsPerLevel =
@@ -81,11 +79,6 @@ void SetChannelDefaults(TChannel& channel, int index, int numSamples) {
     channel.Gain = 1.0f;
     channel.ChannelUnits = "mV";
     channel.ChannelName = "Vm";
-    channel.xMin = 0;
-    channel.xMax = static_cast<float>(numSamples - 1);
-    channel.yMin = kAdcMinLevel;
-    channel.yMax = kAdcMaxLevel;
-    channel.Color = kBlue;
 }
 
 void Experiment::NoteConditions(int n, const RecordConditions& conditions) {
@@ -100,14 +93,9 @@ void Experiment::NoteAllConditions() {
     }
 }
 
-void Experiment::ZoomOut() {
-    for (int c = 0; c < FileHeader.NumChannels && c < kMaxChannels; ++c) {
-        Channel[c].xMin = 0;
-        Channel[c].xMax = static_cast<float>(FileHeader.NumSamples - 1);
-        Channel[c].yMin = kAdcMinLevel;
-        Channel[c].yMax = kAdcMaxLevel;
-    }
-    DisplayedRecords.NewDisplay = true;
+void Experiment::SetZeroLevel(int channel, int level) {
+    if (channel >= 0 && channel < kMaxChannels)
+        Channel[channel].ZeroLevel = level;
 }
 
 void Experiment::EndExperiment() {

@@ -13,7 +13,6 @@
 #include "core/app/WorkFile.h"
 #include "core/datafile/DataRecords.h"
 #include "core/datafile/Record.h"
-#include "core/display/CursorDrag.h"
 #include "core/model/Model.h"
 #include "core/model/RandomDeviates.h"
 
@@ -52,10 +51,6 @@ class Experiment {
     // student works. Every reset applies it again; New Experiment ends it.
     OpenExercise Exercise;
 
-    // The mouse on the display: the line a drag moves. Whether a button is held over the
-    // display is the sweep controller's.
-    CursorDragState CursorDrag;
-
     // Throws the work file away and starts an empty experiment with the default preparation.
     // The comment line (FileHeader.IdentLine, empty at first) is kept for the new experiment,
     // and the open exercise (if any) is applied again to the default preparation.
@@ -70,9 +65,10 @@ class Experiment {
     }
     // DefaultModel := Model, once, right after the first reset.
     void SnapshotDefaults() { DefaultModel = Model; }
-    // The ranges of "Zoom Out": every recorded channel shows its full range, and the next
-    // redraw is a full one. SweepController::ZoomOut also asks for that redraw.
-    void ZoomOut();
+    // Moves channel `channel`'s zero level (an ADC level, stored with the file's header) to
+    // `level`, as a drag of its line on the display does. A channel outside the table is left
+    // alone.
+    void SetZeroLevel(int channel, int level);
     // Writes the header one last time, then closes and deletes the work file.
     void EndExperiment();
 
@@ -109,10 +105,10 @@ class Experiment {
     WorkFile m_workFile;
 };
 
-// Channel `index` as a new experiment leaves it for records of `numSamples` samples: the
-// program's calibration, name and units, the full ranges and the cursors at their start. The
-// reset keeps ZeroReference, which this leaves as it is.
-void SetChannelDefaults(TChannel& channel, int index, int numSamples);
+// Channel `index` as a new experiment leaves it: the program's calibration, name and units. The
+// reset keeps ZeroReference, which this leaves as it is. (The view's ranges and cursors are
+// reset by the sweep controller: DefaultChannelView.)
+void SetChannelDefaults(TChannel& channel, int index);
 
 // Writes a header block and tells the user of each line that did not fit (" Array Full ")
 // and of a failed write (" File Header Write - Failed ").

@@ -179,7 +179,7 @@ bool LoadExperimentFile(Experiment& experiment, SweepController& controller,
     loaded.FileHandle = file.handle();
     ChannelTable channels = experiment.Channel;
     for (int c = 0; c < kMaxChannels; ++c)
-        SetChannelDefaults(channels[c], c, experiment.FileHeader.NumSamples);
+        SetChannelDefaults(channels[c], c);
     const HeaderReadResult read = LoadFileHeader(loaded, RecordedChannels(channels), separator);
     if (read.Status == HeaderReadStatus::ReadFailed) {
         prompter.Warn(" File Header Read - Failed ");

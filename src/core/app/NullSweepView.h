@@ -15,6 +15,7 @@ namespace talvane {
 class NullSweepView : public TraceDrawing, public SweepControls {
   public:
     // TraceDrawing
+    DisplayView& View() override { return m_view; }
     void InitDisplay() override {}
     void EraseDisplay() override {}
     void DrawLiveTrace(int, std::span<const PixelPoint>) override {}
@@ -37,6 +38,7 @@ class NullSweepView : public TraceDrawing, public SweepControls {
     void ExperimentReset(bool) override {}
 
   private:
+    DisplayView m_view;
     std::string m_annotation = " ";
 };
 

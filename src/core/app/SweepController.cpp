@@ -44,7 +44,7 @@ SweepController::SweepController(Experiment& experiment, TraceDrawing& display,
 void SweepController::StartUp() {
     NewExperiment();
     m_experiment.SnapshotDefaults();
-    m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
+    m_display.View().CursorDrag.Mode = CursorDragMode::Nothing;
     m_mouseButtonDown = false;
     SetRecordScroll(1, 1);
     ZoomOut();
@@ -208,6 +208,8 @@ void SweepController::ResetExperiment() {
     float duration = m_inputs.displayDuration();
     bool created = m_experiment.NewExperiment(duration);
     m_inputs.setDisplayDuration(duration);
+    for (ChannelView& view : m_display.View().Channel)
+        view = DefaultChannelView(m_experiment.FileHeader.NumSamples);
     m_controls.ExperimentReset(created);
     m_controls.ShowIdentLine(m_experiment.FileHeader.IdentLine);
     // No record yet: no scroll position and no record number of the experiment before.
@@ -224,7 +226,8 @@ void SweepController::SetIdentLine(const std::string& text) {
 }
 
 void SweepController::ZoomOut() {
-    m_experiment.ZoomOut();
+    ShowFullRanges(m_display.View().Channel, m_experiment.FileHeader.NumChannels,
+                   m_experiment.FileHeader.NumSamples);
     RequestFullRedraw();
 }
 
@@ -236,7 +239,7 @@ void SweepController::RequestDisplay() {
 void SweepController::RequestFullRedraw() {
     RequestDisplay();
     m_experiment.DisplayedRecords.NewDisplay = true;
-    m_experiment.CursorDrag.Mode = CursorDragMode::Nothing;
+    m_display.View().CursorDrag.Mode = CursorDragMode::Nothing;
     m_mouseButtonDown = false;
 }
 
@@ -397,7 +400,7 @@ void SweepController::DoRunSweep() {
         }
         const int i = m_plotPos - 1;
         const int ch = m_plotChannel;
-        const TChannel& channel = e.Channel[ch];
+        const ChannelView& channel = m_display.View().Channel[ch];
         float v = e.SweepBuffer[i];
         if (v < channel.yMin)
             v = channel.yMin;
@@ -550,7 +553,7 @@ void SweepController::DisplayRecords(int alreadyCurrent) {
     m_display.DrawChannelNames();
     m_display.DrawBaseline();
 
-    TChannel& channel0 = e.Channel[0];
+    ChannelView& channel0 = m_display.View().Channel[0];
     if (channel0.ReadoutCursor < channel0.xMin || channel0.ReadoutCursor > channel0.xMax) {
         channel0.ReadoutCursor =
             TruncToInt((static_cast<double>(channel0.xMin) + channel0.xMax) / 2);
@@ -562,7 +565,8 @@ void SweepController::DisplayRecords(int alreadyCurrent) {
 void SweepController::DoUpdateReadout() {
     Experiment& e = m_experiment;
     const int channels = std::clamp(e.FileHeader.NumChannels, 1, kMaxChannels);
-    TChannel& channel0 = e.Channel[0];
+    ChannelViews& views = m_display.View().Channel;
+    ChannelView& channel0 = views[0];
     channel0.ReadoutTime =
         static_cast<float>((static_cast<double>(channel0.ReadoutCursor) - channel0.ZeroTimeCursor) *
                            e.CurrentRecord.Header.SampleInterval);
@@ -572,16 +576,17 @@ void SweepController::DoUpdateReadout() {
     const std::vector<int16_t>& samples = e.CurrentRecord.Samples;
     const long long lastSlot = static_cast<long long>(samples.size()) - 1;
     for (int ch = 0; ch < channels; ++ch) {
-        TChannel& channel = e.Channel[ch];
-        channel.ReadoutTime = channel0.ReadoutTime;
+        const TChannel& channel = e.Channel[ch];
+        ChannelView& view = views[ch];
+        view.ReadoutTime = channel0.ReadoutTime;
         long long index =
             static_cast<long long>(channel0.ReadoutCursor) * channels + (channels - 1 - ch);
         // No record read yet: the readout reads level 0.
         int16_t v = lastSlot < 0 ? int16_t{0} : samples[std::clamp<long long>(index, 0, lastSlot)];
-        channel.ReadoutValue = static_cast<float>((static_cast<double>(v) - channel.ZeroLevel) *
-                                                  channel.UnitsPerLevel);
+        view.ReadoutValue = static_cast<float>((static_cast<double>(v) - channel.ZeroLevel) *
+                                               channel.UnitsPerLevel);
         if (ch == 0)
-            valueLine = FormatNumbers("Vm= %5.2f mV", {double(channel.ReadoutValue)}, sep);
+            valueLine = FormatNumbers("Vm= %5.2f mV", {double(view.ReadoutValue)}, sep);
     }
     m_controls.ShowReadout(timeLine, valueLine);
     m_state = SweepState::Idle;

@@ -45,26 +45,18 @@ struct TFileHeader {
     bool Unsaved = false;        // records not yet saved to an experiment file
 };
 
-// Calibration, display frame and cursors of one signal channel.
+// What the data file says of one signal channel: its calibration, name and units. What a view
+// shows of it (ranges, frame, cursors, readout, colour) is a ChannelView
+// (core/display/ChannelView.h), kept by each view.
 struct TChannel {
-    float xMin = 0, xMax = 0;                          // first and last sample index shown
-    float yMin = 0, yMax = 0;                          // lowest and highest ADC level shown
-    float xScale = 0;                                  // device units per sample
-    float yScale = 0;                                  // device units per ADC level
-    int32_t Left = 0, Right = 0, Top = 0, Bottom = 0;  // plot rectangle, device units
-    int32_t ZeroLevel = 0;                             // ADC level that stands for zero
+    int32_t ZeroLevel = 0;      // ADC level that stands for zero
     int32_t ZeroReference = 0;  // kept beside the zero level, never interpreted
     float UnitsPerLevel = 0;    // channel units per ADC level
     float VoltsPerUnit = 0;     // volts at the ADC input per channel unit
     float Gain = 0;
     std::string ChannelUnits;
     std::string ChannelName;
-    int32_t SampleOffset = 0;    // position within each interleaved sample group
-    int32_t ReadoutCursor = 0;   // sample index of the readout cursor
-    int32_t ZeroTimeCursor = 0;  // sample index of the t0 cursor
-    float ReadoutTime = 0;       // s, readout cursor relative to t0
-    float ReadoutValue = 0;      // channel units, relative to the zero level
-    Rgb Color;
+    int32_t SampleOffset = 0;  // position within each interleaved sample group
 };
 
 using ChannelTable = std::array<TChannel, kMaxChannels>;

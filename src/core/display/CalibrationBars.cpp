@@ -14,14 +14,14 @@ namespace {
 constexpr int kMaxSteps = 900;
 
 // Device units per ms on the channel's time scale.
-double UnitsPerMs(const TChannel& channel, float recordInterval, float modelInterval) {
+double UnitsPerMs(const ChannelView& channel, float recordInterval, float modelInterval) {
     double interval = recordInterval != 0 ? recordInterval : modelInterval;
     return 0.001 * channel.xScale / interval;
 }
 
 // Device units per channel unit on the channel's signal scale.
-double UnitsPerSignalUnit(const TChannel& channel) {
-    return static_cast<double>(channel.yScale) / channel.UnitsPerLevel;
+double UnitsPerSignalUnit(const TChannel& channel, const ChannelView& view) {
+    return static_cast<double>(view.yScale) / channel.UnitsPerLevel;
 }
 
 std::optional<int> BarLength(double value, double lengthPerUnit) {
@@ -66,13 +66,13 @@ std::optional<CalibrationBar> FittedBar(double designed, double lengthPerUnit, i
 
 }  // namespace
 
-std::optional<int> TimeBarLength(const TChannel& channel, float recordInterval, float modelInterval,
-                                 double ms) {
+std::optional<int> TimeBarLength(const ChannelView& channel, float recordInterval,
+                                 float modelInterval, double ms) {
     return BarLength(ms, UnitsPerMs(channel, recordInterval, modelInterval));
 }
 
-std::optional<int> SignalBarLength(const TChannel& channel, double units) {
-    return BarLength(units, UnitsPerSignalUnit(channel));
+std::optional<int> SignalBarLength(const TChannel& channel, const ChannelView& view, double units) {
+    return BarLength(units, UnitsPerSignalUnit(channel, view));
 }
 
 std::optional<double> FitBarValue(double designed, double lengthPerUnit, int minLength,
@@ -100,14 +100,15 @@ std::optional<double> FitBarValue(double designed, double lengthPerUnit, int min
     return fits(SeriesValue(n)) ? std::optional<double>(SeriesValue(n)) : longest();
 }
 
-std::optional<CalibrationBar> TimeBar(const TChannel& channel, float recordInterval,
+std::optional<CalibrationBar> TimeBar(const ChannelView& channel, float recordInterval,
                                       float modelInterval, int minLength, int maxLength) {
     return FittedBar(kTimeBarMs, UnitsPerMs(channel, recordInterval, modelInterval), minLength,
                      maxLength);
 }
 
-std::optional<CalibrationBar> SignalBar(const TChannel& channel, int minLength, int maxLength) {
-    return FittedBar(kSignalBarUnits, UnitsPerSignalUnit(channel), minLength, maxLength);
+std::optional<CalibrationBar> SignalBar(const TChannel& channel, const ChannelView& view,
+                                        int minLength, int maxLength) {
+    return FittedBar(kSignalBarUnits, UnitsPerSignalUnit(channel, view), minLength, maxLength);
 }
 
 std::string TimeBarLabel(double ms, char decimalSeparator) {
@@ -151,21 +152,21 @@ std::vector<ScaleTick> Ticks(double unitsPerValue, double low, double high, int 
 
 }  // namespace
 
-std::vector<ScaleTick> SignalTicks(const TChannel& channel, int minSpacing) {
+std::vector<ScaleTick> SignalTicks(const TChannel& channel, const ChannelView& view,
+                                   int minSpacing) {
     const double unitsPerLevel = channel.UnitsPerLevel;
     if (!(std::isfinite(unitsPerLevel) && unitsPerLevel > 0))
         return {};
     const double zero = channel.ZeroLevel;
     std::vector<ScaleTick> ticks =
-        Ticks(channel.yScale / unitsPerLevel, (channel.yMin - zero) * unitsPerLevel,
-              (channel.yMax - zero) * unitsPerLevel, minSpacing,
-              [&](double value) { return LevelRow(channel, value / unitsPerLevel + zero); });
-    std::erase_if(ticks,
-                  [&](const ScaleTick& t) { return t.At < channel.Top || t.At > channel.Bottom; });
+        Ticks(view.yScale / unitsPerLevel, (view.yMin - zero) * unitsPerLevel,
+              (view.yMax - zero) * unitsPerLevel, minSpacing,
+              [&](double value) { return LevelRow(view, value / unitsPerLevel + zero); });
+    std::erase_if(ticks, [&](const ScaleTick& t) { return t.At < view.Top || t.At > view.Bottom; });
     return ticks;
 }
 
-std::vector<ScaleTick> TimeTicks(const TChannel& channel, double msPerSample, int minSpacing) {
+std::vector<ScaleTick> TimeTicks(const ChannelView& channel, double msPerSample, int minSpacing) {
     if (!(std::isfinite(msPerSample) && msPerSample > 0))
         return {};
     std::vector<ScaleTick> ticks =

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/datafile/DataRecords.h"
+#include "core/display/ChannelView.h"
 
 namespace talvane {
 
@@ -27,11 +28,12 @@ struct CalibrationBar {
 // xScale / interval), where the interval is `recordInterval` (s, the record read last) or,
 // while no record has been read and it is 0, `modelInterval` (s, the model's time step).
 // Empty when neither gives a finite length.
-std::optional<int> TimeBarLength(const TChannel& channel, float recordInterval, float modelInterval,
-                                 double ms = kTimeBarMs);
+std::optional<int> TimeBarLength(const ChannelView& channel, float recordInterval,
+                                 float modelInterval, double ms = kTimeBarMs);
 // Length in device units of a bar of `units` channel units: Trunc(units x yScale /
 // UnitsPerLevel). Empty when that is not finite.
-std::optional<int> SignalBarLength(const TChannel& channel, double units = kSignalBarUnits);
+std::optional<int> SignalBarLength(const TChannel& channel, const ChannelView& view,
+                                   double units = kSignalBarUnits);
 
 // The value of a bar whose length is Trunc(value x lengthPerUnit) device units, fitted to a
 // plot: `designed` when its bar is at least minLength (and one unit) and at most maxLength
@@ -43,10 +45,11 @@ std::optional<double> FitBarValue(double designed, double lengthPerUnit, int min
                                   int maxLength);
 
 // The time bar fitted to a plot: 1 ms, or the value FitBarValue picks, with its length.
-std::optional<CalibrationBar> TimeBar(const TChannel& channel, float recordInterval,
+std::optional<CalibrationBar> TimeBar(const ChannelView& channel, float recordInterval,
                                       float modelInterval, int minLength, int maxLength);
 // The signal bar fitted to a plot: 10 units, or the value FitBarValue picks, with its length.
-std::optional<CalibrationBar> SignalBar(const TChannel& channel, int minLength, int maxLength);
+std::optional<CalibrationBar> SignalBar(const TChannel& channel, const ChannelView& view,
+                                        int minLength, int maxLength);
 
 // The time bar's label: "%.1f ms" ("1.0 ms"), or "%.4g ms" below 0.1 ms ("0.05 ms").
 std::string TimeBarLabel(double ms, char decimalSeparator);
@@ -66,11 +69,12 @@ struct ScaleTick {
 // 2, 5, ... in the channel's units relative to its zero level (the values the readout gives),
 // the step the smallest whose ticks stand at least `minSpacing` rows apart; only rows within
 // Top..Bottom, from the bottom up. Empty when the channel has no finite scale.
-std::vector<ScaleTick> SignalTicks(const TChannel& channel, int minSpacing);
+std::vector<ScaleTick> SignalTicks(const TChannel& channel, const ChannelView& view,
+                                   int minSpacing);
 // Ticks of the time scale in ms from the record's first sample (the time labels' values),
 // `msPerSample` apart from sample to sample, likewise at least `minSpacing` columns apart;
 // only columns within Left..Right, from left to right.
-std::vector<ScaleTick> TimeTicks(const TChannel& channel, double msPerSample, int minSpacing);
+std::vector<ScaleTick> TimeTicks(const ChannelView& channel, double msPerSample, int minSpacing);
 // A tick's label: "%.4g" of its value ("-80", "2.5").
 std::string ScaleTickLabel(double value, char decimalSeparator);
 

@@ -1,5 +1,6 @@
 #include "core/display/CursorDrag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,12 +29,12 @@ int DraggedPosition(double offset, double scale, float lo, float hi) {
 
 }  // namespace
 
-CursorPointer HoverCursorLines(CursorDragState& state, std::span<const TChannel> channels, int x,
-                               int y) {
+CursorPointer HoverCursorLines(CursorDragState& state, std::span<const ChannelView> views,
+                               std::span<const TChannel> channels, int x, int y) {
     state.Mode = CursorDragMode::Nothing;
-    if (channels.empty())
+    if (views.empty())
         return CursorPointer::Arrow;
-    const TChannel& channel0 = channels[0];
+    const ChannelView& channel0 = views[0];
     if (Near(x, ChannelColumn(channel0, channel0.ReadoutCursor))) {
         state.Mode = CursorDragMode::ReadoutCursor;
         return CursorPointer::ResizeHorizontal;
@@ -43,8 +44,9 @@ CursorPointer HoverCursorLines(CursorDragState& state, std::span<const TChannel>
         return CursorPointer::ResizeHorizontal;
     }
     CursorPointer pointer = CursorPointer::Arrow;
-    for (int ch = 0; ch < static_cast<int>(channels.size()); ++ch) {
-        if (Near(y, LevelRow(channels[ch], channels[ch].ZeroLevel))) {
+    const size_t lines = std::min(views.size(), channels.size());
+    for (int ch = 0; ch < static_cast<int>(lines); ++ch) {
+        if (Near(y, LevelRow(views[ch], channels[ch].ZeroLevel))) {
             state.ZeroLevelChannel = ch;
             state.Mode = CursorDragMode::ZeroLevel;
             pointer = CursorPointer::ResizeVertical;
@@ -53,15 +55,15 @@ CursorPointer HoverCursorLines(CursorDragState& state, std::span<const TChannel>
     return pointer;
 }
 
-CursorLineMove DragCursorLine(const CursorDragState& state, std::span<TChannel> channels, int x,
-                              int y) {
+CursorLineMove DragCursorLine(const CursorDragState& state, std::span<ChannelView> views,
+                              std::span<const TChannel> channels, int x, int y) {
     CursorLineMove move;
     switch (state.Mode) {
         case CursorDragMode::ReadoutCursor:
         case CursorDragMode::ZeroTimeCursor: {
-            if (channels.empty())
+            if (views.empty())
                 break;
-            TChannel& channel0 = channels[0];
+            ChannelView& channel0 = views[0];
             int32_t& cursor = state.Mode == CursorDragMode::ReadoutCursor ? channel0.ReadoutCursor
                                                                           : channel0.ZeroTimeCursor;
             move.Line = state.Mode;
@@ -73,15 +75,15 @@ CursorLineMove DragCursorLine(const CursorDragState& state, std::span<TChannel> 
         }
         case CursorDragMode::ZeroLevel: {
             const int c = state.ZeroLevelChannel;
-            if (c < 0 || c >= static_cast<int>(channels.size()))
+            if (c < 0 || c >= static_cast<int>(views.size()) ||
+                c >= static_cast<int>(channels.size()))
                 break;
-            TChannel& channel = channels[c];
+            const ChannelView& view = views[c];
             move.Line = CursorDragMode::ZeroLevel;
             move.Channel = c;
-            move.From = channel.ZeroLevel;
-            channel.ZeroLevel = DraggedPosition(static_cast<double>(channel.Bottom) - y,
-                                                channel.yScale, channel.yMin, channel.yMax);
-            move.To = channel.ZeroLevel;
+            move.From = channels[c].ZeroLevel;
+            move.To = DraggedPosition(static_cast<double>(view.Bottom) - y, view.yScale, view.yMin,
+                                      view.yMax);
             break;
         }
         case CursorDragMode::Nothing:

@@ -4,15 +4,20 @@
 
 #include "core/datafile/DataRecords.h"
 #include "core/datafile/Record.h"
+#include "core/display/DisplayView.h"
 #include "core/display/TraceGeometry.h"
 
 namespace talvane {
 
-// What the sweep state machine draws on the trace display. Channel frames, scales, cursor
-// positions and zero levels live in the experiment's channel table; the display reads them.
+// What the sweep state machine draws on the trace display. The display owns its view (ranges,
+// frames, scales, cursors: DisplayView) and lays out the frames; the calibration, names and
+// zero levels are the experiment's channel table, which it only reads.
 class TraceDrawing {
   public:
     virtual ~TraceDrawing() = default;
+
+    // What this display shows. The sweep state machine sets its ranges and cursors.
+    virtual DisplayView& View() = 0;
 
     virtual void InitDisplay() = 0;   // lays out the frames, writes the time labels and names
     virtual void EraseDisplay() = 0;  // fills the display with white

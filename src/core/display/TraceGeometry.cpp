@@ -18,21 +18,21 @@ int TruncToInt(double value) {
     return static_cast<int>(value);
 }
 
-int ChannelColumn(const TChannel& channel, double x) {
+int ChannelColumn(const ChannelView& channel, double x) {
     return TruncToInt(TruncToInt((x - channel.xMin) * channel.xScale) +
                       static_cast<double>(channel.Left));
 }
 
-int ChannelRow(const TChannel& channel, double v) {
+int ChannelRow(const ChannelView& channel, double v) {
     return TruncToInt(channel.Bottom -
                       static_cast<double>(TruncToInt((v - channel.yMin) * channel.yScale)));
 }
 
-int LevelRow(const TChannel& channel, double level) {
+int LevelRow(const ChannelView& channel, double level) {
     return TruncToInt(channel.Bottom - (level - channel.yMin) * channel.yScale);
 }
 
-std::optional<int> PlottedLevelRow(const TChannel& channel, double level) {
+std::optional<int> PlottedLevelRow(const ChannelView& channel, double level) {
     const double low = std::min<double>(channel.yMin, channel.yMax);
     const double high = std::max<double>(channel.yMin, channel.yMax);
     if (!(level >= low && level <= high))
@@ -42,7 +42,7 @@ std::optional<int> PlottedLevelRow(const TChannel& channel, double level) {
     return std::clamp(LevelRow(channel, level), top, bottom);
 }
 
-std::optional<int> BaselineRow(const TChannel& channel) {
+std::optional<int> BaselineRow(const ChannelView& channel) {
     if (!(channel.yMin <= 0 && channel.yMax >= 0))
         return std::nullopt;
     const float distance = -channel.yMin * channel.yScale;
@@ -58,12 +58,12 @@ float Scale(int pixels, float from, float to) {
 
 }  // namespace
 
-void LayoutChannels(ChannelTable& channels, int count, int width, int height) {
+void LayoutChannels(ChannelViews& channels, int count, int width, int height) {
     if (count < 1)
         return;
     int h = height / count;
     for (int c = 0; c < count && c < kMaxChannels; ++c) {
-        TChannel& channel = channels[c];
+        ChannelView& channel = channels[c];
         channel.Left = 0;
         channel.Right = width;
         channel.Top = c * h;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/datafile/DataRecords.h"
+#include "core/display/ChannelView.h"
 
 namespace talvane {
 
@@ -18,27 +18,27 @@ struct PixelPoint {
 int TruncToInt(double value);
 
 // Column of sample index x: trunc((x - xMin) x xScale) + Left.
-int ChannelColumn(const TChannel& channel, double x);
+int ChannelColumn(const ChannelView& channel, double x);
 // Row of ADC level v as a trace point: Bottom - trunc((v - yMin) x yScale).
-int ChannelRow(const TChannel& channel, double v);
-inline PixelPoint ChannelPoint(const TChannel& channel, double x, double v) {
+int ChannelRow(const ChannelView& channel, double v);
+inline PixelPoint ChannelPoint(const ChannelView& channel, double x, double v) {
     return {ChannelColumn(channel, x), ChannelRow(channel, v)};
 }
 // Row of a horizontal line at ADC level `level` (zero level, 0 mV): trunc(Bottom - (level -
 // yMin) x yScale).
-int LevelRow(const TChannel& channel, double level);
+int LevelRow(const ChannelView& channel, double level);
 
 // LevelRow when `level` lies within the plotted range yMin..yMax, held within Top..Bottom;
 // empty when the level is outside the plot, so that a line at it is left out.
-std::optional<int> PlottedLevelRow(const TChannel& channel, double level);
+std::optional<int> PlottedLevelRow(const ChannelView& channel, double level);
 
 // Row of the display's dotted line at ADC level 0 (0 mV): Bottom - trunc(-yMin x yScale), the
 // product taken in single precision. Empty when 0 lies outside yMin..yMax.
-std::optional<int> BaselineRow(const TChannel& channel);
+std::optional<int> BaselineRow(const ChannelView& channel);
 
 // Lays out `count` channel frames one above the other in an area of width x height pixels and
 // computes their scales. A range of zero width leaves that scale at 0 instead of dividing by
 // zero.
-void LayoutChannels(ChannelTable& channels, int count, int width, int height);
+void LayoutChannels(ChannelViews& channels, int count, int width, int height);
 
 }  // namespace talvane

@@ -238,7 +238,7 @@ void TraceWith(TraceDetail detail, const Clip& clip, const int16_t* samples, int
 
 }  // namespace
 
-TraceFrame ChannelTraceFrame(const TChannel& channel, PixelRounding rounding) {
+TraceFrame ChannelTraceFrame(const ChannelView& channel, PixelRounding rounding) {
     TraceFrame frame;
     frame.Left = channel.Left;
     frame.Bottom = channel.Bottom;

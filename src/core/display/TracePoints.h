@@ -36,7 +36,7 @@ struct TraceFrame {
 };
 
 // The channel's mapping, clipped to the channel's own frame (Left..Right, Top..Bottom).
-TraceFrame ChannelTraceFrame(const TChannel& channel, PixelRounding rounding);
+TraceFrame ChannelTraceFrame(const ChannelView& channel, PixelRounding rounding);
 
 // The pixel of sample index x at ADC level v, before clipping.
 PixelPoint TracePixel(const TraceFrame& frame, double x, double v);

@@ -77,8 +77,8 @@ void Shift(int& low, int& high, long long delta, int frameLow, int frameHigh) {
 
 }  // namespace
 
-TChannel MakeZoomChannel(const TChannel& channel0, int numSamples, int width, int height) {
-    TChannel zoom = channel0;
+ChannelView MakeZoomChannel(const ChannelView& channel0, int numSamples, int width, int height) {
+    ChannelView zoom = channel0;
     zoom.xMin = 0;
     zoom.xMax = static_cast<float>(numSamples);
     zoom.yMin = kAdcMinLevel;
@@ -91,19 +91,19 @@ TChannel MakeZoomChannel(const TChannel& channel0, int numSamples, int width, in
     return zoom;
 }
 
-void ComputeZoomScales(TChannel& zoomChannel) {
+void ComputeZoomScales(ChannelView& zoomChannel) {
     zoomChannel.xScale =
         ZoomScale(zoomChannel.Right - zoomChannel.Left, zoomChannel.xMin, zoomChannel.xMax);
     zoomChannel.yScale =
         ZoomScale(zoomChannel.Bottom - zoomChannel.Top, zoomChannel.yMin, zoomChannel.yMax);
 }
 
-ZoomRect ZoomBoxFromRanges(const TChannel& zoomChannel, const TChannel& shown) {
+ZoomRect ZoomBoxFromRanges(const ChannelView& zoomChannel, const ChannelView& shown) {
     return {ChannelColumn(zoomChannel, shown.xMin), ChannelRow(zoomChannel, shown.yMax),
             ChannelColumn(zoomChannel, shown.xMax), ChannelRow(zoomChannel, shown.yMin)};
 }
 
-TraceFrame ZoomTraceFrame(const TChannel& zoomChannel, int width, int height) {
+TraceFrame ZoomTraceFrame(const ChannelView& zoomChannel, int width, int height) {
     TraceFrame frame = ChannelTraceFrame(zoomChannel, PixelRounding::Coordinates);
     frame.ClipLeft = 0;
     frame.ClipTop = 0;
@@ -146,7 +146,7 @@ ZoomPointer HoverZoomBox(ZoomState& state, int x, int y) {
 
 void DragZoomBox(ZoomState& state, int x, int y) {
     ZoomRect& b = state.ZoomBox;
-    const TChannel& z = state.ZoomChannel;
+    const ChannelView& z = state.ZoomChannel;
     const int mode = state.ZoomDragMode;
     // The vertical edge of a corner moves first, then the horizontal one; each edge depends
     // only on the one opposite it.
@@ -174,9 +174,9 @@ void DragZoomBox(ZoomState& state, int x, int y) {
     b.Bottom = std::clamp(b.Bottom, frameTop, frameBottom);
 }
 
-void ApplyZoomBox(const TChannel& zoomChannel, const ZoomRect& box, ChannelTable& channels,
+void ApplyZoomBox(const ChannelView& zoomChannel, const ZoomRect& box, ChannelViews& channels,
                   int numChannels) {
-    const TChannel& z = zoomChannel;
+    const ChannelView& z = zoomChannel;
     // Pixel offsets in double: a box built from extreme ranges may hold saturated edges.
     auto sample = [&z](int column) {
         return static_cast<float>((static_cast<double>(column) - z.Left) / z.xScale + z.xMin);

@@ -46,7 +46,7 @@ inline constexpr int kZoomGrip = 10;
 
 // The magnification dialog's state between events.
 struct ZoomState {
-    TChannel ZoomChannel;  // full-scale copy of channel 0 in the preview's plot frame
+    ChannelView ZoomChannel;  // full-scale copy of channel 0 in the preview's plot frame
     ZoomRect ZoomBox;
     int ZoomDragMode = DragTopLeft;  // kept from one use of the dialog to the next
     bool ZoomButtonDown = false;
@@ -55,18 +55,18 @@ struct ZoomState {
 
 // Channel 0 at full scale (samples 0..numSamples, ADC levels -2048..2047) in the plot frame of
 // a width x height preview: a margin of a fiftieth of each dimension. Scales are computed.
-TChannel MakeZoomChannel(const TChannel& channel0, int numSamples, int width, int height);
+ChannelView MakeZoomChannel(const ChannelView& channel0, int numSamples, int width, int height);
 
 // xScale, yScale from the frame and the ranges; a range of zero width gives a scale of 0.
-void ComputeZoomScales(TChannel& zoomChannel);
+void ComputeZoomScales(ChannelView& zoomChannel);
 
 // The box around the ranges that `shown` displays, in the pixels of `zoomChannel`.
-ZoomRect ZoomBoxFromRanges(const TChannel& zoomChannel, const TChannel& shown);
+ZoomRect ZoomBoxFromRanges(const ChannelView& zoomChannel, const ChannelView& shown);
 
 // Where channel 0's trace goes in a width x height preview: the zoom channel's mapping with
 // the whole coordinate truncated, held inside the preview rather than the plot frame, as the
 // top level (2047) falls one row above the frame.
-TraceFrame ZoomTraceFrame(const TChannel& zoomChannel, int width, int height);
+TraceFrame ZoomTraceFrame(const ChannelView& zoomChannel, int width, int height);
 
 // The pointer at (x, y) with no button held: picks the part of the box a drag will move
 // (corners before edges before the inside) and returns the pointer shape. Outside every part
@@ -79,7 +79,7 @@ void DragZoomBox(ZoomState& state, int x, int y);
 
 // Makes the part inside `box` the display range: the time range of the first `numChannels`
 // channels and the level range of channel 0. An axis whose scale is 0 is left unchanged.
-void ApplyZoomBox(const TChannel& zoomChannel, const ZoomRect& box, ChannelTable& channels,
+void ApplyZoomBox(const ChannelView& zoomChannel, const ZoomRect& box, ChannelViews& channels,
                   int numChannels);
 
 }  // namespace talvane

@@ -64,7 +64,7 @@ int PrintedChannelCount(const TFileHeader& header) {
     return IntMin({IntMax({header.NumChannels, 0}), kMaxChannels});
 }
 
-void LayoutPrintedChannels(ChannelTable& channels, int count, const PageMargins& margins,
+void LayoutPrintedChannels(ChannelViews& channels, int count, const PageMargins& margins,
                            int plotTop, const PageGeometry& page) {
     if (count < 1)
         return;
@@ -72,7 +72,7 @@ void LayoutPrintedChannels(ChannelTable& channels, int count, const PageMargins&
     int height =
         TruncToInt((static_cast<double>(page.PageHeight) - plotTop - margins.Bottom) / count);
     for (int c = 0; c < count; ++c) {
-        TChannel& channel = channels[c];
+        ChannelView& channel = channels[c];
         channel.Left = margins.Left;
         channel.Right = Add(page.PageWidth, -static_cast<double>(margins.Right));
         channel.Top = TruncToInt(plotTop + static_cast<double>(c) * height);

@@ -58,7 +58,7 @@ int PrintedChannelCount(const TFileHeader& header);
 // Lays out `count` channel plots for the page: each spans the page between the side margins,
 // and they share the band from `plotTop` down to the bottom margin evenly. The scales follow
 // each channel's display range; a range of zero width gives a scale of 0.
-void LayoutPrintedChannels(ChannelTable& channels, int count, const PageMargins& margins,
+void LayoutPrintedChannels(ChannelViews& channels, int count, const PageMargins& margins,
                            int plotTop, const PageGeometry& page);
 
 // The heading's first line: the experiment file's name, or "Untitled experiment" for an

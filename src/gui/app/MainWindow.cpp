@@ -76,9 +76,10 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
     pbDisplay->setController(m_controller.get());
     CreateMenus();
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    PrintDlg = new TPrintDlg(*m_experiment, *m_printer, *m_prompter, this);
+    PrintDlg =
+        new TPrintDlg(*m_experiment, pbDisplay->View().Channel, *m_printer, *m_prompter, this);
     AboutDlg = new TAboutDlg(this);
-    ZoomFrm = new TZoomFrm(*m_experiment, this);
+    ZoomFrm = new TZoomFrm(*m_experiment, pbDisplay->View().Channel, this);
     SetIonsFrm =
         new TSetIonsFrm(m_experiment->Model, m_experiment->DefaultModel, *m_prompter, this);
     SetDrugFrm = new TSetDrugFrm(this);
@@ -215,7 +216,7 @@ void TForm1::OpenExperimentPath(const std::string& path) {
     if (LoadExperimentFile(*m_experiment, *m_controller, absolute)) {
         const QString shown = QFile::decodeName(absolute.c_str());
         setWindowTitle(ProgramCaption() + shown);
-        m_experiment->CursorDrag.Mode = CursorDragMode::Nothing;
+        pbDisplay->View().CursorDrag.Mode = CursorDragMode::Nothing;
         // A file opened from the file manager counts as the last one loaded.
         RememberFolderOf(FileFolder::Experiments, shown);
     }
@@ -324,7 +325,7 @@ void TForm1::mnExportRecordsClick() {
 }
 
 void TForm1::mnExportPictureClick() {
-    ExportPicture(this, *m_experiment, *m_prompter, pbDisplay->size());
+    ExportPicture(this, *m_experiment, pbDisplay->View().Channel, *m_prompter, pbDisplay->size());
     AfterModalDialog();
 }
 

@@ -84,7 +84,7 @@ int ShortestBar(int extent) {
 struct PictureLayout {
     QRect TraceArea;  // the display's image, pixel for pixel
     int ChannelCount = 0;
-    ChannelTable Channels;  // laid out on the trace area, in its own coordinates
+    ChannelViews Channels;  // laid out on the trace area, in its own coordinates
     std::array<std::optional<CalibrationBar>, kMaxChannels> SignalBars;
     std::array<QString, kMaxChannels> SignalLabels;
 };
@@ -92,21 +92,23 @@ struct PictureLayout {
 // The trace area takes the picture's width less a margin on the left for the signal bars, and
 // its height less the strip of time labels. A picture too narrow for that margin has no
 // signal bars.
-PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experiment& experiment) {
+PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experiment& experiment,
+                            const ChannelViews& views) {
     PictureLayout layout;
     const int height = size.height() - kLabelGap - QFontMetrics(TimeLabelFont(), &device).height();
     if (size.width() <= 0 || height <= 0)
         return layout;
     layout.ChannelCount = ChannelCount(experiment);
-    layout.Channels = experiment.Channel;
+    layout.Channels = views;
     // The signal scales follow the height alone: the bars are chosen before the width is known.
     LayoutChannels(layout.Channels, layout.ChannelCount, size.width(), height);
     const QFontMetrics barMetrics(NameFont(), &device);
     int labelWidth = -1;
     for (int ch = 0; ch < layout.ChannelCount; ++ch) {
-        const TChannel& channel = layout.Channels[ch];
-        const int extent = channel.Bottom - channel.Top - 1;
-        layout.SignalBars[ch] = SignalBar(channel, ShortestBar(extent), extent);
+        const ChannelView& view = layout.Channels[ch];
+        const TChannel& channel = experiment.Channel[ch];
+        const int extent = view.Bottom - view.Top - 1;
+        layout.SignalBars[ch] = SignalBar(channel, view, ShortestBar(extent), extent);
         if (!layout.SignalBars[ch])
             continue;
         layout.SignalLabels[ch] =
@@ -129,7 +131,7 @@ PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experi
 // frame's lowest row, with end ticks and its label to its left.
 void DrawSignalBar(QPainter& painter, const PictureLayout& layout, int ch) {
     const CalibrationBar& bar = *layout.SignalBars[ch];
-    const TChannel& channel = layout.Channels[ch];
+    const ChannelView& channel = layout.Channels[ch];
     const int x = layout.TraceArea.left() - kBarGap - kBarTick - 1;
     const int y1 = layout.TraceArea.top() + channel.Bottom - 1;
     const int y2 = y1 - bar.Length;
@@ -153,7 +155,7 @@ void DrawTimeBar(QPainter& painter, const PictureLayout& layout, const QRect& st
     const char separator = experiment.decimalSeparator();
     const int from = layout.TraceArea.left() + leftLabelWidth + 2 * kBarGap;
     const int to = strip.right() + 1 - rightLabelWidth - 2 * kBarGap;
-    const TChannel& channel = layout.Channels[0];
+    const ChannelView& channel = layout.Channels[0];
     const int shortest = ShortestBar(layout.TraceArea.width());
     auto fit = [&](const QString& label) {
         return TimeBar(channel, PictureInterval(experiment), experiment.Model.dt, shortest,
@@ -183,12 +185,13 @@ void DrawTimeBar(QPainter& painter, const PictureLayout& layout, const QRect& st
 
 }  // namespace
 
-QRect DisplayPictureTraceArea(const QPaintDevice& device, QSize size,
-                              const Experiment& experiment) {
-    return LayOutPicture(device, size, experiment).TraceArea;
+QRect DisplayPictureTraceArea(const QPaintDevice& device, QSize size, const Experiment& experiment,
+                              const ChannelViews& views) {
+    return LayOutPicture(device, size, experiment, views).TraceArea;
 }
 
-void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experiment) {
+void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experiment,
+                        const ChannelViews& views) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
@@ -196,7 +199,7 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
         painter.restore();
         return;
     }
-    const PictureLayout layout = LayOutPicture(*painter.device(), size, experiment);
+    const PictureLayout layout = LayOutPicture(*painter.device(), size, experiment, views);
     const QRect area = layout.TraceArea;
     if (area.isEmpty()) {
         painter.restore();
@@ -207,7 +210,7 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
     painter.save();
     painter.translate(area.topLeft());
     const int channelCount = layout.ChannelCount;
-    const ChannelTable& channels = layout.Channels;
+    const ChannelViews& channels = layout.Channels;
     const TFileHeader& header = experiment.FileHeader;
     // Each channel's trace as the display draws it from every sample: a picture may go to a
     // vector file, which keeps every point.
@@ -224,7 +227,7 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
         };
         for (int ch = 0; ch < std::min(channelCount, header.NumChannels); ++ch) {
             const ChannelSamples samples{record->Samples, header.NumChannels,
-                                         channels[ch].SampleOffset, header.NumSamples};
+                                         experiment.Channel[ch].SampleOffset, header.NumSamples};
             tracePoints[ch].Trace(ChannelTraceFrame(channels[ch], PixelRounding::Distances),
                                   samples, TraceDetail::EverySample, drawRun);
         }
@@ -238,7 +241,7 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
         if (list.Markers[i] == TDisplayedRecords::Current)
             current = list.Records[i];
     }
-    QColor lastColor = ToQColor(experiment.Channel[0].Color);
+    QColor lastColor = ToQColor(views[0].Color);
     for (int i = 0; i < TDisplayedRecords::kSlots && list.Records[i] > 0; ++i) {
         if (list.Records[i] != current && drawRecord(list.Records[i], kAqua))
             lastColor = ToQColor(kAqua);
@@ -251,8 +254,9 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
     painter.setFont(nameFont);
     QFontMetrics nameMetrics(nameFont, painter.device());
     for (int ch = 0; ch < channelCount; ++ch) {
-        const TChannel& channel = channels[ch];
-        const QString name = QStringLiteral(" ") + QString::fromStdString(channel.ChannelName);
+        const ChannelView& channel = channels[ch];
+        const QString name =
+            QStringLiteral(" ") + QString::fromStdString(experiment.Channel[ch].ChannelName);
         const int top = TruncToInt((static_cast<double>(channel.Top) + channel.Bottom) / 2);
         const QRect box(channel.Left, top, nameMetrics.horizontalAdvance(name),
                         nameMetrics.height());
@@ -263,14 +267,14 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
     // The scales, as the display draws them with its records.
     if (header.NumRecords >= 1) {
         for (int ch = 0; ch < channelCount; ++ch) {
-            DrawChannelScales(painter, channels[ch],
+            DrawChannelScales(painter, experiment.Channel[ch], channels[ch],
                               experiment.CurrentRecord.Header.SampleInterval * 1000.0,
                               experiment.decimalSeparator());
         }
     }
 
     // The dotted 0 mV line, in the colour of the last trace drawn.
-    const TChannel& channel0 = channels[0];
+    const ChannelView& channel0 = channels[0];
     if (const std::optional<int> row = BaselineRow(channel0)) {
         const int y0 = *row;
         QPen dotted = CosmeticPen(lastColor);

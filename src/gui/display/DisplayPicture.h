@@ -6,6 +6,8 @@
 class QPainter;
 class QPaintDevice;
 
+#include "core/display/ChannelView.h"
+
 namespace talvane {
 
 class Experiment;
@@ -16,7 +18,9 @@ class Experiment;
 // Where the traces go in a picture of `size` pixels drawn on `device`: the display's image of
 // that size, pixel for pixel. A margin on its left holds the signal bars and a strip under it
 // the time labels and the time bar. Empty when the size leaves no room for traces.
-QRect DisplayPictureTraceArea(const QPaintDevice& device, QSize size, const Experiment& experiment);
+// `views` are the display's channel views (the ranges shown and the trace colour).
+QRect DisplayPictureTraceArea(const QPaintDevice& device, QSize size, const Experiment& experiment,
+                              const ChannelViews& views);
 
 // Draws the display's picture on a white background filling (0, 0, size). On the trace area:
 // the superimposed records in aqua, then the current record in blue, each clipped to its
@@ -26,7 +30,9 @@ QRect DisplayPictureTraceArea(const QPaintDevice& device, QSize size, const Expe
 // of 1 ms. A bar that would be taller or wider than its room, or shorter than a fortieth of its
 // plot, stands for another value of the series 1, 2, 5, 10, ... instead (FitBarValue). Records
 // are read into scratch copies: the experiment's sweep buffer, record header, file header and
-// channel table are left as they were. Records that cannot be read are left out.
-void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experiment);
+// channel table are left as they were, and so are `views`. Records that cannot be read are
+// left out.
+void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experiment,
+                        const ChannelViews& views);
 
 }  // namespace talvane

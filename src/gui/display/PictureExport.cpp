@@ -74,8 +74,8 @@ std::optional<QSize> AskPictureSize(QWidget* parent, QSize initial) {
     return QSize(width->value(), height->value());
 }
 
-bool ExportPicture(QWidget* parent, const Experiment& experiment, Prompter& prompter,
-                   QSize displaySize) {
+bool ExportPicture(QWidget* parent, const Experiment& experiment, const ChannelViews& views,
+                   Prompter& prompter, QSize displaySize) {
     const QString path = AskPicturePath(parent);
     if (path.isEmpty())
         return false;
@@ -90,7 +90,9 @@ bool ExportPicture(QWidget* parent, const Experiment& experiment, Prompter& prom
     std::string problem;
     const bool written = WritePictureFile(
         path, *format, *size,
-        [&experiment](QPainter& painter, QSize at) { DrawDisplayPicture(painter, at, experiment); },
+        [&experiment, &views](QPainter& painter, QSize at) {
+            DrawDisplayPicture(painter, at, experiment, views);
+        },
         QStringLiteral("The Talvane display"), &problem);
     if (!written)
         prompter.Warn("The picture could not be written to " + path.toStdString() +

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include "core/display/ChannelView.h"
+
 class QWidget;
 
 namespace talvane {
@@ -21,9 +23,9 @@ QString AskPicturePath(QWidget* parent);
 std::optional<QSize> AskPictureSize(QWidget* parent, QSize initial);
 
 // "Export Picture...": asks for the file and the size (starting from `displaySize`, the
-// display's own), then writes the display's picture. False when the user cancelled or the
-// file could not be written; the user has then been told through `prompter`.
-bool ExportPicture(QWidget* parent, const Experiment& experiment, Prompter& prompter,
-                   QSize displaySize);
+// display's own), then writes the display's picture (its channel views `views`). False when the
+// user cancelled or the file could not be written; the user has then been told through `prompter`.
+bool ExportPicture(QWidget* parent, const Experiment& experiment, const ChannelViews& views,
+                   Prompter& prompter, QSize displaySize);
 
 }  // namespace talvane

@@ -135,8 +135,8 @@ void TZoomPreview::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-TZoomFrm::TZoomFrm(Experiment& experiment, QWidget* parent)
-    : QDialog(parent), m_experiment(experiment) {
+TZoomFrm::TZoomFrm(const Experiment& experiment, ChannelViews& views, QWidget* parent)
+    : QDialog(parent), m_experiment(experiment), m_views(views) {
     setObjectName(QStringLiteral("ZoomFrm"));
     setWindowTitle(QStringLiteral("Display Magnification"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -185,9 +185,8 @@ const QImage& TZoomFrm::previewImage() const {
 }
 
 void TZoomFrm::FormActivate() {
-    m_zoom.ZoomChannel =
-        MakeZoomChannel(m_experiment.Channel[0], m_experiment.FileHeader.NumSamples,
-                        pbDisplay->width(), pbDisplay->height());
+    m_zoom.ZoomChannel = MakeZoomChannel(m_views[0], m_experiment.FileHeader.NumSamples,
+                                         pbDisplay->width(), pbDisplay->height());
     FormPaint();
     m_zoom.ZoomButtonDown = false;
 }
@@ -199,9 +198,9 @@ void TZoomFrm::FormPaint() {
     }
     image.fill(Qt::white);
 
-    TChannel& z = m_zoom.ZoomChannel;
+    ChannelView& z = m_zoom.ZoomChannel;
     ComputeZoomScales(z);
-    m_zoom.ZoomBox = ZoomBoxFromRanges(z, m_experiment.Channel[0]);
+    m_zoom.ZoomBox = ZoomBoxFromRanges(z, m_views[0]);
 
     const TFileHeader& file = m_experiment.FileHeader;
     lbTMin->setText(TimeLabel(0.0));
@@ -225,7 +224,7 @@ void TZoomFrm::FormPaint() {
     const int y0 = LevelRow(z, 0);
     painter.setPen(CosmeticPen(z.Color, Qt::DotLine));
     painter.drawLine(z.Left, y0, z.Right, y0);
-    DrawChannelScales(painter, z, msPerSample(), LocaleDecimalSeparator());
+    DrawChannelScales(painter, m_experiment.Channel[0], z, msPerSample(), LocaleDecimalSeparator());
     painter.end();
 
     DrawZoomBox();
@@ -245,19 +244,21 @@ double TZoomFrm::msPerSample() const {
 
 void TZoomFrm::ShowBoxRange() {
     // What OK will show: the box's ranges as the display's scales will read them.
-    ChannelTable shown = m_experiment.Channel;
+    ChannelViews shown = m_views;
     ApplyZoomBox(m_zoom.ZoomChannel, m_zoom.ZoomBox, shown, 1);
-    const TChannel& c = shown[0];
-    const double mvPerLevel = c.UnitsPerLevel;
+    const ChannelView& c = shown[0];
+    const TChannel& calibration = m_experiment.Channel[0];
+    const double mvPerLevel = calibration.UnitsPerLevel;
     if (!(mvPerLevel > 0) || !(msPerSample() > 0)) {
         lbBoxRange->clear();
         return;
     }
-    lbBoxRange->setText(QString::fromStdString(
-        FormatNumbers("%.4g to %.4g mV\n%.4g to %.4g ms",
-                      {(c.yMin - c.ZeroLevel) * mvPerLevel, (c.yMax - c.ZeroLevel) * mvPerLevel,
-                       c.xMin * msPerSample(), c.xMax * msPerSample()},
-                      LocaleDecimalSeparator())));
+    lbBoxRange->setText(
+        QString::fromStdString(FormatNumbers("%.4g to %.4g mV\n%.4g to %.4g ms",
+                                             {(c.yMin - calibration.ZeroLevel) * mvPerLevel,
+                                              (c.yMax - calibration.ZeroLevel) * mvPerLevel,
+                                              c.xMin * msPerSample(), c.xMax * msPerSample()},
+                                             LocaleDecimalSeparator())));
 }
 
 void TZoomFrm::pbDisplayMouseDown() {
@@ -284,8 +285,7 @@ void TZoomFrm::pbDisplayMouseMove(int X, int Y) {
 }
 
 void TZoomFrm::bOKClick() {
-    ApplyZoomBox(m_zoom.ZoomChannel, m_zoom.ZoomBox, m_experiment.Channel,
-                 m_experiment.FileHeader.NumChannels);
+    ApplyZoomBox(m_zoom.ZoomChannel, m_zoom.ZoomBox, m_views, m_experiment.FileHeader.NumChannels);
     accept();
 }
 

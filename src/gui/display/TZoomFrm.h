@@ -42,26 +42,27 @@ class TZoomPreview : public QWidget {
 
 // "Display Magnification": the current record at full scale with a box around the part the
 // main display shows. Dragging the box's corners, edges or the whole box and pressing "OK"
-// makes the part inside it the display range of the experiment's channel table; "Cancel"
-// leaves the table alone. Created once and reused; the part of the box last taken hold of is
+// makes the part inside it the display's range (the display's channel views); "Cancel"
+// leaves them alone. Created once and reused; the part of the box last taken hold of is
 // kept between uses. The caller redraws its display after exec(), however the dialog closed.
 class TZoomFrm : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TZoomFrm(Experiment& experiment, QWidget* parent = nullptr);
+    // `views` are the display's, which OK changes; the experiment is only read.
+    TZoomFrm(const Experiment& experiment, ChannelViews& views, QWidget* parent = nullptr);
 
     // Handlers, named after their control and event.
     // Full-scale channel for the preview, the preview drawn, no button held.
     void FormActivate();
     // Draws the preview: white, channel 0's trace, the dotted 0 level, the time labels, the
-    // scales (DrawChannelScales) and the box around Channel[0]'s current ranges.
+    // scales (DrawChannelScales) and the box around channel 0's current ranges.
     void FormPaint();
     void pbDisplayMouseDown();
     // Preview pixel coordinates: the hover test with no button held, else one drag step.
     void pbDisplayMouseMove(int X, int Y);
     void pbDisplayMouseUp();
-    // Applies the box to the channel table and closes the dialog with Accepted.
+    // Applies the box to the display's ranges and closes the dialog with Accepted.
     void bOKClick();
 
     // Inverts the box's dotted outline in the preview; a second call removes it again. The
@@ -79,7 +80,8 @@ class TZoomFrm : public QDialog {
     double msPerSample() const;  // of the current record; 0 before the first
     void ShowBoxRange();
 
-    Experiment& m_experiment;
+    const Experiment& m_experiment;
+    ChannelViews& m_views;
     ZoomState m_zoom;
 
     TZoomPreview* pbDisplay = nullptr;

@@ -106,9 +106,9 @@ QPoint TraceDisplay::originFor(const QLabel* label) const {
 }
 
 void TraceDisplay::InitDisplay() {
-    LayoutChannels(m_experiment.Channel, channelCount(), width(), height());
+    LayoutChannels(m_view.Channel, channelCount(), width(), height());
 
-    const TChannel& channel0 = m_experiment.Channel[0];
+    const ChannelView& channel0 = m_view.Channel[0];
     const double msPerSample = m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
     const char separator = m_experiment.decimalSeparator();
     if (m_tMin != nullptr) {
@@ -138,7 +138,7 @@ void TraceDisplay::EraseDisplay() {
 void TraceDisplay::DrawLiveTrace(int channel, std::span<const PixelPoint> points) {
     if (channel < 0 || channel >= kMaxChannels)
         return;
-    m_penColor = ToQColor(m_experiment.Channel[channel].Color);
+    m_penColor = ToQColor(m_view.Channel[channel].Color);
     if (points.empty() || !ensureImage())
         return;
     QPolygon line;
@@ -164,8 +164,8 @@ void TraceDisplay::PlotRecord(const Record& record, Rgb colour) {
         const TChannel& channel = m_experiment.Channel[ch];
         const ChannelSamples samples{record.Samples, channels, channel.SampleOffset,
                                      m_experiment.FileHeader.NumSamples};
-        m_tracePoints[ch].Trace(ChannelTraceFrame(channel, PixelRounding::Distances), samples,
-                                TraceDetail::PerColumn, drawRun);
+        m_tracePoints[ch].Trace(ChannelTraceFrame(m_view.Channel[ch], PixelRounding::Distances),
+                                samples, TraceDetail::PerColumn, drawRun);
     }
     painter.end();
     update();
@@ -180,10 +180,11 @@ void TraceDisplay::DrawChannelNames() {
     painter.setFont(font);
     QFontMetrics metrics(font, &m_image);
     for (int ch = 0; ch < channelCount(); ++ch) {
-        const TChannel& channel = m_experiment.Channel[ch];
-        const QString name = QStringLiteral(" ") + QString::fromStdString(channel.ChannelName);
-        const int top = TruncToInt((static_cast<double>(channel.Top) + channel.Bottom) / 2);
-        const QRect box(channel.Left, top, metrics.horizontalAdvance(name), metrics.height());
+        const ChannelView& view = m_view.Channel[ch];
+        const QString name =
+            QStringLiteral(" ") + QString::fromStdString(m_experiment.Channel[ch].ChannelName);
+        const int top = TruncToInt((static_cast<double>(view.Top) + view.Bottom) / 2);
+        const QRect box(view.Left, top, metrics.horizontalAdvance(name), metrics.height());
         painter.fillRect(box, Qt::white);
         painter.setPen(Qt::black);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, name);
@@ -195,14 +196,14 @@ void TraceDisplay::DrawChannelNames() {
         return;
     const double msPerSample = m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
     for (int ch = 0; ch < channelCount(); ++ch) {
-        update(DrawChannelScales(painter, m_experiment.Channel[ch], msPerSample,
+        update(DrawChannelScales(painter, m_experiment.Channel[ch], m_view.Channel[ch], msPerSample,
                                  m_experiment.decimalSeparator())
                    .adjusted(-1, -1, 1, 1));
     }
 }
 
 void TraceDisplay::DrawBaseline() {
-    const TChannel& channel = m_experiment.Channel[0];
+    const ChannelView& channel = m_view.Channel[0];
     const std::optional<int> row = BaselineRow(channel);
     if (!row || !ensureImage())
         return;
@@ -250,13 +251,13 @@ void TraceDisplay::updateLine(QPoint from, QPoint to) {
 void TraceDisplay::DrawZeroLevelLine(int channel, int level) {
     if (channel < 0 || channel >= kMaxChannels)
         return;
-    const TChannel& frame = m_experiment.Channel[channel];
+    const ChannelView& frame = m_view.Channel[channel];
     const int row = LevelRow(frame, level);
     drawXorLine(QPoint(frame.Left, row), QPoint(frame.Right, row));
 }
 
 void TraceDisplay::DrawCursorLine(int newPos, int oldPos, Cursor which) {
-    const TChannel& channel0 = m_experiment.Channel[0];
+    const ChannelView& channel0 = m_view.Channel[0];
     const int bottom = std::max(height() - 1, 0);
     if (oldPos >= 0) {
         const int oldColumn = ChannelColumn(channel0, oldPos);
@@ -277,7 +278,7 @@ void TraceDisplay::DrawCursorLine(int newPos, int oldPos, Cursor which) {
 }
 
 void TraceDisplay::DrawCursorLines() {
-    const TChannel& channel0 = m_experiment.Channel[0];
+    const ChannelView& channel0 = m_view.Channel[0];
     DrawCursorLine(channel0.ReadoutCursor, -1, Cursor::Readout);
     DrawCursorLine(channel0.ZeroTimeCursor, -1, Cursor::ZeroTime);
 }
@@ -331,13 +332,14 @@ void TraceDisplay::hoverTest(QPoint at) {
     // The cursor and zero-level lines are shown with the records: before the first record is
     // stored there is none to take hold of (a drag would draw a line the display never showed).
     const int lines = m_experiment.FileHeader.NumRecords > 0 ? channelCount() : 0;
-    const std::span<const TChannel> laidOut(m_experiment.Channel.data(), lines);
-    setCursor(PointerShape(HoverCursorLines(m_experiment.CursorDrag, laidOut, at.x(), at.y())));
+    const std::span<const ChannelView> laidOut(m_view.Channel.data(), lines);
+    setCursor(PointerShape(
+        HoverCursorLines(m_view.CursorDrag, laidOut, m_experiment.Channel, at.x(), at.y())));
 }
 
 void TraceDisplay::dragStep(QPoint at) {
     const CursorLineMove move =
-        DragCursorLine(m_experiment.CursorDrag, m_experiment.Channel, at.x(), at.y());
+        DragCursorLine(m_view.CursorDrag, m_view.Channel, m_experiment.Channel, at.x(), at.y());
     switch (move.Line) {
         case CursorDragMode::ReadoutCursor:
             DrawCursorLine(move.To, move.From, Cursor::Readout);
@@ -346,6 +348,7 @@ void TraceDisplay::dragStep(QPoint at) {
             DrawCursorLine(move.To, move.From, Cursor::ZeroTime);
             break;
         case CursorDragMode::ZeroLevel:
+            m_experiment.SetZeroLevel(move.Channel, move.To);
             DrawZeroLevelLine(move.Channel, move.From);
             DrawZeroLevelLine(move.Channel, move.To);
             break;

@@ -22,8 +22,9 @@ class SweepController;
 // The trace display `pbDisplay`: the channel frames, the live sweep, the stored records with
 // clipping, the dotted 0 mV line, the channel names and the exclusive-or cursor and zero-level
 // lines that the mouse drags. Everything is drawn into a backing image the size of the widget;
-// painting only copies the image to the screen. Frames, scales, colours and cursor positions
-// live in the experiment's channel table. It is what the sweep state machine draws on.
+// painting only copies the image to the screen. The display owns its view (ranges, frames,
+// scales, colours, cursor positions: DisplayView); calibration, names and zero levels are read
+// from the experiment's channel table. It is what the sweep state machine draws on.
 class TraceDisplay : public QWidget, public TraceDrawing {
     Q_OBJECT
 
@@ -37,6 +38,9 @@ class TraceDisplay : public QWidget, public TraceDrawing {
     // The sweep state machine that the mouse asks for readouts and tells of held buttons.
     // Without one, a pressed button is not followed and nothing is dragged.
     void setController(SweepController* controller) { m_controller = controller; }
+
+    DisplayView& View() override { return m_view; }
+    const DisplayView& View() const { return m_view; }
 
     // Lays out the channel frames on the widget's size, writes and places the time labels
     // ("%5.4g ms" of xMin and xMax) and draws the channel names.
@@ -97,6 +101,7 @@ class TraceDisplay : public QWidget, public TraceDrawing {
     void dragStep(QPoint at);
 
     Experiment& m_experiment;
+    DisplayView m_view;
     SweepController* m_controller = nullptr;
     QImage m_image;
     QColor m_penColor = Qt::black;  // colour of the last trace drawn

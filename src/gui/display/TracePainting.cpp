@@ -27,8 +27,8 @@ const QColor kScaleColour(80, 80, 80);
 
 }  // namespace
 
-QRect DrawChannelScales(QPainter& painter, const TChannel& channel, double msPerSample,
-                        char decimalSeparator) {
+QRect DrawChannelScales(QPainter& painter, const TChannel& calibration, const ChannelView& channel,
+                        double msPerSample, char decimalSeparator) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(7);
     const QFontMetrics metrics(font, painter.device());
@@ -36,7 +36,7 @@ QRect DrawChannelScales(QPainter& painter, const TChannel& channel, double msPer
     const QRect frame(QPoint(channel.Left, channel.Top), QPoint(channel.Right, channel.Bottom));
     if (!(msPerSample > 0) || frame.width() < 4 * textHeight || frame.height() < 3 * textHeight)
         return {};
-    const std::vector<ScaleTick> signal = SignalTicks(channel, 2 * textHeight);
+    const std::vector<ScaleTick> signal = SignalTicks(calibration, channel, 2 * textHeight);
     const std::vector<ScaleTick> time = TimeTicks(
         channel, msPerSample, metrics.horizontalAdvance(QStringLiteral("000.0 ms")) + textHeight);
     const auto label = [decimalSeparator](double value) {
@@ -55,7 +55,7 @@ QRect DrawChannelScales(QPainter& painter, const TChannel& channel, double msPer
         painter.drawLine(channel.Right - kTickLength, tick.At, channel.Right, tick.At);
         QString text = label(tick.Value);
         if (i + 1 == signal.size())
-            text += QStringLiteral(" ") + QString::fromStdString(channel.ChannelUnits);
+            text += QStringLiteral(" ") + QString::fromStdString(calibration.ChannelUnits);
         const int width = metrics.horizontalAdvance(text);
         QRect box(channel.Right - kTickLength - kTickGap - width, tick.At - textHeight / 2, width,
                   textHeight);

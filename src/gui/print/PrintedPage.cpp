@@ -48,7 +48,7 @@ void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
     painter.drawText(At(x, Add(y, painter.fontMetrics().ascent())), text);
 }
 
-void PrintZeroLine(QPainter& painter, const TChannel& channel, int level) {
+void PrintZeroLine(QPainter& painter, const ChannelView& channel, int level) {
     const std::optional<int> row = PlottedLevelRow(channel, level);
     if (!row)
         return;
@@ -60,20 +60,20 @@ void PrintZeroLine(QPainter& painter, const TChannel& channel, int level) {
     painter.setPen(saved);
 }
 
-void DrawRecordTraces(QPainter& painter, const ChannelTable& channels, int channelCount,
-                      const TFileHeader& header, const Record& record,
+void DrawRecordTraces(QPainter& painter, const ChannelTable& channels, const ChannelViews& views,
+                      int channelCount, const TFileHeader& header, const Record& record,
                       ChannelTracePoints& tracePoints) {
     QPolygon run;
     const auto drawRun = [&painter, &run](TraceRun points) { DrawTraceRun(painter, points, run); };
     for (int c = 0; c < channelCount && c < kMaxChannels; ++c) {
         const ChannelSamples samples{record.Samples, header.NumChannels, channels[c].SampleOffset,
                                      header.NumSamples};
-        tracePoints[c].Trace(ChannelTraceFrame(channels[c], PixelRounding::Coordinates), samples,
+        tracePoints[c].Trace(ChannelTraceFrame(views[c], PixelRounding::Coordinates), samples,
                              TraceDetail::EverySample, drawRun);
     }
 }
 
-void DrawTimeBar(QPainter& painter, const TChannel& channel, QPoint at, float sampleInterval,
+void DrawTimeBar(QPainter& painter, const ChannelView& channel, QPoint at, float sampleInterval,
                  float dt, int tick, int textHeight, char separator) {
     const std::optional<CalibrationBar> bar =
         TimeBar(channel, sampleInterval, dt, 1, channel.Right - channel.Left);
@@ -88,12 +88,13 @@ void DrawTimeBar(QPainter& painter, const TChannel& channel, QPoint at, float sa
                QString::fromStdString(TimeBarLabel(bar->Value, separator)));
 }
 
-void DrawSignalBar(QPainter& painter, const TChannel& channel, int tick, int textHeight,
-                   char separator) {
-    const std::optional<CalibrationBar> bar = SignalBar(channel, 1, channel.Bottom - channel.Top);
+void DrawSignalBar(QPainter& painter, const TChannel& calibration, const ChannelView& channel,
+                   int tick, int textHeight, char separator) {
+    const std::optional<CalibrationBar> bar =
+        SignalBar(calibration, channel, 1, channel.Bottom - channel.Top);
     if (!bar)
         return;
-    QString label = QString::fromStdString(SignalBarLabel(channel, bar->Value, separator));
+    QString label = QString::fromStdString(SignalBarLabel(calibration, bar->Value, separator));
     int w = painter.fontMetrics().horizontalAdvance(label);
     QPoint q1 = At(Add(channel.Left, -w), channel.Bottom);
     QPoint q2 = At(q1.x(), Add(channel.Bottom, -static_cast<double>(bar->Length)));
@@ -120,7 +121,8 @@ QString PrintedFooterText(const QDateTime& now, const QLocale& locale) {
 }
 
 void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSettings& settings,
-                     const Experiment& experiment, const QDateTime& now) {
+                     const Experiment& experiment, const ChannelViews& views,
+                     const QDateTime& now) {
     const char separator = experiment.decimalSeparator();
     const TFileHeader& header = experiment.FileHeader;
     painter.save();
@@ -142,15 +144,16 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     DrawTextAt(painter, margins.Left, Add(margins.Top, th),
                QString::fromStdString(header.IdentLine));
 
-    // One plot per channel, laid out on copies of the channel table.
+    // One plot per channel, laid out on copies of the display's views.
     const int plotTop = Add(margins.Top, 2.0 * th);
     const int channelCount = PrintedChannelCount(header);
-    ChannelTable channels = experiment.Channel;
-    LayoutPrintedChannels(channels, channelCount, margins, plotTop, page);
+    const ChannelTable& channels = experiment.Channel;
+    ChannelViews laidOut = views;
+    LayoutPrintedChannels(laidOut, channelCount, margins, plotTop, page);
 
     for (int c = 0; c < channelCount; ++c) {
-        const TChannel& channel = channels[c];
-        QString name = QString::fromStdString(channel.ChannelName);
+        const ChannelView& channel = laidOut[c];
+        QString name = QString::fromStdString(channels[c].ChannelName);
         DrawTextAt(painter, Add(channel.Left, -painter.fontMetrics().horizontalAdvance(name)),
                    TruncToInt((static_cast<double>(channel.Top) + channel.Bottom) / 2), name);
     }
@@ -160,17 +163,18 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     const auto& records = experiment.DisplayedRecords.Records;
     for (int j = 0; j < kSuperimposedSlots && records[j] >= 1; ++j) {
         if (const std::optional<Record> record = experiment.ReadRecord(records[j]))
-            DrawRecordTraces(painter, channels, channelCount, header, *record, tracePoints);
+            DrawRecordTraces(painter, channels, laidOut, channelCount, header, *record,
+                             tracePoints);
     }
 
     for (int c = 0; c < channelCount; ++c) {
-        PrintZeroLine(painter, channels[c], channels[c].ZeroLevel);
+        PrintZeroLine(painter, laidOut[c], channels[c].ZeroLevel);
     }
 
     // 1 ms bar below the bottom margin, on channel 0's time scale; a shorter one where 1 ms
     // would be wider than the plot.
     if (channelCount > 0) {
-        DrawTimeBar(painter, channels[0],
+        DrawTimeBar(painter, laidOut[0],
                     At(margins.Left, Add(Add(page.PageHeight, -margins.Bottom), th)),
                     experiment.CurrentRecord.Header.SampleInterval, experiment.Model.dt, tick, th,
                     separator);
@@ -179,7 +183,7 @@ void DrawPrintedPage(QPainter& painter, const PageGeometry& page, const PrintSet
     // 10-unit bars to the left of each plot's lower-left corner; a shorter one where 10 units
     // would be taller than the plot.
     for (int c = 0; c < channelCount; ++c)
-        DrawSignalBar(painter, channels[c], tick, th, separator);
+        DrawSignalBar(painter, channels[c], laidOut[c], tick, th, separator);
 
     // Footer: above the date, the record in blue on the display, its note and its conditions,
     // so that a printout says what it shows.

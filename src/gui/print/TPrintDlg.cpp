@@ -49,8 +49,13 @@ class PrintingState {
 
 }  // namespace
 
-TPrintDlg::TPrintDlg(Experiment& experiment, QPrinter& printer, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_experiment(experiment), m_printer(printer), m_prompter(prompter) {
+TPrintDlg::TPrintDlg(const Experiment& experiment, const ChannelViews& views, QPrinter& printer,
+                     Prompter& prompter, QWidget* parent)
+    : QDialog(parent),
+      m_experiment(experiment),
+      m_views(views),
+      m_printer(printer),
+      m_prompter(prompter) {
     setObjectName(QStringLiteral("PrintDlg"));
     setWindowTitle(QStringLiteral("Print Record"));
 
@@ -191,7 +196,7 @@ bool TPrintDlg::PrintPage() {
     QPainter painter;
     if (!painter.begin(&m_printer))
         return false;
-    DrawPrintedPage(painter, PrinterPageGeometry(m_printer), Settings(), m_experiment,
+    DrawPrintedPage(painter, PrinterPageGeometry(m_printer), Settings(), m_experiment, m_views,
                     QDateTime::currentDateTime());
     return painter.end();
 }

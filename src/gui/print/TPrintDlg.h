@@ -18,8 +18,9 @@ class TPrintDlg : public QDialog {
     Q_OBJECT
 
   public:
-    TPrintDlg(Experiment& experiment, QPrinter& printer, Prompter& prompter,
-              QWidget* parent = nullptr);
+    // `views` are the display's: the page shows the ranges it shows.
+    TPrintDlg(const Experiment& experiment, const ChannelViews& views, QPrinter& printer,
+              Prompter& prompter, QWidget* parent = nullptr);
 
     // The texts of the margin and thickness boxes as they stand.
     PrintSettings Settings() const;
@@ -50,7 +51,8 @@ class TPrintDlg : public QDialog {
     bool PrintPage();
     QString PrintTarget() const;
 
-    Experiment& m_experiment;
+    const Experiment& m_experiment;
+    const ChannelViews& m_views;
     QPrinter& m_printer;
     Prompter& m_prompter;
     QLineEdit* m_edLeftMargin;

@@ -275,7 +275,8 @@ class ReportPainter {
         textAt(m_text, 0, block.Top + lineHeight(m_head), legend);
 
         const int channelCount = PrintedChannelCount(m_source.Header);
-        ChannelTable channels = m_source.Channel;
+        const ChannelTable& channels = m_source.Channel;
+        ChannelViews views = m_source.View;
         const QFontMetrics metrics(m_text, &m_device);
         // Room on the left for the channel's name, then the signal bar and its label.
         int nameRoom = 0;
@@ -286,11 +287,11 @@ class ReportPainter {
         const int plotTop = block.Top + lineHeight(m_head) + text + text / 2;
         const int plotBottom = block.Top + block.Height - 2 * text - text / 2;
         const PageMargins margins{labelRoom, plotTop, 0, m_page.PageHeight - plotBottom};
-        LayoutPrintedChannels(channels, channelCount, margins, plotTop, m_page);
+        LayoutPrintedChannels(views, channelCount, margins, plotTop, m_page);
 
         for (int c = 0; c < channelCount; ++c) {
             const QString name = Text(channels[c].ChannelName);
-            textAt(m_text, 0, (channels[c].Top + channels[c].Bottom) / 2 - text, name);
+            textAt(m_text, 0, (views[c].Top + views[c].Bottom) / 2 - text, name);
         }
         // The other records in aqua first, then the current record in blue over them.
         ChannelTracePoints tracePoints;
@@ -306,13 +307,13 @@ class ReportPainter {
             }
             pen.setColor(ToQColor(kAqua));
             m_painter.setPen(pen);
-            DrawRecordTraces(m_painter, channels, channelCount, m_source.Header,
+            DrawRecordTraces(m_painter, channels, views, channelCount, m_source.Header,
                              m_source.Records[i], tracePoints);
         }
         if (current != nullptr) {
             pen.setColor(ToQColor(kBlue));
             m_painter.setPen(pen);
-            DrawRecordTraces(m_painter, channels, channelCount, m_source.Header, *current,
+            DrawRecordTraces(m_painter, channels, views, channelCount, m_source.Header, *current,
                              tracePoints);
         }
 
@@ -321,16 +322,17 @@ class ReportPainter {
         m_painter.setPen(pen);
         m_painter.setFont(m_text);
         for (int c = 0; c < channelCount; ++c)
-            PrintZeroLine(m_painter, channels[c], channels[c].ZeroLevel);
+            PrintZeroLine(m_painter, views[c], channels[c].ZeroLevel);
         const int tick = text / 3;
         if (channelCount > 0 && !m_source.Records.empty()) {
             const Record& timed = current != nullptr ? *current : m_source.Records[traced.front()];
-            DrawTimeBar(m_painter, channels[0], QPoint(labelRoom, plotBottom + text / 2),
+            DrawTimeBar(m_painter, views[0], QPoint(labelRoom, plotBottom + text / 2),
                         timed.Header.SampleInterval, m_source.Model.dt, tick, text / 2,
                         m_options.DecimalSeparator);
         }
         for (int c = 0; c < channelCount; ++c)
-            DrawSignalBar(m_painter, channels[c], tick, text / 4, m_options.DecimalSeparator);
+            DrawSignalBar(m_painter, channels[c], views[c], tick, text / 4,
+                          m_options.DecimalSeparator);
     }
 
     void paintConditions(const ReportBlock& block, const ReportItem& item) {

@@ -12,6 +12,7 @@
 #include "core/app/RecordConditions.h"
 #include "core/datafile/DataRecords.h"
 #include "core/datafile/Record.h"
+#include "core/display/ChannelView.h"
 #include "core/model/Model.h"
 
 class QPagedPaintDevice;
@@ -26,7 +27,8 @@ struct LabReportSource {
     std::string ExperimentName;   // the experiment file's name; empty: never saved
     std::string Date;             // when the experiment was recorded, as the user reads dates
     TFileHeader Header;           // channels, samples per record, the comment (IdentLine)
-    ChannelTable Channel{};       // calibration and the ranges the traces are shown in
+    ChannelTable Channel{};       // the channels' calibration, names and units
+    ChannelViews View{};          // the ranges the traces are shown in
     std::vector<int> RecordNums;  // the chosen records, in order
     // Their samples, one per RecordNums entry; only those TracedRecords names are drawn, and
     // the others may be left without samples.

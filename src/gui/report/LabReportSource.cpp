@@ -10,19 +10,20 @@
 namespace talvane {
 
 void FitReportChannels(LabReportSource& source) {
-    ChannelTable& channels = source.Channel;
+    ChannelViews& views = source.View;
     const TFileHeader& header = source.Header;
     const std::vector<Record>& records = source.Records;
     const int count = std::clamp(static_cast<int>(header.NumChannels), 0, kMaxChannels);
     for (int c = 0; c < count; ++c) {
-        TChannel& channel = channels[c];
+        ChannelView& channel = views[c];
+        const int offset = source.Channel[c].SampleOffset;
         channel.xMin = 0;
         channel.xMax = static_cast<float>(std::max(header.NumSamples - 1, 1));
         int lo = kAdcMaxLevel, hi = kAdcMinLevel;
         for (const Record& record : records) {
             for (int i = 0; i < header.NumSamples; ++i) {
                 const size_t at = static_cast<size_t>(i) * static_cast<size_t>(count) +
-                                  static_cast<size_t>(channel.SampleOffset);
+                                  static_cast<size_t>(offset);
                 if (at < record.Samples.size()) {
                     lo = std::min(lo, static_cast<int>(record.Samples[at]));
                     hi = std::max(hi, static_cast<int>(record.Samples[at]));

@@ -403,7 +403,7 @@ TEST_P(LoadExperimentTable, LoadsWhatTheProgramCanHoldAndRefusesTheRest) {
     EXPECT_EQ(view.scroll.Min, 1);
     EXPECT_EQ(view.scroll.Max, std::max(c.Records, 1));
     EXPECT_EQ(view.scroll.Position, 1);
-    EXPECT_EQ(experiment.Channel[0].xMax, static_cast<float>(c.NumSamples - 1));
+    EXPECT_EQ(view.View().Channel[0].xMax, static_cast<float>(c.NumSamples - 1));
     // The comment line shown is the file header's.
     EXPECT_EQ(view.identLine, work.IdentLine);
 

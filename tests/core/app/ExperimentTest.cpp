@@ -59,8 +59,8 @@ TEST_F(ExperimentTest, NewExperimentRestoresDefaultsAndDeletesTheOldFile) {
     experiment.Model.TubConc = 5e-7f;
     experiment.Model.KOut = 20;
     experiment.Model.SuxM = 0.3f;
-    experiment.Channel[0].xMin = 100;
-    experiment.Channel[0].ReadoutCursor = 700;
+    experiment.Channel[0].ZeroLevel = 300;
+    experiment.Channel[0].ChannelName = "Im";
     experiment.DisplayedRecords.UpdateDisplayedRecords(4);
     // The record last shown came from a loaded file sampled at 20 us.
     experiment.CurrentRecord.Header.SampleInterval = 2e-5f;
@@ -69,9 +69,8 @@ TEST_F(ExperimentTest, NewExperimentRestoresDefaultsAndDeletesTheOldFile) {
     experiment.NewExperiment(duration);
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_EQ(experiment.Model, experiment.DefaultModel);
-    EXPECT_EQ(experiment.Channel[0].xMin, 0);
-    EXPECT_EQ(experiment.Channel[0].xMax, 1023);
-    EXPECT_EQ(experiment.Channel[0].ReadoutCursor, 128);
+    EXPECT_EQ(experiment.Channel[0].ZeroLevel, 0);
+    EXPECT_EQ(experiment.Channel[0].ChannelName, "Vm");
     EXPECT_EQ(experiment.DisplayedRecords.Records[0], 0);
     EXPECT_TRUE(experiment.DisplayedRecords.NewDisplay);
     // Nothing of that record is left to label the time axis or feed the readout.

@@ -344,9 +344,9 @@ TEST_F(SweepControllerTest, TheCalibrationKeepsItsUnitAcrossANewExperiment) {
     EXPECT_EQ(experiment.Channel[0].UnitsPerLevel, 0.0732421875f);
     controller.NewExperiment();
     EXPECT_EQ(experiment.Channel[0].UnitsPerLevel, 0.0732421875f);
-    TChannel channel = experiment.Channel[0];
-    channel.yScale = 1.0f;  // one device unit per level: 10 mV is trunc(136.53) units
-    EXPECT_EQ(SignalBarLength(channel), std::optional<int>(136));
+    ChannelView frame;
+    frame.yScale = 1.0f;  // one device unit per level: 10 mV is trunc(136.53) units
+    EXPECT_EQ(SignalBarLength(experiment.Channel[0], frame), std::optional<int>(136));
 }
 
 TEST_F(SweepControllerTest, RecordsAreDrawnAsValuesInTheirColours) {
@@ -364,7 +364,7 @@ TEST_F(SweepControllerTest, RecordsAreDrawnAsValuesInTheirColours) {
     ASSERT_GE(view.plotted.size(), 3u);
     EXPECT_EQ(std::vector<Plotted>(view.plotted.end() - 3, view.plotted.end()), fullRedraw);
     EXPECT_EQ(experiment.CurrentRecord.Header.Number, 2.0f);
-    EXPECT_EQ(experiment.Channel[0].Color, kBlue);
+    EXPECT_EQ(view.View().Channel[0].Color, kBlue);
     // The sweep buffer still holds the last sweep computed.
     const std::optional<Record> third = experiment.ReadRecord(3);
     ASSERT_TRUE(third);
@@ -434,12 +434,44 @@ TEST_F(SweepControllerTest, SuperimposedRecordsFollowTheSelection) {
 
 TEST_F(SweepControllerTest, ReadoutCursorOutsideTheRangeMovesToItsMiddle) {
     Sweep();
-    experiment.Channel[0].xMin = 300;
-    experiment.Channel[0].xMax = 500;
+    view.View().Channel[0].xMin = 300;
+    view.View().Channel[0].xMax = 500;
     controller.RequestShowRecords();
     TickUntilIdle();
-    EXPECT_EQ(experiment.Channel[0].ReadoutCursor, 400);
+    EXPECT_EQ(view.View().Channel[0].ReadoutCursor, 400);
     EXPECT_EQ(view.readout[0], "T=  4.00 ms");
+}
+
+// The display's view is the display's: a new experiment and "Zoom Out" reset its ranges (and a
+// new experiment its cursors) for the records to come, but nothing of it reaches the file.
+TEST_F(SweepControllerTest, NewExperimentAndZoomOutResetTheDisplaysView) {
+    Sweep();
+    ChannelView& shown = view.View().Channel[0];
+    shown.xMin = 100;
+    shown.xMax = 300;
+    shown.yMin = -100;
+    shown.ReadoutCursor = 700;
+    shown.ZeroTimeCursor = 50;
+    controller.ZoomOut();
+    EXPECT_EQ(shown.xMin, 0);
+    EXPECT_EQ(shown.xMax, experiment.FileHeader.NumSamples - 1);
+    EXPECT_EQ(shown.yMin, kAdcMinLevel);
+    EXPECT_EQ(shown.yMax, kAdcMaxLevel);
+    EXPECT_EQ(shown.ReadoutCursor, 700);  // the cursors stay where they were
+    EXPECT_EQ(shown.ZeroTimeCursor, 50);
+
+    shown.xMin = 100;
+    inputs.DisplayDuration = 0.02f;
+    controller.NewExperiment();
+    const int numSamples = experiment.FileHeader.NumSamples;
+    EXPECT_NE(numSamples, 1024);
+    for (const ChannelView& channel : view.View().Channel) {
+        EXPECT_EQ(channel.xMin, 0);
+        EXPECT_EQ(channel.xMax, numSamples - 1);
+        EXPECT_EQ(channel.ReadoutCursor, 128);
+        EXPECT_EQ(channel.ZeroTimeCursor, 0);
+        EXPECT_EQ(channel.Color, kBlue);
+    }
 }
 
 // After a new experiment the record field reads 0 of 0 and the scroll bar is idle.

@@ -11,9 +11,9 @@ namespace {
 // row 300: sample s is at column 2 (s - 100), level v at row trunc(300 - (v + 600) / 4). The
 // readout cursor (sample 150) is at column 100, the t0 cursor (120) at column 40, the zero
 // level (0) at row 150.
-ChannelTable Channels() {
-    ChannelTable channels{};
-    for (TChannel& c : channels) {
+ChannelViews Views() {
+    ChannelViews channels{};
+    for (ChannelView& c : channels) {
         c.Left = 0;
         c.Right = 400;
         c.Top = 0;
@@ -26,10 +26,12 @@ ChannelTable Channels() {
         c.yScale = 0.25f;
         c.ReadoutCursor = 150;
         c.ZeroTimeCursor = 120;
-        c.ZeroLevel = 0;
     }
     return channels;
 }
+
+// Both zero levels at level 0.
+const ChannelTable kCalibration{};
 
 TEST(CursorDragTest, HoverPicksTheLineWithinReach) {
     struct Case {
@@ -60,11 +62,12 @@ TEST(CursorDragTest, HoverPicksTheLineWithinReach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        ChannelTable channels = Channels();
+        ChannelViews channels = Views();
         channels[0].ReadoutCursor = c.ReadoutCursor;
         CursorDragState state{.Mode = CursorDragMode::ReadoutCursor, .ZeroLevelChannel = 7};
-        const CursorPointer pointer = HoverCursorLines(
-            state, std::span<const TChannel>(channels.data(), c.LaidOut), c.X, c.Y);
+        const CursorPointer pointer =
+            HoverCursorLines(state, std::span<const ChannelView>(channels.data(), c.LaidOut),
+                             kCalibration, c.X, c.Y);
         EXPECT_EQ(state.Mode, c.Mode);
         EXPECT_EQ(pointer, c.Pointer);
         EXPECT_EQ(state.ZeroLevelChannel, c.ZeroLevelChannel);
@@ -94,40 +97,43 @@ TEST(CursorDragTest, ADragMovesTheLineUnderThePointerWithinTheRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        ChannelTable channels = Channels();
+        ChannelViews channels = Views();
         if (c.Mode == M::ZeroLevel)
             channels[1].yMin = c.Min;
         else
             channels[0].xMin = c.Min;
         const CursorDragState state{.Mode = c.Mode, .ZeroLevelChannel = 1};
-        const CursorLineMove move = DragCursorLine(state, channels, c.X, c.Y);
+        const CursorLineMove move = DragCursorLine(state, channels, kCalibration, c.X, c.Y);
         EXPECT_EQ(move.Line, c.Mode);
         EXPECT_EQ(move.From, c.From);
         EXPECT_EQ(move.To, c.To);
-        const int moved = c.Mode == M::ReadoutCursor    ? channels[0].ReadoutCursor
-                          : c.Mode == M::ZeroTimeCursor ? channels[0].ZeroTimeCursor
-                                                        : channels[1].ZeroLevel;
-        EXPECT_EQ(moved, c.To);
         if (c.Mode == M::ZeroLevel) {
+            // The zero level is the file's: the move names it, the caller sets it.
             EXPECT_EQ(move.Channel, 1);
-            EXPECT_EQ(channels[0].ZeroLevel, 0);
+            EXPECT_EQ(channels[0].ReadoutCursor, 150);
+            EXPECT_EQ(channels[0].ZeroTimeCursor, 120);
+        } else {
+            const int moved =
+                c.Mode == M::ReadoutCursor ? channels[0].ReadoutCursor : channels[0].ZeroTimeCursor;
+            EXPECT_EQ(moved, c.To);
         }
     }
 }
 
 TEST(CursorDragTest, NothingMovesWithoutALineOrOverARangeOfZeroWidth) {
-    ChannelTable channels = Channels();
-    CursorLineMove move = DragCursorLine({.Mode = CursorDragMode::Nothing}, channels, 10, 10);
+    ChannelViews channels = Views();
+    CursorLineMove move =
+        DragCursorLine({.Mode = CursorDragMode::Nothing}, channels, kCalibration, 10, 10);
     EXPECT_EQ(move.Line, CursorDragMode::Nothing);
-    move = DragCursorLine({.Mode = CursorDragMode::ZeroLevel, .ZeroLevelChannel = 2}, channels, 10,
-                          10);
+    move = DragCursorLine({.Mode = CursorDragMode::ZeroLevel, .ZeroLevelChannel = 2}, channels,
+                          kCalibration, 10, 10);
     EXPECT_EQ(move.Line, CursorDragMode::Nothing);
     EXPECT_EQ(channels[0].ReadoutCursor, 150);
 
     // A range of zero width has no scale: the line stays at the range's minimum.
     channels[0].xMin = channels[0].xMax = 180;
     channels[0].xScale = 0;
-    move = DragCursorLine({.Mode = CursorDragMode::ReadoutCursor}, channels, 350, 10);
+    move = DragCursorLine({.Mode = CursorDragMode::ReadoutCursor}, channels, kCalibration, 350, 10);
     EXPECT_EQ(move.To, 180);
 }
 

@@ -9,8 +9,8 @@
 namespace talvane {
 namespace {
 
-TChannel Ranges(float xMin, float xMax, float yMin, float yMax) {
-    TChannel channel;
+ChannelView Ranges(float xMin, float xMax, float yMin, float yMax) {
+    ChannelView channel;
     channel.xMin = xMin;
     channel.xMax = xMax;
     channel.yMin = yMin;
@@ -19,7 +19,7 @@ TChannel Ranges(float xMin, float xMax, float yMin, float yMax) {
 }
 
 TEST(TraceGeometryTest, ChannelsShareTheAreaFromTheTop) {
-    ChannelTable channels{Ranges(0, 1023, -2048, 2047), Ranges(100, 500, -100, 100)};
+    ChannelViews channels{Ranges(0, 1023, -2048, 2047), Ranges(100, 500, -100, 100)};
     // 305 div 2 = 152 rows each; the odd row at the bottom stays unused.
     LayoutChannels(channels, 2, 473, 305);
     EXPECT_EQ(channels[0].Left, 0);
@@ -43,9 +43,9 @@ TEST(TraceGeometryTest, ChannelsShareTheAreaFromTheTop) {
 }
 
 TEST(TraceGeometryTest, PixelsOfSamplesAndLevels) {
-    ChannelTable channels{Ranges(10, 483, -152, 153), Ranges(0, 0, 0, 0)};
+    ChannelViews channels{Ranges(10, 483, -152, 153), Ranges(0, 0, 0, 0)};
     LayoutChannels(channels, 1, 473, 305);  // unit scales
-    const TChannel& channel = channels[0];
+    const ChannelView& channel = channels[0];
     EXPECT_EQ(ChannelColumn(channel, 128), 118);
     EXPECT_EQ(ChannelRow(channel, 0), 153);
     EXPECT_EQ(LevelRow(channel, 50), 103);
@@ -67,7 +67,7 @@ TEST(TraceGeometryTest, BaselineOnlyWhereZeroIsShown) {
         {10, 315, std::nullopt}, {-315, -10, std::nullopt},
     };
     for (const Case& c : cases) {
-        ChannelTable channels{Ranges(0, 1023, c.yMin, c.yMax), Ranges(0, 0, 0, 0)};
+        ChannelViews channels{Ranges(0, 1023, c.yMin, c.yMax), Ranges(0, 0, 0, 0)};
         LayoutChannels(channels, 1, 473, 305);
         EXPECT_EQ(BaselineRow(channels[0]), c.row) << c.yMin << ".." << c.yMax;
     }
@@ -91,7 +91,7 @@ TEST(TraceGeometryTest, ALevelLineOnlyWithinThePlot) {
         {-200, 100, 50, 50},
     };
     for (const Case& c : cases) {
-        ChannelTable channels{Ranges(0, 1023, c.yMin, c.yMax), Ranges(0, 0, 0, 0)};
+        ChannelViews channels{Ranges(0, 1023, c.yMin, c.yMax), Ranges(0, 0, 0, 0)};
         LayoutChannels(channels, 1, 473, 305);
         EXPECT_EQ(PlottedLevelRow(channels[0], c.level), c.row)
             << c.level << " in " << c.yMin << ".." << c.yMax;

@@ -73,11 +73,11 @@ TEST(TracePointsTest, AvailableSamplesStopWhereTheSamplesEnd) {
 TEST(TracePointsTest, RoundingTruncatesDistancesOrWholeCoordinates) {
     // The magnification preview of 1024 samples: frame columns 5..276, rows 3..166, scales
     // 271 / 1024 and 163 / 4095. Level 0 lies 2048 x 163 / 4095 = 81.52 rows above the bottom.
-    TChannel channel;
+    ChannelView channel;
     channel.xMax = 1023;
     channel.yMin = -2048;
     channel.yMax = 2047;
-    const TChannel zoom = MakeZoomChannel(channel, 1024, 281, 169);
+    const ChannelView zoom = MakeZoomChannel(channel, 1024, 281, 169);
     const TraceFrame page = ZoomTraceFrame(zoom, 281, 169);
     TraceFrame display = page;
     display.Rounding = PixelRounding::Distances;
@@ -97,11 +97,11 @@ TEST(TracePointsTest, RoundingTruncatesDistancesOrWholeCoordinates) {
     // The display of 473 x 305 pixels at full scale (xScale 473 / 1023, yScale 305 / 4095):
     // level 500 is row 305 - trunc(2548 x 305 / 4095) = 116, level -1000 row
     // 305 - trunc(1048 x 305 / 4095) = 227; samples 511 and 512 fall on column 236.
-    TChannel shown;
+    ChannelView shown;
     shown.xMax = 1023;
     shown.yMin = -2048;
     shown.yMax = 2047;
-    ChannelTable table{shown, shown};
+    ChannelViews table{shown, shown};
     LayoutChannels(table, 1, 473, 305);
     const TraceFrame onDisplay = ChannelTraceFrame(table[0], PixelRounding::Distances);
     EXPECT_EQ(TracePixel(onDisplay, 511, 500), (PixelPoint{236, 116}));
@@ -237,12 +237,12 @@ struct DecimationCase {
 
 // The display's frame of width x height pixels showing xMin..xMax and yMin..yMax.
 TraceFrame DisplayFrame(const DecimationCase& c) {
-    TChannel channel;
+    ChannelView channel;
     channel.xMin = c.xMin;
     channel.xMax = c.xMax;
     channel.yMin = c.yMin;
     channel.yMax = c.yMax;
-    ChannelTable table{channel, channel};
+    ChannelViews table{channel, channel};
     LayoutChannels(table, 1, c.width, c.height);
     return ChannelTraceFrame(table[0], PixelRounding::Distances);
 }

@@ -11,14 +11,13 @@ namespace {
 constexpr int kPreviewWidth = 281;
 constexpr int kPreviewHeight = 169;
 
-TChannel FullRangeChannel(int numSamples) {
-    TChannel channel;
+ChannelView FullRangeChannel(int numSamples) {
+    ChannelView channel;
     channel.xMin = 0;
     channel.xMax = static_cast<float>(numSamples - 1);
     channel.yMin = -2048;
     channel.yMax = 2047;
     channel.Color = kBlue;
-    channel.ChannelName = "Vm";
     return channel;
 }
 
@@ -33,10 +32,10 @@ ZoomState StateWithBox(ZoomRect box, int mode = DragTopLeft) {
 }
 
 TEST(ZoomBoxTest, ZoomChannelIsFullScaleInsideAFiftiethMargin) {
-    TChannel channel0 = FullRangeChannel(1024);
+    ChannelView channel0 = FullRangeChannel(1024);
     channel0.xMin = 100;
     channel0.yMax = 500;
-    TChannel zoom = MakeZoomChannel(channel0, 1024, kPreviewWidth, kPreviewHeight);
+    ChannelView zoom = MakeZoomChannel(channel0, 1024, kPreviewWidth, kPreviewHeight);
     EXPECT_EQ(zoom.Left, 5);
     EXPECT_EQ(zoom.Right, 276);
     EXPECT_EQ(zoom.Top, 3);
@@ -48,15 +47,14 @@ TEST(ZoomBoxTest, ZoomChannelIsFullScaleInsideAFiftiethMargin) {
     EXPECT_EQ(zoom.xScale, 271.0f / 1024.0f);
     EXPECT_EQ(zoom.yScale, static_cast<float>(163.0 / 4095.0));
     EXPECT_EQ(zoom.Color, kBlue);
-    EXPECT_EQ(zoom.ChannelName, "Vm");
 }
 
 TEST(ZoomBoxTest, BoxAfterZoomOutEndsOneColumnInsideTheFrame) {
-    TChannel zoom = MakeZoomChannel(FullRangeChannel(1024), 1024, kPreviewWidth, kPreviewHeight);
+    ChannelView zoom = MakeZoomChannel(FullRangeChannel(1024), 1024, kPreviewWidth, kPreviewHeight);
     // trunc(1023 x 271 / 1024) + 5 = 275; the full level range spans the frame's rows.
     EXPECT_EQ(ZoomBoxFromRanges(zoom, FullRangeChannel(1024)), (ZoomRect{5, 3, 275, 166}));
 
-    TChannel magnified = FullRangeChannel(1024);
+    ChannelView magnified = FullRangeChannel(1024);
     magnified.xMin = 256;
     magnified.xMax = 512;
     magnified.yMin = 0;
@@ -67,10 +65,10 @@ TEST(ZoomBoxTest, BoxAfterZoomOutEndsOneColumnInsideTheFrame) {
 }
 
 TEST(ZoomBoxTest, OkWithoutMovingShrinksTheRangeByUpToOnePixel) {
-    ChannelTable channels{FullRangeChannel(1024), FullRangeChannel(1024)};
+    ChannelViews channels{FullRangeChannel(1024), FullRangeChannel(1024)};
     channels[1].yMin = -100;
     channels[1].yMax = 100;
-    TChannel zoom = MakeZoomChannel(channels[0], 1024, kPreviewWidth, kPreviewHeight);
+    ChannelView zoom = MakeZoomChannel(channels[0], 1024, kPreviewWidth, kPreviewHeight);
     ZoomRect box = ZoomBoxFromRanges(zoom, channels[0]);
 
     ApplyZoomBox(zoom, box, channels, 2);
@@ -87,8 +85,8 @@ TEST(ZoomBoxTest, OkWithoutMovingShrinksTheRangeByUpToOnePixel) {
 }
 
 TEST(ZoomBoxTest, ApplyingTheWholeFrameGivesTheFullScaleAndOnlyCountedChannels) {
-    ChannelTable channels{FullRangeChannel(1024), FullRangeChannel(1024)};
-    TChannel zoom = MakeZoomChannel(channels[0], 1024, kPreviewWidth, kPreviewHeight);
+    ChannelViews channels{FullRangeChannel(1024), FullRangeChannel(1024)};
+    ChannelView zoom = MakeZoomChannel(channels[0], 1024, kPreviewWidth, kPreviewHeight);
 
     ApplyZoomBox(zoom, {5, 3, 276, 166}, channels, 1);
     EXPECT_EQ(channels[0].xMin, 0.0f);
@@ -106,12 +104,12 @@ TEST(ZoomBoxTest, ApplyingTheWholeFrameGivesTheFullScaleAndOnlyCountedChannels) 
 
 TEST(ZoomBoxTest, ZeroWidthRangesNeitherDivideByZeroNorChangeTheChannels) {
     // No record yet: NumSamples 0 gives a full time range of zero width.
-    TChannel zoom = MakeZoomChannel(FullRangeChannel(0), 0, kPreviewWidth, kPreviewHeight);
+    ChannelView zoom = MakeZoomChannel(FullRangeChannel(0), 0, kPreviewWidth, kPreviewHeight);
     EXPECT_EQ(zoom.xScale, 0.0f);
     EXPECT_EQ(ZoomBoxFromRanges(zoom, FullRangeChannel(0)).Left, 5);
     EXPECT_EQ(TracePixel(ZoomTraceFrame(zoom, kPreviewWidth, kPreviewHeight), 0, 0).x, 5);
 
-    ChannelTable channels{FullRangeChannel(0), FullRangeChannel(0)};
+    ChannelViews channels{FullRangeChannel(0), FullRangeChannel(0)};
     ApplyZoomBox(zoom, {20, 3, 40, 166}, channels, 1);
     EXPECT_EQ(channels[0].xMin, 0.0f);
     EXPECT_EQ(channels[0].xMax, -1.0f);
@@ -124,14 +122,14 @@ TEST(ZoomBoxTest, ZeroWidthRangesNeitherDivideByZeroNorChangeTheChannels) {
     channels[0].yMin = -5;
     ApplyZoomBox(zoom, {20, 3, 40, 166}, channels, 1);
     EXPECT_EQ(channels[0].yMin, -5.0f);
-    TChannel empty = MakeZoomChannel(FullRangeChannel(1024), 1024, 0, 0);
+    ChannelView empty = MakeZoomChannel(FullRangeChannel(1024), 1024, 0, 0);
     EXPECT_EQ(empty.xScale, 0.0f);
     EXPECT_EQ(empty.yScale, 0.0f);
 }
 
 TEST(ZoomBoxTest, ExtremeRangesSaturateInsteadOfOverflowing) {
-    TChannel zoom = MakeZoomChannel(FullRangeChannel(1024), 1024, kPreviewWidth, kPreviewHeight);
-    TChannel wild = FullRangeChannel(1024);
+    ChannelView zoom = MakeZoomChannel(FullRangeChannel(1024), 1024, kPreviewWidth, kPreviewHeight);
+    ChannelView wild = FullRangeChannel(1024);
     wild.xMin = -std::numeric_limits<float>::max();
     wild.xMax = std::numeric_limits<float>::infinity();
     wild.yMin = std::numeric_limits<float>::quiet_NaN();

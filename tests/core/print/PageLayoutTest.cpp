@@ -84,12 +84,12 @@ TEST(PageLayoutTest, PlotsShareTheBandBetweenTheMargins) {
     EXPECT_EQ(margins.Right, 591);
     EXPECT_EQ(margins.Bottom, 1181);
 
-    TChannel channel;
+    ChannelView channel;
     channel.xMin = 0;
     channel.xMax = 1023;
     channel.yMin = -2048;
     channel.yMax = 2047;
-    ChannelTable channels{channel, channel};
+    ChannelViews channels{channel, channel};
     // Two plots below a heading of two 115-unit lines: (6600 - 820 - 1181) div 2 = 2299 each.
     LayoutPrintedChannels(channels, 2, margins, 820, kLetter600);
     EXPECT_EQ(channels[0].Left, 591);

@@ -180,7 +180,8 @@ void AnalysisWidgetTest::pictureMatchesTheDisplay() {
     const QSize pictureSize(473, 330);
     QImage picture(pictureSize, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    const QRect area = DisplayPictureTraceArea(picture, pictureSize, e);
+    const ChannelViews& views = m_run->view.View().Channel;
+    const QRect area = DisplayPictureTraceArea(picture, pictureSize, e, views);
     // The signal bar's margin on the left, the time labels' strip below.
     QCOMPARE(area.top(), 0);
     QVERIFY2(area.left() > 20 && area.left() < 80, qPrintable(QString::number(area.left())));
@@ -194,6 +195,7 @@ void AnalysisWidgetTest::pictureMatchesTheDisplay() {
     e.DisplayedRecords.CurrentRecord = kFirstLowCa + 1;
     QWidget window;
     auto* display = new TraceDisplay(e, &window);
+    display->View() = m_run->view.View();
     display->setGeometry(QRect(QPoint(0, 0), area.size()));
     window.resize(area.size());
     window.show();
@@ -209,7 +211,7 @@ void AnalysisWidgetTest::pictureMatchesTheDisplay() {
     display->DrawBaseline();
 
     QPainter painter(&picture);
-    DrawDisplayPicture(painter, pictureSize, e);
+    DrawDisplayPicture(painter, pictureSize, e, views);
     painter.end();
 
     // The trace area is the display, pixel for pixel.
@@ -251,8 +253,8 @@ void AnalysisWidgetTest::pictureMatchesTheDisplay() {
             ++run;
         return run;
     };
-    const TChannel& channel = e.Channel[0];
-    const double levelsPer10mV = 10 / channel.UnitsPerLevel;
+    const ChannelView& channel = views[0];
+    const double levelsPer10mV = 10 / e.Channel[0].UnitsPerLevel;
     const int signalBar =
         static_cast<int>(levelsPer10mV * area.height() / (channel.yMax - channel.yMin));
     const double samplesPerMs = 1e-3 / e.CurrentRecord.Header.SampleInterval;
@@ -284,24 +286,25 @@ void AnalysisWidgetTest::pictureLeavesTheExperimentAsItWas() {
     const float recordNumber = e.CurrentRecord.Header.Number;
     const int fileRecord = e.FileHeader.RecordNum;
     const float unitsPerLevel = e.Channel[0].UnitsPerLevel;
-    const int left = e.Channel[0].Left, bottom = e.Channel[0].Bottom;
+    const ChannelViews& views = m_run->view.View().Channel;
+    const int left = views[0].Left, bottom = views[0].Bottom;
 
     QImage picture(800, 600, QImage::Format_RGB32);
     QPainter painter(&picture);
-    DrawDisplayPicture(painter, picture.size(), e);
+    DrawDisplayPicture(painter, picture.size(), e, views);
     painter.end();
     QVERIFY(e.SweepBuffer == buffer);
     QCOMPARE(e.CurrentRecord.Header.Number, recordNumber);
     QCOMPARE(e.FileHeader.RecordNum, fileRecord);
     QCOMPARE(e.Channel[0].UnitsPerLevel, unitsPerLevel);
-    QCOMPARE(e.Channel[0].Left, left);
-    QCOMPARE(e.Channel[0].Bottom, bottom);
+    QCOMPARE(views[0].Left, left);
+    QCOMPARE(views[0].Bottom, bottom);
 
     // A picture too small for traces is white, and drawing it is no fault.
     QImage tiny(40, 10, QImage::Format_RGB32);
     tiny.fill(Qt::black);
     QPainter tinyPainter(&tiny);
-    DrawDisplayPicture(tinyPainter, tiny.size(), e);
+    DrawDisplayPicture(tinyPainter, tiny.size(), e, views);
     tinyPainter.end();
     QCOMPARE(tiny.pixel(20, 5), qRgb(255, 255, 255));
 }
@@ -326,7 +329,7 @@ void AnalysisWidgetTest::pictureFiles() {
         path, PictureFormat(format), QSize(300, 200),
         [&](QPainter& painter, QSize size) {
             drawnAt = size;
-            DrawDisplayPicture(painter, size, m_run->experiment);
+            DrawDisplayPicture(painter, size, m_run->experiment, m_run->view.View().Channel);
         },
         QStringLiteral("Test picture")));
     const QByteArray bytes = ReadFile(path);
@@ -385,7 +388,8 @@ void AnalysisWidgetTest::exportPictureDialogs() {
         files->selectNameFilter(QStringLiteral("SVG drawing (*.svg)"));
         TypeFileName(dialog, m_folder, QStringLiteral("display"));
     });
-    QVERIFY(ExportPicture(nullptr, m_run->experiment, m_run->prompter, QSize(473, 305)));
+    QVERIFY(ExportPicture(nullptr, m_run->experiment, m_run->view.View().Channel, m_run->prompter,
+                          QSize(473, 305)));
     QVERIFY(sawFiles && sawSize);
     const QByteArray bytes = ReadFile(m_folder + QStringLiteral("/display.svg"));
     QVERIFY(ParsesAsSvg(bytes));
@@ -398,21 +402,24 @@ void AnalysisWidgetTest::exportPictureDialogs() {
                         [](QDialog* sizeDialog) { sizeDialog->accept(); });
         TypeFileName(dialog, m_folder, QStringLiteral("display.pdf"));
     });
-    QVERIFY(ExportPicture(nullptr, m_run->experiment, m_run->prompter, QSize(473, 305)));
+    QVERIFY(ExportPicture(nullptr, m_run->experiment, m_run->view.View().Channel, m_run->prompter,
+                          QSize(473, 305)));
     QVERIFY(ReadFile(m_folder + QStringLiteral("/display.pdf")).startsWith("%PDF"));
 }
 
 void AnalysisWidgetTest::exportPictureCancelled() {
     WhenDialogOpens(QStringLiteral("ExportPictureDialog"),
                     [](QDialog* dialog) { dialog->reject(); });
-    QVERIFY(!ExportPicture(nullptr, m_run->experiment, m_run->prompter, QSize(473, 305)));
+    QVERIFY(!ExportPicture(nullptr, m_run->experiment, m_run->view.View().Channel, m_run->prompter,
+                           QSize(473, 305)));
 
     WhenDialogOpens(QStringLiteral("ExportPictureDialog"), [&](QDialog* dialog) {
         WhenDialogOpens(QStringLiteral("PictureSizeDialog"),
                         [](QDialog* sizeDialog) { sizeDialog->reject(); });
         TypeFileName(dialog, m_folder, QStringLiteral("never.png"));
     });
-    QVERIFY(!ExportPicture(nullptr, m_run->experiment, m_run->prompter, QSize(473, 305)));
+    QVERIFY(!ExportPicture(nullptr, m_run->experiment, m_run->view.View().Channel, m_run->prompter,
+                           QSize(473, 305)));
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("/never.png")));
     QVERIFY(m_run->prompter.warnings.empty());
 }

@@ -471,7 +471,7 @@ class MainWindowTrapsTest : public QObject {
         Session s;
         Sweep(s.window);
         Sweep(s.window);
-        s.window.experiment().Channel[0].ZeroTimeCursor = 300;
+        s.window.pbDisplay->View().Channel[0].ZeroTimeCursor = 300;
         s.window.controller().RequestFullRedraw();
         TickUntilIdle(s.window);
         QCOMPARE(s.window.edRecordNum->text(), QStringLiteral(" 2 /2 "));

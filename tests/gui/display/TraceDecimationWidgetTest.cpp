@@ -15,6 +15,7 @@
 #include "support/FakePrompter.h"
 #include "support/NoisyRecord.h"
 
+using talvane::ChannelView;
 using talvane::Experiment;
 using talvane::PixelPoint;
 using talvane::TChannel;
@@ -25,8 +26,8 @@ namespace {
 constexpr float kTimeStep = 1e-5f;  // s, the model's
 
 // The record in the sweep buffer drawn with one line per sample: the trace's runs with a
-// point for every sample, each drawn as a polyline.
-QImage SampleBySampleDrawing(const Experiment& experiment, QSize size) {
+// point for every sample, each drawn as a polyline, on channel 0's frame `frame`.
+QImage SampleBySampleDrawing(const Experiment& experiment, const ChannelView& frame, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -36,7 +37,7 @@ QImage SampleBySampleDrawing(const Experiment& experiment, QSize size) {
     const TChannel& channel = experiment.Channel[0];
     const talvane::ChannelSamples samples{experiment.SweepBuffer, 1, channel.SampleOffset,
                                           experiment.FileHeader.NumSamples};
-    for (const auto& run : TraceRuns(ChannelTraceFrame(channel, talvane::PixelRounding::Distances),
+    for (const auto& run : TraceRuns(ChannelTraceFrame(frame, talvane::PixelRounding::Distances),
                                      samples, talvane::TraceDetail::EverySample)) {
         QPolygon line;
         for (const PixelPoint& point : run)
@@ -74,25 +75,30 @@ struct RecordedExperiment {
         float duration = static_cast<float>(record.size()) * kTimeStep;
         experiment.NewExperiment(duration);
         std::copy(record.begin(), record.end(), experiment.SweepBuffer.begin());
+        view = talvane::DefaultChannelView(experiment.FileHeader.NumSamples);
     }
 
     talvane::testing::FakePrompter prompter;
     Experiment experiment{prompter, '.'};
+    ChannelView view;  // channel 0's on the display
 };
 
 // Draws the record in the experiment's sweep buffer with PlotRecord on a display of `size`,
-// with channel 0's ranges, twice, and compares the picture with the sample-by-sample drawing.
-Comparison DrawAndCompare(Experiment& experiment, QSize size) {
+// with channel 0's ranges `view`, twice, and compares the picture with the sample-by-sample
+// drawing.
+Comparison DrawAndCompare(Experiment& experiment, const ChannelView& view, QSize size) {
     const talvane::Record record{talvane::TRecordHeader{}, experiment.SweepBuffer};
     TraceDisplay display(experiment);
+    display.View().Channel[0] = view;
     display.resize(size);
     display.InitDisplay();
     display.EraseDisplay();  // without the channel name
-    display.PlotRecord(record, experiment.Channel[0].Color);
+    display.PlotRecord(record, view.Color);
     const QImage first = display.image();
     display.EraseDisplay();
-    display.PlotRecord(record, experiment.Channel[0].Color);  // with what the first prepared
-    Comparison comparison = Compare(SampleBySampleDrawing(experiment, size), display.image());
+    display.PlotRecord(record, view.Color);  // with what the first prepared
+    Comparison comparison = Compare(
+        SampleBySampleDrawing(experiment, display.View().Channel[0], size), display.image());
     comparison.RedrawnAlike = display.image() == first;
     return comparison;
 }
@@ -154,13 +160,13 @@ void TraceDecimationWidgetTest::sameTraceAsSampleBySample() {
     RecordedExperiment recorded(talvane::testing::NoisyRecord(numSamples));
     Experiment& experiment = recorded.experiment;
     QCOMPARE(experiment.FileHeader.NumSamples, numSamples);
-    TChannel& channel = experiment.Channel[0];
+    ChannelView& channel = recorded.view;
     channel.xMin = xMin;
     channel.xMax = xMax;
     channel.yMin = yMin;
     channel.yMax = yMax;
 
-    const Comparison comparison = DrawAndCompare(experiment, size);
+    const Comparison comparison = DrawAndCompare(experiment, channel, size);
     qInfo("%d of %d trace pixels differ", comparison.Differing, comparison.TracePixels);
     QVERIFY(comparison.RedrawnAlike);
     QVERIFY(comparison.TracePixels >= size.height());
@@ -190,11 +196,11 @@ void TraceDecimationWidgetTest::repeatedPointsAtTheEndsOfRuns() {
     std::fill(record.begin() + 4060, record.begin() + 4120, int16_t{2047});
     std::fill(record.end() - 40, record.end(), int16_t{-500});
     RecordedExperiment recorded(record);
-    TChannel& channel = recorded.experiment.Channel[0];
+    ChannelView& channel = recorded.view;
     channel.xMin = xMin;
     channel.xMax = xMax;
 
-    const Comparison comparison = DrawAndCompare(recorded.experiment, QSize(1700, 800));
+    const Comparison comparison = DrawAndCompare(recorded.experiment, channel, QSize(1700, 800));
     QVERIFY(comparison.RedrawnAlike);
     QVERIFY(comparison.TracePixels >= 1700);
     QCOMPARE(comparison.Differing, 0);

@@ -15,6 +15,7 @@
 #include "gui/display/TraceDisplay.h"
 #include "support/FakePrompter.h"
 
+using talvane::ChannelView;
 using talvane::CursorDragMode;
 using talvane::Experiment;
 using talvane::PixelPoint;
@@ -72,7 +73,8 @@ class TraceDisplayWidgetTest : public QObject {
     void buttonsAndDoubleClick();
 
   private:
-    TChannel& channel0() { return m_experiment->Channel[0]; }
+    ChannelView& channel0() { return m_display->View().Channel[0]; }
+    TChannel& calibration0() { return m_experiment->Channel[0]; }
     // Sets channel 0's ranges and lays the frame out again.
     void setRanges(float xMin, float xMax, float yMin, float yMax);
     void fillBuffer(int level);
@@ -107,6 +109,9 @@ void TraceDisplayWidgetTest::init() {
     m_window->resize(600, 400);
     m_display = new TraceDisplay(*m_experiment, m_window.get());
     m_display->setGeometry(kDisplayLeft, kDisplayTop, kWidth, kHeight);
+    // The view as a new experiment leaves it.
+    for (ChannelView& view : m_display->View().Channel)
+        view = talvane::DefaultChannelView(m_experiment->FileHeader.NumSamples);
     m_tMin = new QLabel(m_window.get());
     m_tMax = new QLabel(m_window.get());
     m_zeroCursor = new QLabel(QStringLiteral("t0"), m_window.get());
@@ -230,7 +235,7 @@ void TraceDisplayWidgetTest::channelNamesOnWhiteAtTheFrameMiddle() {
 // The scales' ticks stand at the right edge where the trace would pass round values of mV;
 // magnified onto -90 to -70 mV they name the band. Before a record there is none.
 void TraceDisplayWidgetTest::scalesFollowTheView() {
-    channel0().UnitsPerLevel = 0.0732421875f;
+    calibration0().UnitsPerLevel = 0.0732421875f;
     const int tickColumn = kWidth - 2;
     const auto tickRows = [&] {
         std::vector<int> rows;
@@ -450,13 +455,13 @@ void TraceDisplayWidgetTest::hoverTest() {
     QFETCH(int, zeroTime);
     setRanges(10, 483, -152, 153);
     channel0().ZeroTimeCursor = zeroTime;
-    m_experiment->CursorDrag.ZeroLevelChannel = 1;
-    m_experiment->CursorDrag.Mode = CursorDragMode::ReadoutCursor;
+    m_display->View().CursorDrag.ZeroLevelChannel = 1;
+    m_display->View().CursorDrag.Mode = CursorDragMode::ReadoutCursor;
 
     sendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    QTEST(m_experiment->CursorDrag.Mode, "mode");
+    QTEST(m_display->View().CursorDrag.Mode, "mode");
     QTEST(m_display->cursor().shape(), "shape");
-    QTEST(m_experiment->CursorDrag.ZeroLevelChannel, "zeroLevelChannel");
+    QTEST(m_display->View().CursorDrag.ZeroLevelChannel, "zeroLevelChannel");
     QVERIFY(m_controller->idle());
 }
 
@@ -495,7 +500,7 @@ void TraceDisplayWidgetTest::drag() {
     m_display->DrawChannelNames();
     const QImage withoutLines = m_display->image();
     m_display->DrawCursorLines();
-    m_display->DrawZeroLevelLine(0, channel0().ZeroLevel);
+    m_display->DrawZeroLevelLine(0, calibration0().ZeroLevel);
 
     sendMouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
     sendMouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -507,14 +512,15 @@ void TraceDisplayWidgetTest::drag() {
     sendMouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!m_controller->mouseButtonDown());
 
-    const TChannel& channel = channel0();
+    const ChannelView& channel = channel0();
     QCOMPARE(channel.ReadoutCursor, field == Field::ReadoutCursor ? expected : 128);
     QCOMPARE(channel.ZeroTimeCursor, field == Field::ZeroTimeCursor ? expected : 100);
-    QCOMPARE(channel.ZeroLevel, field == Field::ZeroLevel ? expected : 0);
+    // The zero level is the file's: the drag sets it in the experiment.
+    QCOMPARE(calibration0().ZeroLevel, field == Field::ZeroLevel ? expected : 0);
 
     // Drawing the lines once more where they now are leaves none behind.
     m_display->DrawCursorLines();
-    m_display->DrawZeroLevelLine(0, channel.ZeroLevel);
+    m_display->DrawZeroLevelLine(0, calibration0().ZeroLevel);
     QCOMPARE(m_display->image(), withoutLines);
 }
 
@@ -526,14 +532,14 @@ void TraceDisplayWidgetTest::noLineToTakeBeforeTheFirstRecord() {
     const QImage empty = m_display->image();
     for (const QPoint at : {QPoint(300, 153), QPoint(118, 50)}) {
         sendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        QCOMPARE(m_experiment->CursorDrag.Mode, CursorDragMode::Nothing);
+        QCOMPARE(m_display->View().CursorDrag.Mode, CursorDragMode::Nothing);
         QCOMPARE(m_display->cursor().shape(), Qt::ArrowCursor);
         sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         sendMouse(QEvent::MouseMove, at + QPoint(40, -40), Qt::NoButton, Qt::LeftButton);
         sendMouse(QEvent::MouseButtonRelease, at + QPoint(40, -40), Qt::LeftButton, Qt::NoButton);
     }
     QCOMPARE(m_display->image(), empty);
-    QCOMPARE(channel0().ZeroLevel, 0);
+    QCOMPARE(calibration0().ZeroLevel, 0);
     QCOMPARE(channel0().ReadoutCursor, 128);
 }
 
@@ -544,17 +550,17 @@ void TraceDisplayWidgetTest::dragOverARangeOfZeroWidth() {
     QCOMPARE(channel0().yScale, 0.0f);
 
     sendMouse(QEvent::MouseMove, QPoint(0, 50), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(m_experiment->CursorDrag.Mode, CursorDragMode::ReadoutCursor);
+    QCOMPARE(m_display->View().CursorDrag.Mode, CursorDragMode::ReadoutCursor);
     sendMouse(QEvent::MouseButtonPress, QPoint(0, 50), Qt::LeftButton, Qt::LeftButton);
     sendMouse(QEvent::MouseMove, QPoint(200, 50), Qt::NoButton, Qt::LeftButton);
     sendMouse(QEvent::MouseButtonRelease, QPoint(200, 50), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(channel0().ReadoutCursor, 50);
 
     sendMouse(QEvent::MouseMove, QPoint(300, kHeight - 1), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(m_experiment->CursorDrag.Mode, CursorDragMode::ZeroLevel);
+    QCOMPARE(m_display->View().CursorDrag.Mode, CursorDragMode::ZeroLevel);
     sendMouse(QEvent::MouseButtonPress, QPoint(300, kHeight - 1), Qt::LeftButton, Qt::LeftButton);
     sendMouse(QEvent::MouseMove, QPoint(300, 100), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(channel0().ZeroLevel, 7);
+    QCOMPARE(calibration0().ZeroLevel, 7);
     QCOMPARE(m_controller->stateName(), std::string_view("UpdateReadout"));
 }
 

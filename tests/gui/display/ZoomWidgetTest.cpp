@@ -16,8 +16,9 @@
 #include "gui/display/TZoomFrm.h"
 #include "support/FakePrompter.h"
 
+using talvane::ChannelView;
+using talvane::ChannelViews;
 using talvane::Experiment;
-using talvane::TChannel;
 using talvane::TZoomFrm;
 using talvane::ZoomRect;
 
@@ -106,6 +107,7 @@ class ZoomWidgetTest : public QObject {
 
     std::unique_ptr<talvane::testing::FakePrompter> m_prompter;
     std::unique_ptr<Experiment> m_experiment;
+    ChannelViews m_views;  // the display's
     std::unique_ptr<TZoomFrm> m_dialog;
 };
 
@@ -123,8 +125,11 @@ void ZoomWidgetTest::init() {
             static_cast<int16_t>(std::lround(1000 * std::sin(2 * M_PI * i / 256)));
     }
     m_experiment->CurrentRecord.Header.SampleInterval = 1e-5f;
-    m_experiment->ZoomOut();
-    m_dialog = std::make_unique<TZoomFrm>(*m_experiment);
+    m_views = {};
+    talvane::ShowFullRanges(m_views, m_experiment->FileHeader.NumChannels,
+                            m_experiment->FileHeader.NumSamples);
+    m_views[0].Color = talvane::kBlue;
+    m_dialog = std::make_unique<TZoomFrm>(*m_experiment, m_views);
 }
 
 void ZoomWidgetTest::cleanup() {
@@ -206,7 +211,7 @@ void ZoomWidgetTest::showingDrawsTheTraceZeroLineAndBox() {
     QCOMPARE(m_dialog->zoom().ZoomBox, kFullBox);
     QVERIFY(!m_dialog->zoom().ZoomButtonDown);
     const QImage& image = m_dialog->previewImage();
-    const TChannel& z = m_dialog->zoom().ZoomChannel;
+    const ChannelView& z = m_dialog->zoom().ZoomChannel;
     QCOMPARE(QRect(z.Left, z.Top, z.Right - z.Left, z.Bottom - z.Top), QRect(5, 3, 271, 163));
 
     // Trace points of channel 0 in its colour.
@@ -339,7 +344,7 @@ void ZoomWidgetTest::okAppliesTheDraggedBox() {
     });
     QCOMPARE(before, QStringLiteral("-150 to 149.9 mV\n0 to 10.2 ms"));
     QCOMPARE(result, int(QDialog::Accepted));
-    const TChannel& channel = m_experiment->Channel[0];
+    const ChannelView& channel = m_views[0];
     QCOMPARE(dragged, QString::fromStdString(talvane::FormatNumbers(
                           "%.4g to %.4g mV\n%.4g to %.4g ms",
                           {channel.yMin * 0.0732421875, channel.yMax * 0.0732421875,
@@ -352,7 +357,7 @@ void ZoomWidgetTest::okAppliesTheDraggedBox() {
 }
 
 void ZoomWidgetTest::cancelLeavesTheRanges() {
-    const TChannel before = m_experiment->Channel[0];
+    const ChannelView before = m_views[0];
     int result = execWith([this](TZoomFrm& dialog) {
         Drag(preview(), QPoint(140, 80), {QPoint(100, 60)});
         QCOMPARE(dialog.zoom().ZoomBox, kFullBox);  // a full-size box cannot move
@@ -361,7 +366,7 @@ void ZoomWidgetTest::cancelLeavesTheRanges() {
         button("bCancel")->click();
     });
     QCOMPARE(result, int(QDialog::Rejected));
-    const TChannel& after = m_experiment->Channel[0];
+    const ChannelView& after = m_views[0];
     QCOMPARE(after.xMin, before.xMin);
     QCOMPARE(after.xMax, before.xMax);
     QCOMPARE(after.yMin, before.yMin);

@@ -42,7 +42,7 @@ class PrintDialogWidgetTest : public QObject {
 void PrintDialogWidgetTest::dialogControls() {
     PrintedExperiment fixture;
     QPrinter printer;
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    TPrintDlg dialog(fixture.experiment, fixture.views, printer, fixture.prompter);
     QCOMPARE(dialog.windowTitle(), QString("Print Record"));
     QStringList groups;
     for (auto* group : dialog.findChildren<QGroupBox*>())
@@ -90,7 +90,7 @@ void PrintDialogWidgetTest::dialogEnterKeys() {
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(dir.file("enter.pdf")));
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    TPrintDlg dialog(fixture.experiment, fixture.views, printer, fixture.prompter);
 
     auto* left = dialog.findChild<QLineEdit*>("edLeftMargin");
     left->setText("12 cm");
@@ -125,7 +125,7 @@ void PrintDialogWidgetTest::dialogEnterKeys() {
 void PrintDialogWidgetTest::aBoxLeftWithoutEnterIsCheckedAsEnterChecksIt() {
     PrintedExperiment fixture;
     QPrinter printer;
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    TPrintDlg dialog(fixture.experiment, fixture.views, printer, fixture.prompter);
     const struct {
         const char* Name;
         const char* Typed;
@@ -156,7 +156,7 @@ void PrintDialogWidgetTest::printToPdf() {
     RememberFolderOf(FileFolder::Prints, QString::fromStdString(earlier));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFileName(QString::fromStdString(earlier));
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    TPrintDlg dialog(fixture.experiment, fixture.views, printer, fixture.prompter);
     auto* print = dialog.findChild<QPushButton*>("bPrint");
     auto* cancel = dialog.findChild<QPushButton*>("bCancel");
 
@@ -204,7 +204,7 @@ void PrintDialogWidgetTest::printerThatCannotStartIsReported() {
     const QString target = QString::fromStdString(dir.file("plain/page.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    TPrintDlg dialog(fixture.experiment, fixture.views, printer, fixture.prompter);
     dialog.show();
 
     testing::WhenModalOpens<QFileDialog>([target](QFileDialog* files) {
@@ -265,7 +265,7 @@ void PrintDialogWidgetTest::printSetupChoosesWherePrintsStart() {
     acceptSetup(typed);
     QVERIFY(RunPrintSetup(printer, nullptr));
     QVERIFY(!QFile::exists(typed));
-    TPrintDlg dialog(fixture.experiment, printer, fixture.prompter);
+    TPrintDlg dialog(fixture.experiment, fixture.views, printer, fixture.prompter);
     testing::WhenModalOpens<QFileDialog>([folder](QFileDialog* files) {
         QCOMPARE(files->directory().canonicalPath(), QDir(folder + "/reports").canonicalPath());
         QCOMPARE(files->findChild<QLineEdit*>("fileNameEdit")->text(), QString("run.pdf"));

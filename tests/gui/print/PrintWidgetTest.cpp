@@ -136,17 +136,17 @@ QFontMetrics PageMetrics(double points, int dpi, const QPaintDevice& device) {
 }
 
 // X of sample i on a printed channel.
-int SampleX(const TChannel& channel, int i) {
+int SampleX(const ChannelView& channel, int i) {
     return static_cast<int>((i - double{channel.xMin}) * channel.xScale + channel.Left);
 }
 
-int SampleY(const TChannel& channel, int v) {
+int SampleY(const ChannelView& channel, int v) {
     return static_cast<int>(channel.Bottom - (v - double{channel.yMin}) * channel.yScale);
 }
 
 // The channel as laid out for the page with the default settings.
-TChannel PrintedChannel(const Experiment& experiment, int plotTop) {
-    ChannelTable channels = experiment.Channel;
+ChannelView PrintedChannel(const ChannelViews& views, int plotTop) {
+    ChannelViews channels = views;
     PageMargins margins{591, 590, 591, 1181};
     LayoutPrintedChannels(channels, 1, margins, plotTop, kLetter600);
     return channels[0];
@@ -214,7 +214,8 @@ void PrintWidgetTest::pageNamesTheRecordItsNoteAndItsConditions() {
     RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
     {
         QPainter painter(&device);
-        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, fixture.views,
+                        QDateTime::currentDateTime());
     }
     QVERIFY(FindText(device.engine,
                      "Record 2: low Ca; nerve; Na 145 K 5 Cl 110 Ca 2 Mg 5 mM; none") != nullptr);
@@ -228,7 +229,7 @@ void PrintWidgetTest::pageHeadingAndFooter() {
     QDateTime now(QDate(2024, 3, 9), QTime(14, 5, 7));
     {
         QPainter painter(&device);
-        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, now);
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, fixture.views, now);
     }
     const RecordingEngine& drawn = device.engine;
     QFontMetrics fm12 = PageMetrics(12, 600, device);
@@ -248,7 +249,7 @@ void PrintWidgetTest::pageHeadingAndFooter() {
     QCOMPARE(ident->baseline, QPoint(591, 590 + th + fm12.ascent()));
 
     // The channel name ends at the plot's left edge, its top at the plot's middle row.
-    TChannel channel = PrintedChannel(e, 590 + 2 * th);
+    ChannelView channel = PrintedChannel(fixture.views, 590 + 2 * th);
     const auto* name = FindText(drawn, "Vm");
     QVERIFY(name != nullptr);
     QCOMPARE(name->baseline, QPoint(591 - fm12.horizontalAdvance("Vm"),
@@ -275,12 +276,13 @@ void PrintWidgetTest::pageHeadingNamesTheExperimentFile() {
     controller.StartUp();
     testing::TempDir dir;
     const QString saved = QString::fromStdString(dir.file("run 3.qel"));
-    auto heading = [&e] {
+    auto heading = [&e, &view] {
         RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight,
                                kLetter600.DotsPerInchX);
         {
             QPainter painter(&device);
-            DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+            DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, view.View().Channel,
+                            QDateTime::currentDateTime());
         }
         return device.engine.texts.empty() ? QString() : device.engine.texts.front().text;
     };
@@ -300,8 +302,8 @@ void PrintWidgetTest::pageHeadingNamesTheExperimentFile() {
 void PrintWidgetTest::pageTracesAreClippedToThePlot() {
     PrintedExperiment fixture;
     Experiment& e = fixture.experiment;
-    e.Channel[0].yMin = -1000;
-    e.Channel[0].yMax = 1000;
+    fixture.views[0].yMin = -1000;
+    fixture.views[0].yMax = 1000;
     fixture.AddRecord([](int i) { return i >= 100 && i < 110 ? 1500 : 200; });
     fixture.AddRecord([](int i) { return i % 400 - 200; });
     e.DisplayedRecords.Records[2] = 99;  // not in the file: left out
@@ -311,11 +313,12 @@ void PrintWidgetTest::pageTracesAreClippedToThePlot() {
     RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
     {
         QPainter painter(&device);
-        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, fixture.views,
+                        QDateTime::currentDateTime());
     }
     const auto& polylines = device.engine.polylines;
     const int th = PageMetrics(12, 600, device).height();
-    TChannel channel = PrintedChannel(e, 590 + 2 * th);
+    ChannelView channel = PrintedChannel(fixture.views, 590 + 2 * th);
     QRect plot(QPoint(channel.Left, channel.Top), QPoint(channel.Right, channel.Bottom));
     QCOMPARE(channel.Right, 4800 - 591);
 
@@ -354,13 +357,14 @@ void PrintWidgetTest::pageZeroLineAndBars() {
     settings.Thickness = "3 pts";
     {
         QPainter painter(&device);
-        DrawPrintedPage(painter, kLetter600, settings, e, QDateTime::currentDateTime());
+        DrawPrintedPage(painter, kLetter600, settings, e, fixture.views,
+                        QDateTime::currentDateTime());
     }
     const RecordingEngine& drawn = device.engine;
     QFontMetrics fm = PageMetrics(12, 600, device);
     const int th = fm.height();
     const int tick = th / 2;
-    TChannel channel = PrintedChannel(e, 590 + 2 * th);
+    ChannelView channel = PrintedChannel(fixture.views, 590 + 2 * th);
 
     // Zero line: dotted, one unit wide, across the plot at the zero level.
     int zeroY = SampleY(channel, 0);
@@ -404,20 +408,21 @@ void PrintWidgetTest::pageZeroLineAndBars() {
 void PrintWidgetTest::pageOfAZoomedDisplayStaysInItsPlot() {
     PrintedExperiment fixture;
     Experiment& e = fixture.experiment;
-    e.Channel[0].yMin = -100;
-    e.Channel[0].yMax = -20;
-    e.Channel[0].xMin = 100;
-    e.Channel[0].xMax = 140;
+    fixture.views[0].yMin = -100;
+    fixture.views[0].yMax = -20;
+    fixture.views[0].xMin = 100;
+    fixture.views[0].xMax = 140;
     fixture.AddRecord([](int i) { return -60 + i % 7; });
-    auto draw = [&e](RecordingDevice& device) {
+    auto draw = [&e, &fixture](RecordingDevice& device) {
         QPainter painter(&device);
-        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, fixture.views,
+                        QDateTime::currentDateTime());
     };
     RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
     draw(device);
     const RecordingEngine& drawn = device.engine;
     const int th = PageMetrics(12, 600, device).height();
-    const TChannel channel = PrintedChannel(e, 590 + 2 * th);
+    const ChannelView channel = PrintedChannel(fixture.views, 590 + 2 * th);
 
     for (const auto& line : drawn.lines) {
         QVERIFY(line.pen.style() != Qt::DotLine);
@@ -454,10 +459,11 @@ void PrintWidgetTest::pageWithoutRecordsUsesTheModelTimeStep() {
     RecordingDevice device(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
     {
         QPainter painter(&device);
-        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, fixture.views,
+                        QDateTime::currentDateTime());
     }
     const int th = PageMetrics(12, 600, device).height();
-    TChannel channel = PrintedChannel(e, 590 + 2 * th);
+    ChannelView channel = PrintedChannel(fixture.views, 590 + 2 * th);
     QPoint p1(591, 6600 - 1181 + th);
     int length = static_cast<int>(0.001 * channel.xScale / 2e-5f);
     QVERIFY(FindLine(device.engine, p1, p1 + QPoint(length, 0)) != nullptr);
@@ -481,7 +487,8 @@ void PrintWidgetTest::pageWithoutRecordsUsesTheModelTimeStep() {
     RecordingDevice bare(kLetter600.PageWidth, kLetter600.PageHeight, kLetter600.DotsPerInchX);
     {
         QPainter painter(&bare);
-        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, QDateTime::currentDateTime());
+        DrawPrintedPage(painter, kLetter600, PrintSettings{}, e, fixture.views,
+                        QDateTime::currentDateTime());
     }
     QVERIFY(FindText(bare.engine, "1.0 ms") == nullptr);
     QVERIFY(FindText(bare.engine, "   10  mV") != nullptr);
@@ -491,30 +498,32 @@ void PrintWidgetTest::pageLeavesTheChannelTableAlone() {
     PrintedExperiment fixture;
     Experiment& e = fixture.experiment;
     fixture.AddRecord([](int i) { return i; });
-    e.Channel[0].Left = 3;
-    e.Channel[0].Right = 640;
-    e.Channel[0].Top = 7;
-    e.Channel[0].Bottom = 400;
-    e.Channel[0].xScale = 0.6f;
-    e.Channel[0].yScale = 0.1f;
+    ChannelViews& views = fixture.views;
+    views[0].Left = 3;
+    views[0].Right = 640;
+    views[0].Top = 7;
+    views[0].Bottom = 400;
+    views[0].xScale = 0.6f;
+    views[0].yScale = 0.1f;
     e.Channel[0].UnitsPerLevel = 0.5f;
-    const ChannelTable before = e.Channel;
+    const ChannelViews before = views;
+    const float unitsPerLevel = e.Channel[0].UnitsPerLevel;
     QImage image(1200, 1650, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        DrawPrintedPage(painter, {1200, 1650, 203.2, 279.4, 150}, PrintSettings{}, e,
+        DrawPrintedPage(painter, {1200, 1650, 203.2, 279.4, 150}, PrintSettings{}, e, fixture.views,
                         QDateTime::currentDateTime());
     }
     for (int c = 0; c < kMaxChannels; ++c) {
-        QCOMPARE(e.Channel[c].Left, before[c].Left);
-        QCOMPARE(e.Channel[c].Right, before[c].Right);
-        QCOMPARE(e.Channel[c].Top, before[c].Top);
-        QCOMPARE(e.Channel[c].Bottom, before[c].Bottom);
-        QCOMPARE(e.Channel[c].xScale, before[c].xScale);
-        QCOMPARE(e.Channel[c].yScale, before[c].yScale);
-        QCOMPARE(e.Channel[c].UnitsPerLevel, before[c].UnitsPerLevel);
+        QCOMPARE(views[c].Left, before[c].Left);
+        QCOMPARE(views[c].Right, before[c].Right);
+        QCOMPARE(views[c].Top, before[c].Top);
+        QCOMPARE(views[c].Bottom, before[c].Bottom);
+        QCOMPARE(views[c].xScale, before[c].xScale);
+        QCOMPARE(views[c].yScale, before[c].yScale);
     }
+    QCOMPARE(e.Channel[0].UnitsPerLevel, unitsPerLevel);
 }
 
 // The same page on an ordinary image (96 dpi for fonts) drawn as a 300 dpi page: text is as
@@ -528,7 +537,8 @@ void PrintWidgetTest::pageOnAnImageHasTextOfThePageResolution() {
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        DrawPrintedPage(painter, page, PrintSettings{}, e, QDateTime::currentDateTime());
+        DrawPrintedPage(painter, page, PrintSettings{}, e, fixture.views,
+                        QDateTime::currentDateTime());
     }
     const int left = CmToPrinterUnits('H', 2.5, page);    // 295
     const int top = CmToPrinterUnits('V', 2.5, page);     // 295
