@@ -11,6 +11,7 @@
 
 #include "core/analysis/MeasurementExport.h"
 #include "core/analysis/MeasurementSession.h"
+#include "core/analysis/MeasurementTableText.h"
 #include "core/analysis/RecordValues.h"
 #include "core/app/Annotations.h"
 #include "core/app/ConditionsFile.h"
@@ -294,7 +295,18 @@ val WebSession::measurements() const {
     }
     MeasurementSession session(m_experiment.Model);
     session.setRecords(std::move(records));
+    // The table's columns, in the window's order, with the titles it shows and the JSON
+    // members that hold their values.
+    val columns = val::array();
+    for (const MeasurementColumn& column : MeasurementColumns()) {
+        val shown = val::object();
+        shown.set("key", std::string(column.JsonKey));
+        shown.set("title", std::string(column.Title));
+        shown.set("description", std::string(column.Description));
+        columns.call<void>("push", shown);
+    }
     val result = val::object();
+    result.set("columns", columns);
     result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
     result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
                           GroupStatisticsCsv(session.groups(), false));

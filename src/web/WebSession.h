@@ -126,8 +126,10 @@ class WebSession final : public TraceDrawing,
     // "Exercise: ..." while a coded exercise is open, else empty.
     std::string exerciseCaption() const { return m_experiment.Exercise.Caption(); }
 
-    // The Measurements view of every record, as the window measures them: {json, csv}, the
-    // JSON of `talvane-cli measure --json` and the CSV of its table and statistics.
+    // The Measurements view of every record, as the window measures them: {columns, json,
+    // csv}: the measurement columns ({key, title, description}: the JSON member, the window's
+    // title and tool tip), the JSON of `talvane-cli measure --json` and the CSV of its table
+    // and statistics.
     emscripten::val measurements() const;
 
     // The status panel's lines, joined by newlines.
