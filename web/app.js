@@ -553,6 +553,36 @@ function showMeasurements() {
         $('MeasurementWindow').showModal();
 }
 
+// A new experiment: the kept work is forgotten only once the student has let the records go.
+function experimentStarted() {
+    ui.keptRecords = 0;
+    forgetWork();
+    document.title = 'The Talvane';
+}
+
+// "New Experiment with Sequence Number": the number a teacher gave the group (0 to the
+// largest a student can type), then the question about unsaved records.
+function askSequence() {
+    const dialog = $('SequenceDialog');
+    const field = $('edSequence');
+    const largest = core.Session.maxSequence();
+    $('maxSequence').textContent = String(largest);
+    field.max = String(largest);
+    field.value = '0';
+    dialog.returnValue = '';
+    dialog.onclose = () => {
+        if (dialog.returnValue === 'ok') {
+            pushInputs();
+            if (session.newExperimentWithSequence(Number(field.value)))
+                experimentStarted();
+        }
+        refreshStatus();
+        $('mnNewSequence').focus();
+    };
+    dialog.showModal();
+    field.select();
+}
+
 function wireControls() {
     $('bRecord').addEventListener('click', doSweep);
     document.addEventListener('keydown', (event) => {
@@ -598,12 +628,11 @@ function wireControls() {
     });
     $('New1').addEventListener('click', () => {
         pushInputs();
-        session.newExperiment();
-        ui.keptRecords = 0;
-        forgetWork();
-        document.title = 'The Talvane';
+        if (session.newExperiment())
+            experimentStarted();
         refreshStatus();
     });
+    $('mnNewSequence').addEventListener('click', askSequence);
     $('mnSaveExperiment').addEventListener('click', saveExperiment);
     // The browser chooses the files; the window's question about unsaved records comes first.
     const load = $('loadExperimentFiles');

@@ -120,11 +120,23 @@ void WebSession::doSweep(int count, bool fast) {
     m_controller.RequestSweeps(count, fast ? SweepPace::Fast : SweepPace::Live);
 }
 
-void WebSession::newExperiment() {
+bool WebSession::newExperiment() {
     m_controller.StopSweeps();
-    if (m_experiment.ConfirmDiscardUnsaved())
+    const bool started = m_experiment.ConfirmDiscardUnsaved();
+    if (started)
         m_controller.NewExperiment();
     m_controller.RequestFullRedraw();
+    return started;
+}
+
+bool WebSession::newExperimentWithSequence(int sequence) {
+    m_controller.StopSweeps();
+    const bool started =
+        sequence >= 0 && sequence <= maxSequence() && m_experiment.ConfirmDiscardUnsaved();
+    if (started)
+        m_controller.NewExperiment(static_cast<uint32_t>(sequence));
+    m_controller.RequestFullRedraw();
+    return started;
 }
 
 void WebSession::selectRecord(int position) {

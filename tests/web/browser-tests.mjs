@@ -282,6 +282,15 @@ test('Save gives the bytes of talvane-cli run for the same actions', async () =>
                 await field.click({ clickCount: 3 });
                 await field.type('51.2');
             } },
+        { name: 'sequence', options: ['--stimulus', 'nerve', '--seed', '4321', '--sweeps', '2'], count: 2,
+            act: async (page) => {
+                await page.click(aria('button', 'New Experiment with Sequence Number...'));
+                const field = await page.waitForSelector(aria('spinbutton', 'Sequence number your teacher gave your group (0 to 999999).'));
+                await field.click({ clickCount: 3 });
+                await field.type('4321');
+                await closeDialog(page, 'SequenceDialog', 'OK');
+                await page.click(aria('radio', 'Stimulate Nerve'));
+            } },
     ];
     for (const c of cases) {
         const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
@@ -371,6 +380,14 @@ test('a reload after sweeps offers the records back with the desktop\'s question
                 await d.dismiss();
         });
     };
+    // New Experiment, then No to the question about the unsaved records: they stay, and so
+    // does the copy kept of them.
+    answerWith(() => false);
+    await page.click(aria('button', 'New Experiment'));
+    await until(() => asked.length === 1);
+    assert.equal(asked[0][0], 'confirm');
+    assert.equal(await page.evaluate(() => talvane.session.numRecords()), 3);
+    asked.length = 0;
     // Yes to the question; the save prompt that follows is cancelled.
     answerWith((type) => type === 'confirm');
     await page.reload();
