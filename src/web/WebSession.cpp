@@ -11,6 +11,7 @@
 
 #include "core/analysis/MeasurementExport.h"
 #include "core/analysis/MeasurementSession.h"
+#include "core/analysis/MeasurementTableText.h"
 #include "core/analysis/RecordValues.h"
 #include "core/app/Annotations.h"
 #include "core/app/ConditionsFile.h"
@@ -119,11 +120,23 @@ void WebSession::doSweep(int count, bool fast) {
     m_controller.RequestSweeps(count, fast ? SweepPace::Fast : SweepPace::Live);
 }
 
-void WebSession::newExperiment() {
+bool WebSession::newExperiment() {
     m_controller.StopSweeps();
-    if (m_experiment.ConfirmDiscardUnsaved())
+    const bool started = m_experiment.ConfirmDiscardUnsaved();
+    if (started)
         m_controller.NewExperiment();
     m_controller.RequestFullRedraw();
+    return started;
+}
+
+bool WebSession::newExperimentWithSequence(int sequence) {
+    m_controller.StopSweeps();
+    const bool started =
+        sequence >= 0 && sequence <= maxSequence() && m_experiment.ConfirmDiscardUnsaved();
+    if (started)
+        m_controller.NewExperiment(static_cast<uint32_t>(sequence));
+    m_controller.RequestFullRedraw();
+    return started;
 }
 
 void WebSession::selectRecord(int position) {
@@ -294,7 +307,18 @@ val WebSession::measurements() const {
     }
     MeasurementSession session(m_experiment.Model);
     session.setRecords(std::move(records));
+    // The table's columns, in the window's order, with the titles it shows and the JSON
+    // members that hold their values.
+    val columns = val::array();
+    for (const MeasurementColumn& column : MeasurementColumns()) {
+        val shown = val::object();
+        shown.set("key", std::string(column.JsonKey));
+        shown.set("title", std::string(column.Title));
+        shown.set("description", std::string(column.Description));
+        columns.call<void>("push", shown);
+    }
     val result = val::object();
+    result.set("columns", columns);
     result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
     result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
                           GroupStatisticsCsv(session.groups(), false));
