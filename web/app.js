@@ -492,15 +492,6 @@ function wireZoom() {
     });
 }
 
-// The Measurements view: the core measures (as the window and `talvane-cli measure` do); the
-// table shows its numbers as they come, a dash where a value does not exist.
-const kMeasurementColumns = [
-    ['record', 'Record'], ['resting_potential_mV', 'Resting (mV)'], ['noise_sd_mV', 'Noise SD (mV)'],
-    ['peak_mV', 'Peak (mV)'], ['amplitude_mV', 'Amplitude (mV)'], ['time_to_peak_ms', 'Time to peak (ms)'],
-    ['half_decay_ms', 'Half decay (ms)'], ['epp_mV', 'EPP (mV)'], ['miniatures', 'Miniatures'],
-    ['failure', 'Failure'], ['action_potential', 'Action potential'],
-];
-
 function cellText(value) {
     if (value === null || value === undefined)
         return '-';
@@ -509,21 +500,24 @@ function cellText(value) {
     return String(value);
 }
 
+// The Measurements view: the core measures (as the window and `talvane-cli measure` do) and
+// names the columns; the table shows its numbers as they come, a dash where a value does not
+// exist.
 function showMeasurements() {
     const measured = session.measurements();
     ui.measurementsCsv = measured.csv;
     const rows = JSON.parse(measured.json).records;
     const table = $('measurementTable');
     const head = document.createElement('tr');
-    for (const [, caption] of kMeasurementColumns) {
+    for (const { title } of measured.columns) {
         const th = document.createElement('th');
         th.scope = 'col';
-        th.textContent = caption;
+        th.textContent = title;
         head.append(th);
     }
     table.replaceChildren(head, ...rows.map((row) => {
         const line = document.createElement('tr');
-        for (const [key] of kMeasurementColumns) {
+        for (const { key } of measured.columns) {
             const cell = document.createElement('td');
             cell.dataset.key = key;
             cell.textContent = cellText(row[key]);

@@ -11,6 +11,7 @@
 
 #include "core/analysis/MeasurementExport.h"
 #include "core/analysis/MeasurementSession.h"
+#include "core/analysis/MeasurementTableText.h"
 #include "core/analysis/RecordValues.h"
 #include "core/app/Annotations.h"
 #include "core/app/ConditionsFile.h"
@@ -298,6 +299,15 @@ val WebSession::measurements() const {
     result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
     result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
                           GroupStatisticsCsv(session.groups(), false));
+    // The table's columns, with the titles the window and the report give them.
+    val columns = val::array();
+    for (const MeasurementColumn& column : MeasurementColumns()) {
+        val entry = val::object();
+        entry.set("key", std::string(column.JsonKey));
+        entry.set("title", std::string(column.Title));
+        columns.call<void>("push", entry);
+    }
+    result.set("columns", columns);
     return result;
 }
 
