@@ -2,7 +2,7 @@
 // same experiment and sweep state machine as the desktop program's) and answers the core's
 // drawing, control and prompter calls. The designed texts are the window's.
 import { TraceCanvas } from './display.js';
-import { download, readBytes, keptWork, keepWork, forgetWork } from './files.js';
+import { download, readBytes, keptWork, keepWork, forgetWork, parseCsv } from './files.js';
 
 const $ = (id) => document.getElementById(id);
 const kTickInterval = 20;  // ms, the designed pace of a live sweep
@@ -492,6 +492,9 @@ function wireZoom() {
     });
 }
 
+// The Measurements view: the core measures (as the window and `talvane-cli measure` do) and
+// names the columns (the window's titles, in its order); the table shows the numbers as they
+// come, a dash where a value does not exist.
 function cellText(value) {
     if (value === null || value === undefined)
         return '-';
@@ -500,19 +503,17 @@ function cellText(value) {
     return String(value);
 }
 
-// The Measurements view: the core measures (as the window and `talvane-cli measure` do) and
-// names the columns; the table shows its numbers as they come, a dash where a value does not
-// exist.
 function showMeasurements() {
     const measured = session.measurements();
     ui.measurementsCsv = measured.csv;
     const rows = JSON.parse(measured.json).records;
     const table = $('measurementTable');
     const head = document.createElement('tr');
-    for (const { title } of measured.columns) {
+    for (const column of measured.columns) {
         const th = document.createElement('th');
         th.scope = 'col';
-        th.textContent = title;
+        th.textContent = column.title;
+        th.title = column.description;
         head.append(th);
     }
     table.replaceChildren(head, ...rows.map((row) => {
@@ -525,19 +526,61 @@ function showMeasurements() {
         }
         return line;
     }));
-    // The statistics are the CSV's second part, after the blank line.
-    const statistics = measured.csv.split('\n\n')[1] ?? '';
-    $('statisticsTable').replaceChildren(...statistics.split('\n').filter((l) => l !== '').map((l) => {
+    // The statistics are the CSV's second part, after the table and a blank line: one block of
+    // rows per group of conditions, each block headed by the group's name.
+    const statistics = parseCsv(measured.csv.slice(measured.csv.indexOf('\n\n') + 2));
+    $('statisticsTable').replaceChildren(...statistics.filter((cells) => cells.length > 0).map((cells) => {
         const line = document.createElement('tr');
-        for (const part of l.split(',')) {
-            const cell = document.createElement('td');
-            cell.textContent = part;
+        if (cells[0] === 'Condition group') {
+            const heading = document.createElement('th');
+            heading.scope = 'colgroup';
+            heading.colSpan = 2;
+            heading.textContent = cells[1];
+            line.append(heading);
+            return line;
+        }
+        const header = cells[0] === 'Quantity';
+        for (const text of cells) {
+            const cell = document.createElement(header ? 'th' : 'td');
+            if (header)
+                cell.scope = 'col';
+            cell.textContent = text;
             line.append(cell);
         }
         return line;
     }));
     if (!$('MeasurementWindow').open)
         $('MeasurementWindow').showModal();
+}
+
+// A new experiment: the kept work is forgotten only once the student has let the records go.
+function experimentStarted() {
+    ui.keptRecords = 0;
+    forgetWork();
+    document.title = 'The Talvane';
+}
+
+// "New Experiment with Sequence Number": the number a teacher gave the group (0 to the
+// largest a student can type), then the question about unsaved records.
+function askSequence() {
+    const dialog = $('SequenceDialog');
+    const field = $('edSequence');
+    const largest = core.Session.maxSequence();
+    $('maxSequence').textContent = String(largest);
+    field.max = String(largest);
+    field.value = '0';
+    dialog.returnValue = '';
+    dialog.onclose = () => {
+        if (dialog.returnValue === 'ok') {
+            pushInputs();
+            if (session.newExperimentWithSequence(Number(field.value)))
+                experimentStarted();
+        }
+        refreshStatus();
+        $('mnNewSequence').focus();
+    };
+    dialog.showModal();
+    field.select();
 }
 
 function wireControls() {
@@ -585,12 +628,11 @@ function wireControls() {
     });
     $('New1').addEventListener('click', () => {
         pushInputs();
-        session.newExperiment();
-        ui.keptRecords = 0;
-        forgetWork();
-        document.title = 'The Talvane';
+        if (session.newExperiment())
+            experimentStarted();
         refreshStatus();
     });
+    $('mnNewSequence').addEventListener('click', askSequence);
     $('mnSaveExperiment').addEventListener('click', saveExperiment);
     // The browser chooses the files; the window's question about unsaved records comes first.
     const load = $('loadExperimentFiles');

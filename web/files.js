@@ -15,6 +15,46 @@ export function download(name, bytes, type = 'application/octet-stream') {
     setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// The rows of CSV text as the program writes it (cells separated by ",", a cell holding a
+// comma, a quote or a line break in double quotes, its quotes doubled): an array of rows,
+// each an array of cells; a blank line is an empty row.
+export function parseCsv(text) {
+    const rows = [];
+    let row = [];
+    let cell = '';
+    let quoted = false;
+    for (let i = 0; i < text.length; ++i) {
+        const c = text[i];
+        if (quoted) {
+            if (c === '"' && text[i + 1] === '"') {
+                cell += '"';
+                ++i;
+            } else if (c === '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c === '"') {
+            quoted = true;
+        } else if (c === ',') {
+            row.push(cell);
+            cell = '';
+        } else if (c === '\n') {
+            row.push(cell);
+            rows.push(row.length === 1 && row[0] === '' ? [] : row);
+            row = [];
+            cell = '';
+        } else if (c !== '\r') {
+            cell += c;
+        }
+    }
+    if (cell !== '' || row.length > 0) {
+        row.push(cell);
+        rows.push(row);
+    }
+    return rows;
+}
+
 export async function readBytes(file) {
     return new Uint8Array(await file.arrayBuffer());
 }

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/ConditionOptions.h"
+#include "core/analysis/PlotNames.h"
 #include "core/app/Version.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ constexpr LinkedCommand kCommands[] = {
     {"report",
      "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
      "                     [--threshold MV] [--window MS] [--correct [--reversal MV]]\n"
-     "                     [--model-values]\n",
+     "                     [--plot NAME] [--model-values]\n",
      nullptr},
 };
 
@@ -224,7 +225,7 @@ std::string UsageText(std::span<const LinkedCommand> linked) {
     }
     return text + std::string(kVersionUsage) +
            Wrapped("drugs: " + DrugNames() + "; ions: " + IonNames() + " (external, mM)", 7) +
-           kUsageEnd;
+           Wrapped("plots (report --plot NAME): " + PlotNamesText(), 7) + kUsageEnd;
 }
 
 std::string ManSynopsis() {

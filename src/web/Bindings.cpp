@@ -22,6 +22,8 @@ EMSCRIPTEN_BINDINGS(talvane) {
         .function("stateName", &WebSession::stateName)
         .function("doSweep", &WebSession::doSweep)
         .function("newExperiment", &WebSession::newExperiment)
+        .function("newExperimentWithSequence", &WebSession::newExperimentWithSequence)
+        .class_function("maxSequence", &WebSession::maxSequence)
         .function("selectRecord", &WebSession::selectRecord)
         .function("recordPosition", &WebSession::recordPosition)
         .function("resize", &WebSession::resize)

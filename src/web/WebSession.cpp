@@ -120,11 +120,23 @@ void WebSession::doSweep(int count, bool fast) {
     m_controller.RequestSweeps(count, fast ? SweepPace::Fast : SweepPace::Live);
 }
 
-void WebSession::newExperiment() {
+bool WebSession::newExperiment() {
     m_controller.StopSweeps();
-    if (m_experiment.ConfirmDiscardUnsaved())
+    const bool started = m_experiment.ConfirmDiscardUnsaved();
+    if (started)
         m_controller.NewExperiment();
     m_controller.RequestFullRedraw();
+    return started;
+}
+
+bool WebSession::newExperimentWithSequence(int sequence) {
+    m_controller.StopSweeps();
+    const bool started =
+        sequence >= 0 && sequence <= maxSequence() && m_experiment.ConfirmDiscardUnsaved();
+    if (started)
+        m_controller.NewExperiment(static_cast<uint32_t>(sequence));
+    m_controller.RequestFullRedraw();
+    return started;
 }
 
 void WebSession::selectRecord(int position) {
@@ -295,19 +307,21 @@ val WebSession::measurements() const {
     }
     MeasurementSession session(m_experiment.Model);
     session.setRecords(std::move(records));
+    // The table's columns, in the window's order, with the titles it shows and the JSON
+    // members that hold their values.
+    val columns = val::array();
+    for (const MeasurementColumn& column : MeasurementColumns()) {
+        val shown = val::object();
+        shown.set("key", std::string(column.JsonKey));
+        shown.set("title", std::string(column.Title));
+        shown.set("description", std::string(column.Description));
+        columns.call<void>("push", shown);
+    }
     val result = val::object();
+    result.set("columns", columns);
     result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
     result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
                           GroupStatisticsCsv(session.groups(), false));
-    // The table's columns, with the titles the window and the report give them.
-    val columns = val::array();
-    for (const MeasurementColumn& column : MeasurementColumns()) {
-        val entry = val::object();
-        entry.set("key", std::string(column.JsonKey));
-        entry.set("title", std::string(column.Title));
-        columns.call<void>("push", entry);
-    }
-    result.set("columns", columns);
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "core/display/TraceDrawing.h"
 #include "core/display/TracePoints.h"
 #include "core/display/ZoomBox.h"
+#include "core/model/RandomDeviates.h"
 #include "core/model/SweepInputs.h"
 
 namespace talvane::web {
@@ -56,8 +57,14 @@ class WebSession final : public TraceDrawing,
 
     // "Do Sweep" (or "Stop" while a series runs) with `count` sweeps per click.
     void doSweep(int count, bool fast);
-    // New Experiment, after the question about unsaved records.
-    void newExperiment();
+    // New Experiment, after the question about unsaved records; false when the student kept
+    // the records.
+    bool newExperiment();
+    // "New Experiment with Sequence Number": the same, its random events following the
+    // sequence a teacher gave the group; false (nothing changed) for a number outside
+    // 0..maxSequence() or when the student kept the records.
+    bool newExperimentWithSequence(int sequence);
+    static int maxSequence() { return static_cast<int>(kMaxSequence); }
     void selectRecord(int position);
     int recordPosition() const { return m_controller.recordScroll().Position; }
     // The display's size in pixels changed, or it needs drawing again.
@@ -126,8 +133,10 @@ class WebSession final : public TraceDrawing,
     // "Exercise: ..." while a coded exercise is open, else empty.
     std::string exerciseCaption() const { return m_experiment.Exercise.Caption(); }
 
-    // The Measurements view of every record, as the window measures them: {json, csv}, the
-    // JSON of `talvane-cli measure --json` and the CSV of its table and statistics.
+    // The Measurements view of every record, as the window measures them: {columns, json,
+    // csv}: the measurement columns ({key, title, description}: the JSON member, the window's
+    // title and tool tip), the JSON of `talvane-cli measure --json` and the CSV of its table
+    // and statistics.
     emscripten::val measurements() const;
 
     // The status panel's lines, joined by newlines.

@@ -282,6 +282,15 @@ test('Save gives the bytes of talvane-cli run for the same actions', async () =>
                 await field.click({ clickCount: 3 });
                 await field.type('51.2');
             } },
+        { name: 'sequence', options: ['--stimulus', 'nerve', '--seed', '4321', '--sweeps', '2'], count: 2,
+            act: async (page) => {
+                await page.click(aria('button', 'New Experiment with Sequence Number...'));
+                const field = await page.waitForSelector(aria('spinbutton', 'Sequence number your teacher gave your group (0 to 999999).'));
+                await field.click({ clickCount: 3 });
+                await field.type('4321');
+                await closeDialog(page, 'SequenceDialog', 'OK');
+                await page.click(aria('radio', 'Stimulate Nerve'));
+            } },
     ];
     for (const c of cases) {
         const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
@@ -371,6 +380,14 @@ test('a reload after sweeps offers the records back with the desktop\'s question
                 await d.dismiss();
         });
     };
+    // New Experiment, then No to the question about the unsaved records: they stay, and so
+    // does the copy kept of them.
+    answerWith(() => false);
+    await page.click(aria('button', 'New Experiment'));
+    await until(() => asked.length === 1);
+    assert.equal(asked[0][0], 'confirm');
+    assert.equal(await page.evaluate(() => talvane.session.numRecords()), 3);
+    asked.length = 0;
     // Yes to the question; the save prompt that follows is cancelled.
     answerWith((type) => type === 'confirm');
     await page.reload();
@@ -450,6 +467,11 @@ test('the Measurements view shows the numbers of measure --json', async () => {
     const shown = await page.$$eval('#measurementTable tr', (rows) => rows.slice(1).map((row) =>
         Object.fromEntries([...row.cells].map((cell) => [cell.dataset.key, cell.textContent]))));
     assert.equal(shown.length, truth.records.length);
+    // The columns are the window's: the native table's titles, in its order.
+    const nativeHeader = execFileSync(cli, ['measure', file, '--out', '-'], { encoding: 'utf8' }).split('\n')[0];
+    const headers = await page.$$eval('#measurementTable th', (cells) => cells.map((c) => c.textContent));
+    assert.deepEqual(headers, nativeHeader.split(',').slice(0, headers.length));
+    assert.ok(headers.includes('Resting potential (mV)') && headers.includes('Half-decay (ms)'), headers.join(', '));
     truth.records.forEach((record, i) => {
         for (const key of ['record', 'resting_potential_mV', 'peak_mV', 'amplitude_mV', 'epp_mV', 'miniatures']) {
             const value = record[key];
@@ -457,6 +479,25 @@ test('the Measurements view shows the numbers of measure --json', async () => {
         }
     });
     assert.ok(truth.records.some((r) => r.epp_mV !== null), 'the fixture has end-plate potentials');
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('the quantal analysis shows each group of conditions under its own name', async () => {
+    const { page, seen, context } = await openPage();
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 2);
+    await page.click(aria('radio', 'Stimulate Muscle'));
+    await sweep(page, 1);
+    const groups = await page.evaluate(() => JSON.parse(talvane.session.measurements().json).groups);
+    assert.equal(groups.length, 2);
+    await page.click(aria('button', 'Measurements...'));
+    const headings = await page.$$eval('#statisticsTable th[scope=colgroup]', (cells) => cells.map((c) => c.textContent));
+    assert.deepEqual(headings, groups.map((g) => g.name));
+    const analysed = await page.$$eval('#statisticsTable tr', (rows) => rows
+        .filter((row) => row.cells[0].textContent === 'Records analysed (N)')
+        .map((row) => Number(row.cells[1].textContent)));
+    assert.deepEqual(analysed, groups.map((g) => g.analysed));
     assert.deepEqual(seen.errors, []);
     await context.close();
 });

@@ -1,13 +1,27 @@
 // talvane_man_page TEMPLATE OUTPUT: writes a manual page from its template, putting the
 // synopsis of talvane-cli's commands (from their table, Commands()) in place of the line
-// "@SYNOPSIS@" and the project's version in place of "@PROJECT_VERSION@". Run by the build.
+// "@SYNOPSIS@", the names of the report's plots (from the analysis' catalogues) in place of
+// "@PLOT_NAMES@" and the project's version in place of "@PROJECT_VERSION@". Run by the build.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "cli/Cli.h"
+#include "core/analysis/PlotNames.h"
 #include "core/app/Version.h"
+
+namespace {
+
+// Text as roff prints it: a minus sign is "\-", a backslash "\e".
+std::string Roff(const std::string& text) {
+    std::string roff;
+    for (char c : text)
+        roff += c == '-' ? std::string("\\-") : c == '\\' ? std::string("\\e") : std::string(1, c);
+    return roff;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -24,6 +38,7 @@ int main(int argc, char** argv) {
     std::string page = text.str();
     const std::pair<std::string, std::string> fields[] = {
         {"@SYNOPSIS@\n", talvane::cli::ManSynopsis()},
+        {"@PLOT_NAMES@", Roff(talvane::PlotNamesText())},
         {"@PROJECT_VERSION@", std::string(talvane::kVersion)}};
     for (const auto& [field, value] : fields) {
         for (size_t at = page.find(field); at != std::string::npos;

@@ -208,6 +208,42 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
     return out;
 }
 
+std::string PlotFitCsv(const PlotData& plot, ConditionQuantity x) {
+    std::string out;
+    auto line = [&out](std::string_view label, const std::string& value) {
+        AppendLine(out, {Cell(label), value});
+    };
+    if (!plot.Hill) {
+        const std::string why = PlotFitText(plot, x, '.');
+        if (!why.empty()) {
+            out = "Quantity,Value\n";
+            line("Plot", Cell(plot.YTitle + " against " + plot.XTitle));
+            line("Hill fit", Cell(why));
+        }
+        return out;
+    }
+    const HillFit& h = *plot.Hill;
+    // The top, its SE and the residuals are in the plotted measurement's unit.
+    const size_t open = plot.YTitle.rfind(" (");
+    const std::string unit = open != std::string::npos && plot.YTitle.ends_with(')')
+                                 ? plot.YTitle.substr(open)
+                                 : std::string();
+    const std::string ic50 = h.Hill > 0 ? "IC50" : "EC50";
+    out = "Quantity,Value\n";
+    line("Plot", Cell(plot.YTitle + " against " + plot.XTitle));
+    line(ic50 + " (M)", FormatPlainReal(h.Ec50));
+    line(ic50 + " one SE below (M)", FormatPlainReal(h.Ec50 * std::pow(10.0, -h.Log10Ec50SE)));
+    line(ic50 + " one SE above (M)", FormatPlainReal(h.Ec50 * std::pow(10.0, h.Log10Ec50SE)));
+    line("SE of log10 " + ic50, FormatPlainReal(h.Log10Ec50SE));
+    line("Hill coefficient", FormatPlainReal(std::fabs(h.Hill)));
+    line("SE of Hill coefficient", FormatPlainReal(h.HillSE));
+    line("Top" + unit, FormatPlainReal(h.Top));
+    line("SE of top" + unit, FormatPlainReal(h.TopSE));
+    line("Residual SD" + unit, FormatPlainReal(h.ResidualSD));
+    line("Points", Integer(h.Points));
+    return out;
+}
+
 std::string GroupStatisticsCsv(std::span<const SessionGroup> groups, bool withModelValues) {
     std::string out;
     for (size_t i = 0; i < groups.size(); ++i) {

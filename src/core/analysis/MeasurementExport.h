@@ -56,6 +56,14 @@ std::string RecordsCsv(std::span<const RecordValues> records,
 std::string MeasurementJson(std::span<const MeasurementRow> rows, const SessionSummary& summary,
                             std::span<const SessionGroup> groups = {});
 
+// The plot's Hill fit, for the CSV after the statistics: "Quantity,Value" lines naming the
+// plot ("Plot,EPP (mV) against Tubocurarine (M)"), then the IC50 (an EC50 where the drug raises
+// the response) in M with the range of one standard error, the standard error of its log10,
+// the Hill coefficient, the top in the measurement's unit, each with its standard error, the
+// residual SD and the number of points. A drug's plot with points but no fit says why in a
+// "Hill fit" line. Empty for a plot with no fit to give.
+std::string PlotFitCsv(const PlotData& plot, ConditionQuantity x);
+
 // The statistics of each group (StatisticsCsv), each after a "Condition group,<name>" line,
 // separated by empty lines.
 std::string GroupStatisticsCsv(std::span<const SessionGroup> groups, bool withModelValues);

@@ -82,6 +82,23 @@ std::string ConditionLabel(ConditionQuantity condition) {
     return "Stimulus duration (ms)";
 }
 
+bool PlotsOnLogScale(ConditionQuantity condition) {
+    using Kind = ConditionQuantity::Kind;
+    switch (condition.kind()) {
+        case Kind::NaOut:
+        case Kind::KOut:
+        case Kind::ClOut:
+        case Kind::Drug:
+            return true;
+        case Kind::CaOut:
+        case Kind::MgOut:
+        case Kind::StimAmplitude:
+        case Kind::StimDuration:
+            break;
+    }
+    return false;
+}
+
 std::optional<double> MeasuredValue(const MeasurementRow& row, MeasuredQuantity quantity) {
     return ColumnOf(quantity).Value(row);
 }

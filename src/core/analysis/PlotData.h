@@ -64,6 +64,11 @@ inline constexpr MeasuredQuantity kHistogramQuantity = MeasuredQuantity::EvokedA
 // "Tubocurarine (M)": a drug's DialogLabel and unit.
 std::string ConditionLabel(ConditionQuantity condition);
 
+// Whether a plot against `condition` has a log10 axis unless the user says otherwise: the
+// concentrations of Na+, K+, Cl- and the drugs (whose effects follow their logarithm); Ca2+
+// and Mg2+ (a few mM either way) and the stimulus are linear.
+bool PlotsOnLogScale(ConditionQuantity condition);
+
 std::optional<double> MeasuredValue(const MeasurementRow& row, MeasuredQuantity quantity);
 float ConditionValue(const RecordConditions& conditions, ConditionQuantity quantity);
 

@@ -60,26 +60,23 @@ std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows
     });
     PlotRequest plot;
     plot.X = *varies;
+    plot.LogX = PlotsOnLogScale(*varies);
     switch (varies->kind()) {
         case ConditionQuantity::Kind::KOut:
         case ConditionQuantity::Kind::ClOut:
             plot.Y = MeasuredQuantity::RestingPotential;
-            plot.LogX = true;
             break;
         case ConditionQuantity::Kind::NaOut:
             plot.Y = MeasuredQuantity::Peak;
-            plot.LogX = true;
             break;
         case ConditionQuantity::Kind::CaOut:
         case ConditionQuantity::Kind::MgOut:
         case ConditionQuantity::Kind::Drug:
             plot.Y = nerve ? MeasuredQuantity::EvokedAmplitude : MeasuredQuantity::Amplitude;
-            plot.LogX = varies->isDrug();
             break;
         case ConditionQuantity::Kind::StimAmplitude:
         case ConditionQuantity::Kind::StimDuration:
             plot.Y = MeasuredQuantity::Amplitude;
-            plot.LogX = false;
             break;
     }
     return plot;

@@ -337,12 +337,20 @@ QString MeasurementWindow::copyText() const {
     }
     lines << QString();
     lines << m_quantal->copyLines();
+    lines << QString();
+    lines << m_plotPanel->copyLines();
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 std::string MeasurementWindow::csvText() const {
-    return MeasurementTableCsv(m_session.rows()) + "\n" +
-           GroupStatisticsCsv(m_session.groups(), m_showModelValues);
+    std::string csv = MeasurementTableCsv(m_session.rows()) + "\n" +
+                      GroupStatisticsCsv(m_session.groups(), m_showModelValues);
+    // The Plot page's fit, as it stands.
+    const PlotRequest request = m_plotPanel->request();
+    const std::string fit = PlotFitCsv(m_session.plot(request), request.X);
+    if (!fit.empty())
+        csv += "\n" + fit;
+    return csv;
 }
 
 bool MeasurementWindow::saveCsv(const QString& path) {

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "core/analysis/QuantalSummaryText.h"
@@ -141,6 +142,13 @@ void PlotPanel::updateOptions() {
 
 QString PlotPanel::title() const {
     return m_cbPlotY->currentText() + QStringLiteral(" against ") + m_cbPlotX->currentText();
+}
+
+QStringList PlotPanel::copyLines() const {
+    QStringList lines{QStringLiteral("Plot\t") + title()};
+    if (!m_lbFit->text().isEmpty())
+        lines << QStringLiteral("Fit\t") + m_lbFit->text();
+    return lines;
 }
 
 void PlotPanel::showPlot(const MeasurementSession& session) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QStringList>
 
 #include "core/analysis/MeasurementSession.h"
 
@@ -30,6 +31,9 @@ class PlotPanel : public QGroupBox {
     MeasurementPlot* plot() const { return m_plot; }
     // "Resting potential (mV) against K+ out (mM)".
     QString title() const;
+    // The plot and its fit as the window's Copy gives them: "Plot\t<title>", then
+    // "Fit\t<PlotFitText>" when there is a fit (or a reason for none).
+    QStringList copyLines() const;
     // Chooses what is plotted (for the window's callers and tests).
     void choose(MeasuredQuantity y, ConditionQuantity x);
 

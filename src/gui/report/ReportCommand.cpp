@@ -18,6 +18,7 @@
 #include "cli/Cli.h"
 #include "cli/RecordFile.h"
 #include "cli/SessionArguments.h"
+#include "core/analysis/PlotNames.h"
 #include "core/app/ConditionsFile.h"
 #include "core/app/RecordList.h"
 #include "core/app/WorkFile.h"
@@ -38,6 +39,7 @@ struct ReportOptions {
     QPageSize::PageSizeId Paper = QPageSize::A4;
     bool ModelValues = false;
     SessionOptions Session;
+    std::optional<PlotRequest> Plot;  // --plot; empty: chosen from what varies
 };
 
 std::string Lower(std::string text) {
@@ -65,6 +67,12 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
                 options.Paper = QPageSize::Letter;
             else
                 throw UsageError("--paper: \"" + paper + "\" is not A4 or Letter");
+        } else if (item.Name == "--plot") {
+            const std::string name = args.valueOf(item);
+            options.Plot = PlotNamed(name);
+            if (!options.Plot)
+                throw UsageError("--plot: \"" + name + "\" is not a plot; name one as " +
+                                 PlotNamesText());
         } else if (item.Name == "--model-values") {
             ArgumentList::requireNoValue(item);
             options.ModelValues = true;
@@ -190,6 +198,7 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     report.Page = LabReportPageLayout(QPageSize(options.Paper));
     report.ModelValues = options.ModelValues;
     report.Session = options.Session;
+    report.Plot = options.Plot;
     report.Now = QDateTime::currentDateTime();
     std::string problem;
     if (toStandardOutput) {

@@ -14,6 +14,7 @@
 #include "core/analysis/QuantalSummaryText.h"
 #include "core/app/ConditionsFile.h"
 #include "core/datafile/Json.h"
+#include "core/model/Drugs.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -448,6 +449,68 @@ TEST(MeasurementSessionTest, CsvAndJsonCarryTheTableAndTheSummary) {
     EXPECT_EQ(summary.find("conditions_unknown")->asInteger(), session.summary().Unknown);
     for (const char* key : {"m_failures", "m_cv", "m_direct"})
         EXPECT_NE(summary.find(key), nullptr) << key;
+}
+
+// A tubocurarine dose series through the nerve, in a bath where no EPP fires the fibre: the
+// plot's Hill fit finds the model's half-effect concentration and its built-in Hill
+// coefficient of 2 within their standard errors, and the CSV carries the fit as fitted.
+TEST(MeasurementSessionTest, TheHillFitFindsTubocurarinesConstantsAndTheCsvCarriesIt) {
+    testing::DirectSweeps sweeps;
+    sweeps.Random.UniformSeed = 5;
+    sweeps.Model.CaOut = 1.0f;
+    sweeps.Model.MgOut = 2.5f;
+    sweeps.Inputs.Mode = StimulusMode::Nerve;
+    const size_t tub = DrugIndex(*FindDrug("tubocurarine"));
+    const double kd = Drugs()[tub].DefaultKd;
+    for (float dose : {0.0f, 1e-7f, 2.5e-7f, 5e-7f, 1e-6f, 2e-6f}) {
+        sweeps.Model.TubConc = dose;
+        for (int i = 0; i < 10; ++i)
+            sweeps.Sweep(0.012f);
+    }
+    MeasurementSession session(sweeps.Model);
+    session.setRecords(sweeps.Records);
+    PlotRequest request;
+    request.Y = MeasuredQuantity::EvokedAmplitude;
+    request.X = ConditionQuantity::Drug(tub);
+    request.LogX = true;
+    const PlotData plot = session.plot(request);
+    ASSERT_TRUE(plot.Hill);
+    const HillFit& h = *plot.Hill;
+    EXPECT_EQ(h.Points, 60);
+    EXPECT_GT(h.Log10Ec50SE, 0.0);
+    EXPECT_LT(h.Log10Ec50SE, 0.1);
+    EXPECT_LT(std::fabs(std::log10(h.Ec50 / kd)), 2 * h.Log10Ec50SE)
+        << h.Ec50 << " +- " << h.Log10Ec50SE << " (log10)";
+    EXPECT_GT(h.HillSE, 0.0);
+    EXPECT_LT(std::fabs(h.Hill - 2.0), 2 * h.HillSE) << h.Hill << " +- " << h.HillSE;
+
+    const std::string csv = PlotFitCsv(plot, request.X);
+    const auto value = [&csv](const std::string& caption) {
+        const size_t at = csv.find("\n" + caption + ",");
+        return at == std::string::npos
+                   ? std::string("(missing)")
+                   : csv.substr(at + caption.size() + 2,
+                                csv.find('\n', at + 1) - at - caption.size() - 2);
+    };
+    EXPECT_EQ(csv.rfind("Quantity,Value\nPlot,EPP (mV) against Tubocurarine (M)\n", 0), 0u) << csv;
+    EXPECT_EQ(value("IC50 (M)"), FormatPlainReal(h.Ec50));
+    EXPECT_EQ(value("SE of log10 IC50"), FormatPlainReal(h.Log10Ec50SE));
+    EXPECT_EQ(value("Hill coefficient"), FormatPlainReal(h.Hill));
+    EXPECT_EQ(value("SE of Hill coefficient"), FormatPlainReal(h.HillSE));
+    EXPECT_EQ(value("Top (mV)"), FormatPlainReal(h.Top));
+    EXPECT_EQ(value("Points"), "60");
+    EXPECT_LT(std::stod(value("IC50 one SE below (M)")), h.Ec50);
+    EXPECT_GT(std::stod(value("IC50 one SE above (M)")), h.Ec50);
+
+    // A drug's plot without enough concentrations says why; a plot that is no dose series
+    // adds nothing.
+    std::vector<SessionRecord> two(sweeps.Records.begin(), sweeps.Records.begin() + 20);
+    session.setRecords(two);
+    const std::string none = PlotFitCsv(session.plot(request), request.X);
+    EXPECT_NE(none.find("\nHill fit,No Hill fit: it needs"), std::string::npos) << none;
+    request.Y = MeasuredQuantity::RestingPotential;
+    request.X = ConditionQuantity::KOut;
+    EXPECT_EQ(PlotFitCsv(session.plot(request), request.X), "");
 }
 
 }  // namespace

@@ -355,6 +355,13 @@ void MeasurementWindowWidgetTest::plotsWithTheirLinesAndFits() {
     QVERIFY2(fit.startsWith(QStringLiteral("IC50 ")), qPrintable(fit));
     QCOMPARE(plot->data().Lines.size(), size_t{1});
     QVERIFY(!child<TValidatedEdit>(window.get(), "edPermeability")->isEnabled());
+    // The fit goes with the Copy and the CSV, as the page shows it.
+    QVERIFY(window->copyText().contains(
+        QStringLiteral("\nPlot\tEPP (mV) against Tubocurarine (M)\nFit\t") + fit +
+        QLatin1Char('\n')));
+    const std::string fitCsv = PlotFitCsv(plot->data(), panel->request().X);
+    QVERIFY(fitCsv.find("\nIC50 (M),") != std::string::npos);
+    QVERIFY(window->csvText().ends_with("\n\n" + fitCsv));
     child<QTabWidget>(window.get(), "tbAnalysis")->setCurrentIndex(1);
     SaveShot(window.get(), QStringLiteral("measurements-tubocurarine"));
 }

@@ -167,6 +167,14 @@ class LabReportTest : public QObject {
                      FormatNumbers("%.3g", {SummaryNumber(correctedJson, "m_direct")}, '.')));
         QVERIFY(SummaryNumber(correctedJson, "m_direct") != SummaryNumber(json, "m_direct"));
         QCOMPARE(Cli({"report", file, "--out", pdf, "--reversal", "-5"}).ExitCode, 2);
+
+        // A plot by name, printed though its condition does not vary.
+        const Outcome named =
+            Cli({"report", file, "--out", pdf, "--plot", "epp against Ca2+ out (mM)"});
+        QVERIFY2(named.ExitCode == 0, named.Err.c_str());
+        const QString plotted = PdfText(pdf).simplified();
+        QVERIFY2(plotted.contains(QStringLiteral("EPP (mV) against Ca2+ out (mM)")),
+                 qPrintable(plotted));
     }
 
     void badInputWritesNothingAndSaysWhy() {
@@ -203,6 +211,11 @@ class LabReportTest : public QObject {
              "No such file or directory"},
             {{"report", claims, "--out", pdf}, 1, "record 4 lies past the end of the file"},
             {{"report", fifo, "--out", pdf}, 1, "pipe.qel: not a data file: it is a FIFO"},
+            {{"report", file, "--out", pdf, "--plot", "EPP against Curare"},
+             2,
+             "--plot: \"EPP against Curare\" is not a plot; name one as \"Y against X\", Y one "
+             "of: Resting potential, Noise SD, Peak, Amplitude, Time to peak, Half-decay, EPP; X "
+             "one of: Na+ out, K+ out, Cl- out, Ca2+ out, Mg2+ out, Tubocurarine,"},
         };
         for (const auto& c : cases) {
             const Outcome outcome = Cli(c.Args);
