@@ -40,7 +40,7 @@ constexpr LinkedCommand kCommands[] = {
     {"report",
      "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
      "                     [--threshold MV] [--window MS] [--correct [--reversal MV]]\n"
-     "                     [--plot NAME] [--model-values]\n",
+     "                     [--plot NAME] [--student NAME] [--group G] [--model-values]\n",
      nullptr},
 };
 

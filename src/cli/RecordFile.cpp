@@ -11,6 +11,7 @@
 
 #include "cli/CliArguments.h"
 #include "core/analysis/RecordMeasurement.h"
+#include "core/app/Annotations.h"
 #include "core/datafile/DataFile.h"
 #include "core/numbers/NumberFormat.h"
 
@@ -108,6 +109,7 @@ SessionRecordsOfFile ReadSessionRecords(RecordFile& file, const std::string& pat
                                 FormatNumbers("record %d cannot be measured", {n}, '.'));
             record.Conditions = conditions.Get(n);
             result.Records.push_back(std::move(record));
+            result.Notes.push_back(ShownNote(header.Ident));
             numbers.push_back(n);
         }
     }

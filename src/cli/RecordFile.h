@@ -40,6 +40,7 @@ class RecordFile {
 // size.
 struct SessionRecordsOfFile {
     std::vector<SessionRecord> Records;  // without their values
+    std::vector<std::string> Notes;      // the note stored with each (ShownNote)
     MeasurementSession::ValuesReader Reader;
 };
 

@@ -7,6 +7,8 @@
 #include "core/app/ConditionsText.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/print/PageLayout.h"
+#include "core/report/ReportPlan.h"
+#include "core/text/Utf8.h"
 
 namespace talvane {
 
@@ -34,6 +36,24 @@ std::string RecordsLabel(const std::vector<int>& records) {
 }
 
 }  // namespace
+
+std::string AuthorTextProblem(std::string_view text, bool multiLine) {
+    const std::optional<std::vector<char32_t>> characters = DecodeUtf8(text);
+    if (!characters)
+        return "it is not UTF-8 text";
+    for (char32_t c : *characters) {
+        if (multiLine && (c == U'\n' || c == U'\t'))
+            continue;
+        if (IsControlOrFormat(c))
+            return multiLine ? "it holds a control or invisible character (only line ends and "
+                               "tabs may be typed)"
+                             : "it holds a line end, a control or an invisible character";
+    }
+    const size_t limit = multiLine ? kMaxAnswer : kMaxAuthorName;
+    if (VisibleLength(text) > limit)
+        return FormatNumbers("it is longer than %d characters", {static_cast<int>(limit)}, '.');
+    return {};
+}
 
 std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows) {
     std::optional<ConditionQuantity> varies;
@@ -127,17 +147,35 @@ LabReportContent DescribeLabReport(const LabReportSubject& subject,
                                    char separator) {
     LabReportContent content;
     content.Title = PageHeadingName(subject.ExperimentName);
+    // An empty name leaves a line to write it on.
+    const std::string blank(24, '_');
+    const LabReportAuthor& author = subject.Author;
+    content.Student = "Student: " + (author.Student.empty() ? blank : author.Student);
+    content.Group = "Group: " + (author.Group.empty() ? blank.substr(0, 8) : author.Group);
     content.Comment = subject.Comment;
-    content.Date = subject.Date;
+    content.Saved = subject.Saved.empty() ? std::string("Records not saved to a file")
+                                          : "File saved: " + subject.Saved;
+    content.Answers = author.Answers;
+    content.Answers.resize(AnswerBoxLabels().size());
     content.RecordsText =
         RecordsLabel(subject.Records) +
         FormatNumbers(subject.Records.size() == 1 ? " (%d record)" : " (%d records)",
                       {static_cast<int>(subject.Records.size())}, separator);
     content.Conditions = GroupConditions(subject.Records, conditions, separator);
+    // The note of a record, by its number.
+    const auto note = [&subject](int record) {
+        const auto at = std::find(subject.Records.begin(), subject.Records.end(), record);
+        const size_t i = static_cast<size_t>(at - subject.Records.begin());
+        return i < subject.Notes.size() ? subject.Notes[i] : std::string();
+    };
+    content.NoteColumn = std::any_of(subject.Notes.begin(), subject.Notes.end(),
+                                     [](const std::string& n) { return !n.empty(); });
     for (const MeasurementRow& row : session.rows()) {
         std::vector<std::string> cells;
         for (TableColumn column : ReportTableColumns())
             cells.push_back(TableCellText(row, column, separator));
+        if (content.NoteColumn)
+            cells.push_back(note(row.RecordNum));
         content.Table.push_back(std::move(cells));
         content.NerveRecords = content.NerveRecords || row.NerveStimulated;
     }

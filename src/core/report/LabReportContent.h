@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/analysis/MeasurementSession.h"
@@ -30,11 +31,31 @@ std::vector<ConditionsLine> GroupConditions(const std::vector<int>& records,
 // their own part).
 const std::vector<TableColumn>& ReportTableColumns();
 
+// What the student adds to a report: who hands it in and the answers typed for its boxes.
+struct LabReportAuthor {
+    std::string Student;               // the student's name; empty: a line to write it on
+    std::string Group;                 // the student's group or bench
+    std::vector<std::string> Answers;  // one per AnswerBoxLabels() entry (fewer: the rest blank)
+};
+
+// The longest name or group a report prints, and the longest answer, in characters.
+inline constexpr size_t kMaxAuthorName = 80;
+inline constexpr size_t kMaxAnswer = 4000;
+
+// Why a name or group typed for a report (`multiLine` false) or an answer (true) cannot be
+// printed: it is not UTF-8, holds a control or invisible character (an answer may hold line
+// ends and tabs) or is longer than the limit above. Empty when it can.
+std::string AuthorTextProblem(std::string_view text, bool multiLine);
+
 struct LabReportSubject {
     std::string ExperimentName;  // the experiment file's name; empty: never saved
     std::string Comment;         // the header's identification line
-    std::string Date;            // when it was recorded, as the user reads dates
-    std::vector<int> Records;    // chosen, in order
+    // When the experiment file was last saved, as the user reads dates; empty when the records
+    // are not saved. No record stores the time it was taken.
+    std::string Saved;
+    std::vector<int> Records;        // chosen, in order
+    std::vector<std::string> Notes;  // the note stored with each of Records (may be empty)
+    LabReportAuthor Author;
 };
 
 // The quantal summary of one group of records taken under the same conditions.
@@ -46,13 +67,19 @@ struct QuantalGroupContent {
 };
 
 struct LabReportContent {
-    std::string Title;  // PageHeadingName
+    std::string Title;    // PageHeadingName
+    std::string Student;  // "Student: Ada Lovelace", or the caption and a line to write on
+    std::string Group;    // "Group: 3", likewise
     std::string Comment;
-    std::string Date;
+    std::string Saved;        // "File saved: 15/12/2026 22:30" or "Records not saved to a file"
     std::string RecordsText;  // "Records 1-5, 8 (6 records)"
     std::vector<ConditionsLine> Conditions;
-    std::vector<std::vector<std::string>> Table;  // one line per row, ReportTableColumns()
-    bool NerveRecords = false;                    // the quantal summary is printed
+    // One line per row, ReportTableColumns(), then the record's note when NoteColumn.
+    std::vector<std::vector<std::string>> Table;
+    bool NoteColumn = false;  // some record holds a note
+    // The answers typed for the boxes, one per AnswerBoxLabels() entry (empty: none typed).
+    std::vector<std::string> Answers;
+    bool NerveRecords = false;  // the quantal summary is printed
     // One summary per group of nerve-stimulated records: records of different conditions
     // are never pooled.
     std::vector<QuantalGroupContent> Quantal;

@@ -11,6 +11,7 @@
 #include "core/app/SweepControls.h"
 #include "core/model/Drugs.h"
 #include "core/model/SweepInputs.h"
+#include "core/report/LabReportContent.h"
 
 class QAction;
 class QCheckBox;
@@ -107,14 +108,16 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     void mnExportRecordsClick();
     void mnExportPictureClick();
     void About1Click();
-    // File > "Lab Report...": asks which records (the records on display to start with) and
-    // for the PDF file, then writes the report.
+    // File > "Lab Report...": asks which records (the records on display to start with), the
+    // student's name and group and the answers (kept for the next report while the program
+    // runs), and for the PDF file, then writes the report.
     void mnLabReportClick();
-    // Writes the lab report of `records` (ParseRecordRanges text) to the PDF file `path` on the
-    // paper of the printer set-up, with the Measurements window's choices when it is open.
-    // False, after the user has been told why, when the list is bad or the file could not be
-    // written.
-    bool WriteLabReport(const QString& path, const QString& records);
+    // Writes the lab report of `records` (ParseRecordRanges text) by `author` to the PDF file
+    // `path` on the paper of the printer set-up, with the Measurements window's choices when
+    // it is open. False, after the user has been told why, when the list or a typed text is bad
+    // or the file could not be written.
+    bool WriteLabReport(const QString& path, const QString& records,
+                        const LabReportAuthor& author = {});
     // The records the report starts with: those on display ("1-3, 7"), or "" without records.
     QString LabReportRecordsShown() const;
     // The drug dialog for one drug of the Drugs menu (index in menu order).
@@ -181,6 +184,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     bool m_recordButtonEnabled = true;  // as the sweep state machine last set it
     bool m_recordFocusParked = false;   // the button's focus is held by the window meanwhile
     MeasurementWindow* m_measurements = nullptr;
+    LabReportAuthor m_reportAuthor;  // as last typed in the Lab Report dialog
     // Brings the measurement window up to date when it is open and the records changed.
     void RefreshMeasurements();
     int m_measuredRecords = -1;

@@ -3,18 +3,19 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLocale>
 #include <QPrinter>
 
 #include "core/app/RecordList.h"
 #include "core/report/LabReportContent.h"
+#include "core/report/ReportPlan.h"
 #include "gui/analysis/MeasurementWindow.h"
 #include "gui/analysis/ModelValuesAction.h"
 #include "gui/analysis/PlotPanel.h"
 #include "gui/app/MainWindow.h"
 #include "gui/controls/FileDialogs.h"
 #include "gui/report/LabReport.h"
+#include "gui/report/LabReportDialog.h"
 
 namespace talvane {
 
@@ -40,19 +41,19 @@ void TForm1::mnLabReportClick() {
         AfterModalDialog();
         return;
     }
-    QInputDialog ask(this);
-    ask.setObjectName(QStringLiteral("LabReportRecordsDialog"));
-    ask.setWindowTitle(QStringLiteral("Lab Report"));
-    ask.setLabelText(QStringLiteral("Records to report (for example 1-5,8):"));
-    ask.setTextValue(LabReportRecordsShown());
-    if (ask.exec() != QDialog::Accepted) {
+    LabReportDialog ask(this);
+    ask.setRecords(LabReportRecordsShown());
+    ask.setAuthor(m_reportAuthor);
+    const bool accepted = ask.exec() == QDialog::Accepted;
+    // What was typed is kept, even when the report is not written this time.
+    m_reportAuthor = ask.author();
+    if (!accepted) {
         AfterModalDialog();
         return;
     }
-    const std::string list = ask.textValue().toStdString();
-    const RecordListResult parsed =
-        ParseRecordRanges(ask.textValue().remove(QLatin1Char(' ')).toStdString(),
-                          m_experiment->FileHeader.NumRecords);
+    const std::string list = ask.records().toStdString();
+    const RecordListResult parsed = ParseRecordRanges(
+        ask.records().remove(QLatin1Char(' ')).toStdString(), m_experiment->FileHeader.NumRecords);
     if (!parsed.ok()) {
         m_prompter->Warn("Records \"" + list + "\": " + parsed.Problem);
         AfterModalDialog();
@@ -64,11 +65,29 @@ void TForm1::mnLabReportClick() {
                                             .SuggestedName = QStringLiteral("lab-report.pdf"),
                                             .Folder = FileFolder::Prints});
     if (!path.isEmpty())
-        WriteLabReport(path, ask.textValue());
+        WriteLabReport(path, ask.records(), m_reportAuthor);
     AfterModalDialog();
 }
 
-bool TForm1::WriteLabReport(const QString& path, const QString& records) {
+bool TForm1::WriteLabReport(const QString& path, const QString& records,
+                            const LabReportAuthor& author) {
+    const std::pair<const char*, std::string> typed[] = {{"The student's name", author.Student},
+                                                         {"The group", author.Group}};
+    for (const auto& [what, text] : typed) {
+        const std::string problem = AuthorTextProblem(text, false);
+        if (!problem.empty()) {
+            m_prompter->Warn(std::string(what) + " cannot be printed: " + problem + ".");
+            return false;
+        }
+    }
+    for (size_t i = 0; i < author.Answers.size() && i < AnswerBoxLabels().size(); ++i) {
+        const std::string problem = AuthorTextProblem(author.Answers[i], true);
+        if (!problem.empty()) {
+            m_prompter->Warn("The answer \"" + AnswerBoxLabels()[i] +
+                             "\" cannot be printed: " + problem + ".");
+            return false;
+        }
+    }
     const RecordListResult parsed =
         ParseRecordRanges(QString(records).remove(QLatin1Char(' ')).toStdString(),
                           m_experiment->FileHeader.NumRecords);
@@ -83,10 +102,11 @@ bool TForm1::WriteLabReport(const QString& path, const QString& records) {
     }
     const QFileInfo saved(QString::fromStdString(m_experiment->ExperimentFileName));
     source.ExperimentName = saved.fileName().toStdString();
-    const QDateTime recorded = saved.exists() && !m_experiment->FileHeader.Unsaved
-                                   ? saved.lastModified()
-                                   : QDateTime::currentDateTime();
-    source.Date = QLocale().toString(recorded, QLocale::ShortFormat).toStdString();
+    // No record stores when it was taken: the report says when the file was saved, or that
+    // the records are not.
+    if (saved.exists() && !m_experiment->FileHeader.Unsaved)
+        source.Saved = QLocale().toString(saved.lastModified(), QLocale::ShortFormat).toStdString();
+    source.Author = author;
 
     LabReportOptions options;
     options.Page = LabReportPageLayout(m_printer->pageLayout().pageSize(),

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QStringList>
+#include <QTextLayout>
 
 #include "core/analysis/QuantalSummaryText.h"
 #include "core/datafile/ReplacingFile.h"
@@ -74,8 +76,9 @@ class ReportPainter {
 
         m_session.setOptions(options.Session);
         m_session.setRecords(source.Measured, source.MeasuredValues);
-        const LabReportSubject subject{source.ExperimentName, source.Header.IdentLine, source.Date,
-                                       source.RecordNums};
+        const LabReportSubject subject{source.ExperimentName, source.Header.IdentLine,
+                                       source.Saved,          source.RecordNums,
+                                       source.Notes,          source.Author};
         m_content = DescribeLabReport(subject, source.Conditions, m_session, options.ModelValues,
                                       options.DecimalSeparator);
         m_plot = options.Plot ? options.Plot : ChooseReportPlot(m_session.rows());
@@ -120,7 +123,16 @@ class ReportPainter {
             .height();
     }
     int width() const { return m_page.PageWidth; }
-    int columnWidth() const { return width() / static_cast<int>(ReportTableColumns().size()); }
+    // The note column holds a record's note (16 characters) when a record has one; the
+    // measurement columns share the rest.
+    int noteWidth() const {
+        return m_content.NoteColumn ? QFontMetrics(m_table, &m_device)
+                                          .horizontalAdvance(QString(17, QLatin1Char('n')))
+                                    : 0;
+    }
+    int columnWidth() const {
+        return (width() - noteWidth()) / static_cast<int>(ReportTableColumns().size());
+    }
     QString conditionsRow(const ConditionsLine& line) const {
         return Text(line.Records) + QStringLiteral(": ") + Text(line.Text);
     }
@@ -145,7 +157,7 @@ class ReportPainter {
             item.Part = part;
             switch (part) {
                 case ReportPart::Heading:
-                    item.Height = lineHeight(m_title) + 3 * text;
+                    item.Height = lineHeight(m_title) + 4 * text;
                     break;
                 case ReportPart::Traces:
                     item.Height = static_cast<int>(m_area * kTracesShare);
@@ -187,10 +199,27 @@ class ReportPainter {
                     item.Height = head + static_cast<int>(m_area * kChartShare);
                     break;
                 case ReportPart::Answers:
-                    // One box per label, each kept whole.
+                    // One box per label: the lines of the answer typed, then ruled lines to
+                    // write on, down to the box's least height; a long answer runs on to the
+                    // next page.
                     m_firstAnswerItem = static_cast<int>(items.size());
                     for (size_t i = 0; i < AnswerBoxLabels().size(); ++i) {
-                        item.Height = head + static_cast<int>(m_area * kAnswerShare);
+                        std::vector<int> rows(answerLines(i).size(), text);
+                        int height = text * static_cast<int>(rows.size());
+                        const int least = static_cast<int>(m_area * kAnswerShare) - answerPad();
+                        // At least one ruled line below a typed answer.
+                        while (height < least || rows.size() == answerLines(i).size()) {
+                            rows.push_back(ruleStep());
+                            height += ruleStep();
+                        }
+                        m_answerRows.push_back(rows);
+                        // A box that fits half a page is kept whole; a longer one is split
+                        // between its lines.
+                        item.HeadHeight = head + answerPad();
+                        item.Height = item.HeadHeight + height;
+                        item.RowHeights.clear();
+                        if (item.Height > m_area / 2)
+                            item.RowHeights = std::move(rows);
                         items.push_back(item);
                     }
                     continue;
@@ -218,7 +247,7 @@ class ReportPainter {
                 return paintChart(block, Text(m_plotData.YTitle + " against " + m_plotData.XTitle),
                                   false);
             case ReportPart::Answers:
-                return paintAnswerBox(block);
+                return paintAnswerBox(block, item);
         }
     }
 
@@ -245,9 +274,12 @@ class ReportPainter {
         textAt(m_title, 0, y, QStringLiteral("Lab report: ") + Text(m_content.Title));
         y += lineHeight(m_title);
         const int text = lineHeight(m_text);
-        textAt(m_text, 0, y, QStringLiteral("Comment: ") + Text(m_content.Comment));
-        textAt(m_text, 0, y + text, QStringLiteral("Date: ") + Text(m_content.Date));
-        textAt(m_text, 0, y + 2 * text, Text(m_content.RecordsText));
+        // What the student typed is drawn as plain text, never as markup.
+        textAt(m_text, 0, y, Text(m_content.Student));
+        textAt(m_text, width() * 2 / 3, y, Text(m_content.Group));
+        textAt(m_text, 0, y + text, QStringLiteral("Comment: ") + Text(m_content.Comment));
+        textAt(m_text, 0, y + 2 * text, Text(m_content.Saved));
+        textAt(m_text, 0, y + 3 * text, Text(m_content.RecordsText));
     }
 
     void paintTraces(const ReportBlock& block) {
@@ -355,6 +387,9 @@ class ReportPainter {
             wrappedAt(m_table, static_cast<int>(c) * w, y, w - gap,
                       Text(std::string(TableColumnTitle(columns[c]))), Qt::AlignRight);
         }
+        const int noteLeft = static_cast<int>(columns.size()) * w + gap;
+        if (m_content.NoteColumn)
+            wrappedAt(m_table, noteLeft, y, width() - noteLeft, QStringLiteral("Note"));
         y = block.Top + item.HeadHeight;
         m_painter.drawLine(QPoint(0, y - row / 4), QPoint(width(), y - row / 4));
         if (m_content.Table.empty()) {
@@ -367,6 +402,10 @@ class ReportPainter {
             for (size_t c = 0; c < cells.size() && c < columns.size(); ++c) {
                 m_painter.drawText(QRect(static_cast<int>(c) * w, y, w - gap, row),
                                    Qt::AlignRight | Qt::AlignVCenter, Text(cells[c]));
+            }
+            if (m_content.NoteColumn && cells.size() > columns.size()) {
+                m_painter.drawText(QRect(noteLeft, y, width() - noteLeft, row),
+                                   Qt::AlignLeft | Qt::AlignVCenter, Text(cells[columns.size()]));
             }
         }
     }
@@ -449,11 +488,51 @@ class ReportPainter {
         m_painter.drawImage(QRect(0, top, chartWidth, height), image);
     }
 
-    void paintAnswerBox(const ReportBlock& block) {
+    int ruleStep() const { return std::max(CmToPrinterUnits('V', 0.8, m_page), 1); }
+    int answerPad() const { return lineHeight(m_text) / 2; }
+    int answerInset() const { return ruleStep() / 2; }
+    // The lines of answer `box` as typed, wrapped to the box (a tab as blanks); none when
+    // nothing was typed.
+    const QStringList& answerLines(size_t box) {
+        if (m_answerLines.size() != m_content.Answers.size()) {
+            m_answerLines.assign(m_content.Answers.size(), {});
+            for (size_t i = 0; i < m_content.Answers.size(); ++i) {
+                QString answer = Text(m_content.Answers[i]);
+                answer.replace(QLatin1Char('\t'), QStringLiteral("    "));
+                while (answer.endsWith(QLatin1Char('\n')))
+                    answer.chop(1);
+                if (answer.trimmed().isEmpty())
+                    continue;
+                for (const QString& paragraph : answer.split(QLatin1Char('\n')))
+                    m_answerLines[i] << wrappedLines(paragraph, width() - 2 * answerInset());
+            }
+        }
+        static const QStringList kNone;
+        return box < m_answerLines.size() ? m_answerLines[box] : kNone;
+    }
+    // `paragraph` broken into the lines the text font fits in `lineWidth`.
+    QStringList wrappedLines(const QString& paragraph, int lineWidth) const {
+        QStringList lines;
+        QTextLayout layout(paragraph, m_text, &m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(lineWidth, 1));
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            lines << QString();
+        return lines;
+    }
+
+    void paintAnswerBox(const ReportBlock& block, const ReportItem& item) {
         const size_t index = static_cast<size_t>(std::max(block.Item - m_firstAnswerItem, 0));
-        const std::string& label = AnswerBoxLabels()[std::min(index, AnswerBoxLabels().size() - 1)];
+        const size_t box = std::min(index, AnswerBoxLabels().size() - 1);
         m_painter.setPen(Qt::black);
-        headAt(block.Top, Text(label), false);
+        headAt(block.Top, Text(AnswerBoxLabels()[box]), block.FirstRow > 0);
         const int top = block.Top + lineHeight(m_head);
         const int bottom = block.Top + block.Height - 1;
         QPen frame(Qt::black, PointsToPrinterUnits(0.5, m_page));
@@ -461,12 +540,28 @@ class ReportPainter {
         m_painter.setBrush(Qt::NoBrush);
         m_painter.drawRect(
             QRect(frame.width(), top, width() - 2 * frame.width(), bottom - top - frame.width()));
-        // Ruled lines to write on.
+        // The typed lines in the text font, plain; below them ruled lines to write on.
+        const QStringList& lines = answerLines(box);
         QPen rule(QColor(190, 190, 190), PointsToPrinterUnits(0.3, m_page));
-        m_painter.setPen(rule);
-        const int step = CmToPrinterUnits('V', 0.8, m_page);
-        for (int y = top + step; step > 0 && y < bottom - step / 2; y += step)
-            m_painter.drawLine(QPoint(step / 2, y), QPoint(width() - step / 2, y));
+        m_painter.setFont(m_text);
+        int y = block.Top + item.HeadHeight;
+        const std::vector<int>& rows = m_answerRows[box];
+        const bool whole = item.RowHeights.empty();
+        const int first = whole ? 0 : block.FirstRow;
+        const int last = whole ? static_cast<int>(rows.size()) : block.FirstRow + block.Rows;
+        for (int r = first; r < last && r < static_cast<int>(rows.size()); ++r) {
+            const int h = rows[static_cast<size_t>(r)];
+            if (r < lines.size()) {
+                m_painter.setPen(Qt::black);
+                m_painter.drawText(QRect(answerInset(), y, width() - 2 * answerInset(), h),
+                                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[r]);
+            } else if (y + h < bottom - answerInset()) {
+                m_painter.setPen(rule);
+                m_painter.drawLine(QPoint(answerInset(), y + h),
+                                   QPoint(width() - answerInset(), y + h));
+            }
+            y += h;
+        }
     }
     void paintFooter(int page, int pages) {
         m_painter.save();
@@ -487,12 +582,14 @@ class ReportPainter {
     MeasurementSession m_session;
     LabReportContent m_content;
     PageGeometry m_page;
-    int m_area = 0;                     // the height the parts share on each page, above the footer
-    int m_firstAnswerItem = 0;          // the item of the first answer box
-    int m_firstQuantalItem = 0;         // the item of the first group's quantal summary
-    int m_firstHistogramItem = 0;       // the item of the first group's histogram
-    std::optional<PlotRequest> m_plot;  // the plot printed, when there is one
-    PlotData m_plotData;                // its points, lines and fit
+    int m_area = 0;                // the height the parts share on each page, above the footer
+    int m_firstAnswerItem = 0;     // the item of the first answer box
+    int m_firstQuantalItem = 0;    // the item of the first group's quantal summary
+    int m_firstHistogramItem = 0;  // the item of the first group's histogram
+    std::vector<QStringList> m_answerLines;      // each answer's lines (answerLines)
+    std::vector<std::vector<int>> m_answerRows;  // each box's rows: its lines, then ruled ones
+    std::optional<PlotRequest> m_plot;           // the plot printed, when there is one
+    PlotData m_plotData;                         // its points, lines and fit
     QFont m_title, m_head, m_text, m_table, m_footer;
 };
 

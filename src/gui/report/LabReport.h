@@ -13,6 +13,7 @@
 #include "core/datafile/DataRecords.h"
 #include "core/datafile/Record.h"
 #include "core/model/Model.h"
+#include "core/report/LabReportContent.h"
 
 class QPagedPaintDevice;
 
@@ -23,11 +24,14 @@ class Experiment;
 // What a lab report is made of: the experiment's records as the window and
 // `talvane-cli report` find them. Both print it with PaintLabReport.
 struct LabReportSource {
-    std::string ExperimentName;   // the experiment file's name; empty: never saved
-    std::string Date;             // when the experiment was recorded, as the user reads dates
-    TFileHeader Header;           // channels, samples per record, the comment (IdentLine)
-    ChannelTable Channel{};       // calibration and the ranges the traces are shown in
-    std::vector<int> RecordNums;  // the chosen records, in order
+    std::string ExperimentName;  // the experiment file's name; empty: never saved
+    // When the experiment file was last saved, as the user reads dates; empty when the
+    // records are not saved (no record stores when it was taken).
+    std::string Saved;
+    TFileHeader Header;              // channels, samples per record, the comment (IdentLine)
+    ChannelTable Channel{};          // calibration and the ranges the traces are shown in
+    std::vector<int> RecordNums;     // the chosen records, in order
+    std::vector<std::string> Notes;  // the note stored with each of them (ShownNote)
     // Their samples, one per RecordNums entry; only those TracedRecords names are drawn, and
     // the others may be left without samples.
     std::vector<Record> Records;
@@ -37,7 +41,8 @@ struct LabReportSource {
     // Reads the values of the Measured records that do not hold them (a file's records, read
     // as the measurements need them).
     MeasurementSession::ValuesReader MeasuredValues;
-    TModel Model;  // the preparation: the analysis' constants, dt
+    TModel Model;            // the preparation: the analysis' constants, dt
+    LabReportAuthor Author;  // the student's name, group and answers
 };
 
 struct LabReportOptions {

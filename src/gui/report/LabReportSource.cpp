@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/analysis/RecordValues.h"
+#include "core/app/Annotations.h"
 #include "core/app/Experiment.h"
 #include "core/recording/RecordingConstants.h"
 #include "gui/report/LabReport.h"
@@ -54,6 +55,7 @@ LabReportSource LabReportSourceOf(const Experiment& experiment, const std::vecto
         if (!record || !values)
             continue;
         source.RecordNums.push_back(n);
+        source.Notes.push_back(ShownNote(record->Header.Ident));
         source.Records.push_back(std::move(*record));
         SessionRecord measured;
         measured.Values = std::move(*values);

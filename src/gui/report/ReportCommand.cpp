@@ -40,7 +40,16 @@ struct ReportOptions {
     bool ModelValues = false;
     SessionOptions Session;
     std::optional<PlotRequest> Plot;  // --plot; empty: chosen from what varies
+    LabReportAuthor Author;           // --student, --group
 };
+
+// A name or group as given, refused with the reason when a report cannot print it.
+std::string AuthorName(const std::string& text, const std::string& option) {
+    const std::string problem = AuthorTextProblem(text, false);
+    if (!problem.empty())
+        throw UsageError(option + ": \"" + text + "\": " + problem);
+    return text;
+}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -73,6 +82,10 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
             if (!options.Plot)
                 throw UsageError("--plot: \"" + name + "\" is not a plot; name one as " +
                                  PlotNamesText());
+        } else if (item.Name == "--student") {
+            options.Author.Student = AuthorName(args.valueOf(item), "--student");
+        } else if (item.Name == "--group") {
+            options.Author.Group = AuthorName(args.valueOf(item), "--group");
         } else if (item.Name == "--model-values") {
             ArgumentList::requireNoValue(item);
             options.ModelValues = true;
@@ -161,6 +174,8 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     source.Channel = file.Channel;
     source.Conditions = conditions;
     source.RecordNums = chosen;
+    source.Notes = std::move(measured.Notes);
+    source.Author = options.Author;
     source.CurrentRecord = chosen.front();
     SetModelDefaults(source.Model);
     // The samples of the records whose traces are drawn; the others' are not held.
@@ -189,10 +204,11 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
     const QLocale locale;
-    source.Date = locale
-                      .toString(QFileInfo(QString::fromStdString(options.Path)).lastModified(),
-                                QLocale::ShortFormat)
-                      .toStdString();
+    // No record stores when it was taken: the report says when the file was saved.
+    source.Saved = locale
+                       .toString(QFileInfo(QString::fromStdString(options.Path)).lastModified(),
+                                 QLocale::ShortFormat)
+                       .toStdString();
 
     LabReportOptions report;
     report.Page = LabReportPageLayout(QPageSize(options.Paper));
@@ -211,8 +227,10 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     }
     if (!WriteLabReportPdf(options.Out, source, report, problem))
         throw FileError(problem);
-    out << "Lab report of " << Printable(options.Path) << " written to " << Printable(options.Out)
-        << '\n';
+    out << "Lab report of " << Printable(options.Path);
+    if (!options.Author.Student.empty())
+        out << " for " << Printable(options.Author.Student);
+    out << " written to " << Printable(options.Out) << '\n';
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "core/analysis/DirectSweeps.h"
 #include "core/app/ConditionsText.h"
 #include "core/numbers/NumberFormat.h"
+#include "core/report/ReportPlan.h"
 
 namespace talvane {
 namespace {
@@ -222,6 +223,77 @@ TEST(LabReportContentTest, ThePlotIsChosenFromWhatVaries) {
             EXPECT_TRUE(plot->X == *c.x);
             EXPECT_EQ(plot->Y, c.y);
         }
+    }
+}
+
+// What the student adds, and what the records hold, as the report prints them: the name and
+// group (a line to write on where none was typed), the answers, each record's note beside its
+// measurements, and the file's saving time said as such.
+TEST(LabReportContentTest, TheStudentsNameAnswersAndTheRecordsNotesArePrinted) {
+    testing::DirectSweeps sweeps = [] {
+        testing::DirectSweeps s;
+        s.Inputs.Mode = StimulusMode::Nerve;
+        for (int i = 0; i < 3; ++i)
+            s.Sweep(0.012f);
+        return s;
+    }();
+    MeasurementSession session(sweeps.Model);
+    session.setRecords(sweeps.Records);
+    RecordConditionsList conditions;
+
+    LabReportSubject subject;
+    subject.Records = {1, 2, 3};
+    subject.Saved = "15/12/2026 22:30";
+    subject.Notes = {"", "low Ca", ""};
+    subject.Author = {"Zo\u00eb <b>O'Neill</b>", "B7", {"The EPP fell.", ""}};
+    const LabReportContent content = DescribeLabReport(subject, conditions, session, false, '.');
+    EXPECT_EQ(content.Student, "Student: Zo\u00eb <b>O'Neill</b>");
+    EXPECT_EQ(content.Group, "Group: B7");
+    EXPECT_EQ(content.Saved, "File saved: 15/12/2026 22:30");
+    EXPECT_EQ(content.Answers, (std::vector<std::string>{"The EPP fell.", "", ""}));
+    ASSERT_TRUE(content.NoteColumn);
+    ASSERT_EQ(content.Table.size(), 3u);
+    for (size_t r = 0; r < 3; ++r) {
+        ASSERT_EQ(content.Table[r].size(), ReportTableColumns().size() + 1);
+        EXPECT_EQ(content.Table[r].back(), subject.Notes[r]);
+    }
+
+    // Nothing typed, no note, never saved.
+    const LabReportContent blank =
+        DescribeLabReport({.Records = {1, 2, 3}}, conditions, session, false, '.');
+    EXPECT_EQ(blank.Student, "Student: " + std::string(24, '_'));
+    EXPECT_EQ(blank.Group.rfind("Group: ___", 0), 0u);
+    EXPECT_EQ(blank.Saved, "Records not saved to a file");
+    EXPECT_FALSE(blank.NoteColumn);
+    EXPECT_EQ(blank.Table[0].size(), ReportTableColumns().size());
+    EXPECT_EQ(blank.Answers, std::vector<std::string>(AnswerBoxLabels().size()));
+}
+
+TEST(LabReportContentTest, TypedTextThatCannotBePrintedIsRefusedWithTheReason) {
+    const struct {
+        std::string Text;
+        bool MultiLine;
+        const char* Problem;  // empty: printable
+    } cases[] = {
+        {"Zo\u00eb O'Neill <b>", false, ""},
+        {"", false, ""},
+        {std::string(kMaxAuthorName, 'x'), false, ""},
+        {std::string(kMaxAuthorName + 1, 'x'), false, "longer than 80 characters"},
+        {"two\nlines", false, "a line end"},
+        {"bell\a", false, "a control"},
+        {"turned \u202Earound", false, "invisible"},
+        {"\xff\xfe", false, "not UTF-8"},
+        {"two\nlines\tand a tab", true, ""},
+        {"escape \x1b[31m", true, "control or invisible"},
+        {std::string(kMaxAnswer + 1, 'x'), true, "longer than 4000 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.substr(0, 40));
+        const std::string problem = AuthorTextProblem(c.Text, c.MultiLine);
+        if (std::string(c.Problem).empty())
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(c.Problem), std::string::npos) << problem;
     }
 }
 

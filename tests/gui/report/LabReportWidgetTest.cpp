@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,9 +26,11 @@
 #include "core/app/RecordConditions.h"
 #include "core/model/Drugs.h"
 #include "core/numbers/NumberFormat.h"
+#include "core/report/ReportPlan.h"
 #include "gui/analysis/MeasurementWindow.h"
 #include "gui/analysis/PlotPanel.h"
 #include "gui/app/MainWindow.h"
+#include "gui/report/LabReportDialog.h"
 #include "support/FakePrompter.h"
 #include "support/TestFiles.h"
 #include "support/WindowTicks.h"
@@ -93,18 +98,30 @@ class LabReportTest : public QObject {
     void cliReportHoldsTheConditionsAndTheSummaryMeasureGives() {
         testing::TempDir dir;
         const std::string file = dir.file("lowca.qel");
-        QCOMPARE(Cli({"run", "--out", file, "--sweeps", "40", "--stimulus", "nerve", "--ion",
-                      "Ca=1", "--ion", "Mg=5", "--duration", "51.2", "--comment", "Bench 4"})
-                     .ExitCode,
-                 0);
+        QCOMPARE(
+            Cli({"run", "--out", file, "--sweeps", "40", "--stimulus", "nerve", "--ion", "Ca=1",
+                 "--ion", "Mg=5", "--duration", "51.2", "--comment", "Bench 4", "--note", "low Ca"})
+                .ExitCode,
+            0);
         const std::string pdf = dir.file("report.pdf");
-        const Outcome report = Cli({"report", file, "--out", pdf, "--records", "1-30,35"});
+        const Outcome report = Cli({"report", file, "--out", pdf, "--records", "1-30,35",
+                                    "--student", "Zo\u00eb O'Neill", "--group", "B7"});
         QVERIFY2(report.ExitCode == 0, report.Err.c_str());
+        QVERIFY2(report.Out.find("for Zo\u00eb O'Neill written to") != std::string::npos,
+                 report.Out.c_str());
         QVERIFY(StartsAsPdf(pdf));
         const QString text = PdfText(pdf);
 
         QVERIFY2(text.contains(QStringLiteral("Lab report: lowca.qel")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Student: Zo\u00eb O'Neill")));
+        QVERIFY(text.contains(QStringLiteral("Group: B7")));
         QVERIFY(text.contains(QStringLiteral("Comment: Bench 4")));
+        // No record stores when it was taken: the file's saving is what is dated.
+        const QString saved = QLocale().toString(
+            QFileInfo(QString::fromStdString(file)).lastModified(), QLocale::ShortFormat);
+        QVERIFY2(text.contains(QStringLiteral("File saved: ") + saved), qPrintable(text));
+        // Each record's note beside its measurements.
+        QVERIFY2(text.simplified().contains(QStringLiteral("no low Ca")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Records 1-30, 35 (31 records)")));
         // The conditions as the program describes them, from the conditions file.
         RecordConditions bath;
@@ -211,6 +228,9 @@ class LabReportTest : public QObject {
              "No such file or directory"},
             {{"report", claims, "--out", pdf}, 1, "record 4 lies past the end of the file"},
             {{"report", fifo, "--out", pdf}, 1, "pipe.qel: not a data file: it is a FIFO"},
+            {{"report", file, "--out", pdf, "--student", "Ada\x1b]0;owned\x07"},
+             2,
+             "--student: \"Ada\\x1B]0;owned\\x07\": it holds a line end, a control"},
             {{"report", file, "--out", pdf, "--plot", "EPP against Curare"},
              2,
              "--plot: \"EPP against Curare\" is not a plot; name one as \"Y against X\", Y one "
@@ -269,6 +289,47 @@ class LabReportTest : public QObject {
         QVERIFY2(text.contains(QStringLiteral("Records 1-4, 6 (5 records)")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Tubocurarine 5E-007 M")));
         QVERIFY(text.contains(QStringLiteral("Lab report: exp.qel")));
+        QVERIFY(text.contains(QStringLiteral("Student: ____")));
+        QVERIFY(text.contains(QStringLiteral("File saved: ")));
+
+        // The student's name, group and answers, as typed in the dialog: plain text, and an
+        // answer longer than its box runs on to the next page with nothing lost.
+        LabReportDialog dialog(&window);
+        dialog.setRecords(QStringLiteral("1-2"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("edStudent"))
+            ->setText(QStringLiteral("  Ada <i>Lovelace</i> "));
+        dialog.findChild<QLineEdit*>(QStringLiteral("edGroup"))->setText(QStringLiteral("3"));
+        QStringList longAnswer;
+        for (int i = 1; i <= 120; ++i)
+            longAnswer << QStringLiteral("Observed line %1.").arg(i);
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("edAnswer1"))
+            ->setPlainText(longAnswer.join(QLatin1Char('\n')));
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("edAnswer3"))
+            ->setPlainText(QStringLiteral("Tubocurarine\tblocks the receptors."));
+        const LabReportAuthor author = dialog.author();
+        QCOMPARE(author.Student, std::string("Ada <i>Lovelace</i>"));
+        QCOMPARE(author.Answers.size(), AnswerBoxLabels().size());
+        LabReportDialog again;
+        again.setAuthor(author);
+        QCOMPARE(again.author().Answers, author.Answers);
+        QVERIFY(window.WriteLabReport(QString::fromStdString(pdf), dialog.records(), author));
+        const QString answered = PdfText(pdf);
+        QVERIFY(answered.contains(QStringLiteral("Student: Ada <i>Lovelace</i>")));
+        QVERIFY(answered.contains(QStringLiteral("Group: 3")));
+        QVERIFY(answered.contains(QStringLiteral("Observed line 1.")));
+        QVERIFY2(answered.contains(QStringLiteral("Observed line 120.")), qPrintable(answered));
+        QVERIFY(answered.contains(QStringLiteral("Observations (continued)")));
+        QVERIFY(
+            answered.simplified().contains(QStringLiteral("Tubocurarine blocks the receptors.")));
+        LabReportAuthor bad = author;
+        bad.Group = "3\x1b[2J";
+        QVERIFY(!window.WriteLabReport(QString::fromStdString(dir.file("bad.pdf")),
+                                       QStringLiteral("1"), bad));
+        QCOMPARE(prompter.warnings.size(), size_t{1});
+        QVERIFY2(prompter.warnings[0].find("The group cannot be printed") != std::string::npos,
+                 prompter.warnings[0].c_str());
+        QVERIFY(!std::filesystem::exists(dir.file("bad.pdf")));
+        prompter.warnings.clear();
 
         // A bad list is refused with the reason, and nothing is written.
         const std::string none = dir.file("none.pdf");
