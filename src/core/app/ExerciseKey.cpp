@@ -53,6 +53,8 @@ std::string ToBase64(const std::vector<unsigned char>& bytes) {
 }
 
 std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
+    if (text.empty())
+        return std::vector<unsigned char>{};  // libsodium takes no null buffer
     std::vector<unsigned char> bytes(text.size());
     size_t length = 0;
     const char* end = nullptr;
