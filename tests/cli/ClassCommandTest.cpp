@@ -87,7 +87,7 @@ TEST_F(ClassCommandTest, TheTableGivesBackEachFilesConditionsAndAnalysis) {
     const std::string csv = Text(dir.file("c.csv"));
     const std::string ann = LineStarting(csv, dir.file("a/ann.qel") + ",");
     ASSERT_FALSE(ann.empty()) << csv;
-    EXPECT_NE(ann.find(",\"Ann, group 1\",nerve; Na 145 K 5 Cl 110 Ca 0.5 Mg 3 mM; none,20,"),
+    EXPECT_NE(ann.find(",\"Ann, group 1\",\"nerve; Na 145 K 5 Cl 110 Ca 0.5 Mg 3 mM; none\",20,"),
               std::string::npos)
         << ann;
     // m by failures and its SE, as measure computes them for the same file.

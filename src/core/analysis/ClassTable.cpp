@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/analysis/ChartSvg.h"
+#include "core/analysis/MeasurementExport.h"
 #include "core/analysis/MeasurementTableText.h"
 #include "core/analysis/PlotData.h"
 #include "core/analysis/QuantalAnalysis.h"
@@ -23,19 +24,6 @@ std::string Number(const std::optional<double>& value, bool brief) {
     if (!value || !std::isfinite(*value))
         return {};
     return brief ? FormatNumbers("%.3g", {*value}, '.') : FormatPlainReal(*value);
-}
-
-// A CSV cell: quoted when it holds a comma, a quote or a line end.
-std::string Cell(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 std::string IdentityTitle(const std::string& identity) {
@@ -210,20 +198,20 @@ std::string ClassCsv(const ClassResults& results) {
             out += "\n";
         out += "Exercise," + IdentityTitle(identity) + "\n";
         for (size_t c = 0; c < std::size(kColumns); ++c)
-            out += (c > 0 ? "," : "") + Cell(kColumns[c].Title);
+            out += (c > 0 ? "," : "") + CsvCell(kColumns[c].Title);
         out += "\n";
         for (const ClassEntry& e : results.Entries) {
             if (e.Identity != identity)
                 continue;
             for (size_t c = 0; c < std::size(kColumns); ++c)
-                out += (c > 0 ? "," : "") + Cell(kColumns[c].Text(e, false));
+                out += (c > 0 ? "," : "") + CsvCell(kColumns[c].Text(e, false));
             out += "\n";
         }
     }
     if (!results.Bad.empty()) {
         out += (out.empty() ? "" : "\n") + std::string("Bad file,Reason\n");
         for (const ClassBadFile& bad : results.Bad)
-            out += Cell(bad.File) + "," + Cell(bad.Reason) + "\n";
+            out += CsvCell(bad.File) + "," + CsvCell(bad.Reason) + "\n";
     }
     return out;
 }

@@ -42,20 +42,6 @@ bool TakenInExercise(const std::optional<RecordConditions>& conditions) {
     return conditions && !conditions->Labels.empty();
 }
 
-// A CSV cell: quoted when it holds a separator ("," or ";"), a quote or a line end.
-std::string Cell(std::string_view text) {
-    if (text.find_first_of(",;\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 void AppendLine(std::string& out, const std::vector<std::string>& cells, char separator = ',') {
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0)
@@ -115,20 +101,33 @@ JsonValue JsonCell(const MeasurementColumn& column, const MeasurementRow& row) {
 
 }  // namespace
 
+std::string CsvCell(std::string_view text) {
+    if (text.find_first_of(",;\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
     std::string out;
     std::vector<std::string> cells;
     for (const MeasurementColumn& column : MeasurementColumns())
-        cells.push_back(Cell(column.Title));
+        cells.push_back(CsvCell(column.Title));
     // Under an exercise, a column of its labels, and the drugs as what the student added.
     const bool exercise = std::any_of(rows.begin(), rows.end(), [](const MeasurementRow& row) {
         return TakenInExercise(row.Conditions);
     });
-    cells.push_back(Cell(kStimulusLabel));
+    cells.push_back(CsvCell(kStimulusLabel));
     if (exercise)
-        cells.push_back(Cell(kExerciseLabel));
+        cells.push_back(CsvCell(kExerciseLabel));
     for (ConditionQuantity c : ConditionColumns())
-        cells.push_back(Cell(ConditionTitle(c, exercise)));
+        cells.push_back(CsvCell(ConditionTitle(c, exercise)));
     AppendLine(out, cells);
 
     for (const MeasurementRow& row : rows) {
@@ -136,13 +135,13 @@ std::string MeasurementTableCsv(std::span<const MeasurementRow> rows) {
         for (const MeasurementColumn& column : MeasurementColumns())
             cells.push_back(CsvText(column, row));
         if (row.Conditions) {
-            cells.push_back(Cell(StimulusName(row.Conditions->Stimulus)));
+            cells.push_back(CsvCell(StimulusName(row.Conditions->Stimulus)));
             if (exercise)
-                cells.push_back(Cell(ExerciseLabelsText(*row.Conditions)));
+                cells.push_back(CsvCell(ExerciseLabelsText(*row.Conditions)));
             for (ConditionQuantity c : ConditionColumns())
                 cells.push_back(ConditionText(ConditionValue(*row.Conditions, c)));
         } else {
-            cells.push_back(Cell(kConditionsNotRecorded));
+            cells.push_back(CsvCell(kConditionsNotRecorded));
             cells.resize(cells.size() + ConditionColumns().size() + (exercise ? 1 : 0));
         }
         AppendLine(out, cells);
@@ -154,7 +153,7 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
     const QuantalAnalysis& a = s.Quantal;
     std::string out = "Quantity,Value\n";
     auto line = [&out](std::string_view label, const std::string& value) {
-        AppendLine(out, {Cell(label), value});
+        AppendLine(out, {CsvCell(label), value});
     };
     // Values that do not exist (no record analysed, no threshold or driving force found) are
     // empty cells, never 0.
@@ -188,7 +187,7 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
     line("Binomial release probability p", OptionalText(a.BinomialP));
     line("Binomial release sites n", OptionalText(a.BinomialN));
     for (const std::string& warning : QuantalWarnings(s, '.'))
-        line("Warning", Cell(warning));
+        line("Warning", CsvCell(warning));
     if (withModelValues && s.Expected && s.Expected->Defined) {
         line("Expected release probability p (model)", FormatPlainReal(s.Expected->P));
         line("Expected release sites n (model)", FormatPlainReal(s.Expected->NSites));
@@ -211,14 +210,14 @@ std::string StatisticsCsv(const SessionSummary& s, bool withModelValues) {
 std::string PlotFitCsv(const PlotData& plot, ConditionQuantity x) {
     std::string out;
     auto line = [&out](std::string_view label, const std::string& value) {
-        AppendLine(out, {Cell(label), value});
+        AppendLine(out, {CsvCell(label), value});
     };
     if (!plot.Hill) {
         const std::string why = PlotFitText(plot, x, '.');
         if (!why.empty()) {
             out = "Quantity,Value\n";
-            line("Plot", Cell(plot.YTitle + " against " + plot.XTitle));
-            line("Hill fit", Cell(why));
+            line("Plot", CsvCell(plot.YTitle + " against " + plot.XTitle));
+            line("Hill fit", CsvCell(why));
         }
         return out;
     }
@@ -230,7 +229,7 @@ std::string PlotFitCsv(const PlotData& plot, ConditionQuantity x) {
                                  : std::string();
     const std::string ic50 = h.Hill > 0 ? "IC50" : "EC50";
     out = "Quantity,Value\n";
-    line("Plot", Cell(plot.YTitle + " against " + plot.XTitle));
+    line("Plot", CsvCell(plot.YTitle + " against " + plot.XTitle));
     line(ic50 + " (M)", FormatPlainReal(h.Ec50));
     line(ic50 + " one SE below (M)", FormatPlainReal(h.Ec50 * std::pow(10.0, -h.Log10Ec50SE)));
     line(ic50 + " one SE above (M)", FormatPlainReal(h.Ec50 * std::pow(10.0, h.Log10Ec50SE)));
@@ -249,7 +248,7 @@ std::string GroupStatisticsCsv(std::span<const SessionGroup> groups, bool withMo
     for (size_t i = 0; i < groups.size(); ++i) {
         if (i > 0)
             out += '\n';
-        AppendLine(out, {"Condition group", Cell(groups[i].Name)});
+        AppendLine(out, {"Condition group", CsvCell(groups[i].Name)});
         out += StatisticsCsv(groups[i].Summary, withModelValues);
     }
     return out;
@@ -273,24 +272,24 @@ std::string RecordsCsv(std::span<const RecordValues> records,
     AppendLine(out, cells, separator);
 
     if (withConditions) {
-        cells.assign(1, Cell(kStimulusLabel));
+        cells.assign(1, CsvCell(kStimulusLabel));
         for (const RecordValues& r : records) {
             const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
-            cells.push_back(Cell(c ? StimulusName(c->Stimulus) : kConditionsNotRecorded));
+            cells.push_back(CsvCell(c ? StimulusName(c->Stimulus) : kConditionsNotRecorded));
         }
         AppendLine(out, cells, separator);
         // The labels of a coded exercise, when a record was taken in one.
         bool labelled = false;
-        cells.assign(1, Cell(kExerciseLabel));
+        cells.assign(1, CsvCell(kExerciseLabel));
         for (const RecordValues& r : records) {
             const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
             labelled = labelled || TakenInExercise(c);
-            cells.push_back(Cell(c ? ExerciseLabelsText(*c) : std::string()));
+            cells.push_back(CsvCell(c ? ExerciseLabelsText(*c) : std::string()));
         }
         if (labelled)
             AppendLine(out, cells, separator);
         for (ConditionQuantity q : ConditionColumns()) {
-            cells.assign(1, Cell(ConditionTitle(q, labelled)));
+            cells.assign(1, CsvCell(ConditionTitle(q, labelled)));
             for (const RecordValues& r : records) {
                 const std::optional<RecordConditions>& c = conditions.Get(r.RecordNum);
                 // Nothing for an ion a coded exercise hides.

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/analysis/MeasurementSession.h"
 #include "core/analysis/RecordValues.h"
@@ -22,6 +23,10 @@ namespace talvane {
 // after the stimulus holds each record's labels, and the drug columns are titled as what the
 // student added (DrugColumnTitle): a hidden drug is never written as 0.
 std::string MeasurementTableCsv(std::span<const MeasurementRow> rows);
+
+// One cell of the program's CSV files: the text as it is, or quoted (inner quotes doubled)
+// when it holds a separator ("," or the ";" some spreadsheets split on), a quote or a line end.
+std::string CsvCell(std::string_view text);
 
 // The summary: "Quantity,Value" lines for the quantal analysis, the model's expectation when
 // `withModelValues` and there is one, then the amplitude histogram with its Poisson
