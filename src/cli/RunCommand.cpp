@@ -97,10 +97,16 @@ RunOptions ParseRunOptions(ArgumentList& args) {
             double value = ParseNumber(text, name);
             if (value < -1e29 || value > 1e29)
                 throw UsageError(name + ": beyond +-1e29");
-            const float pulse = static_cast<float>(value);
-            if (name == "--pulse" && (pulse < kMinStimulusPulse || pulse > kMaxStimulusPulse)) {
+            const float given = static_cast<float>(value);
+            if (name == "--pulse" && (given < kMinStimulusPulse || given > kMaxStimulusPulse)) {
                 throw UsageError(FormatNumbers("--pulse: a pulse lasts from %.5g to %.5g ms",
                                                {kMinStimulusPulse, kMaxStimulusPulse}, kSeparator));
+            }
+            if (name == "--amplitude" &&
+                (given < kMinStimulusAmplitude || given > kMaxStimulusAmplitude)) {
+                throw UsageError(
+                    FormatNumbers("--amplitude: a muscle stimulus is from %.5g to %.5g nA",
+                                  {kMinStimulusAmplitude, kMaxStimulusAmplitude}, kSeparator));
             }
             (name == "--amplitude" ? options.Amplitude : options.Pulse) = text;
         } else if (name == "--drug") {
@@ -152,7 +158,7 @@ class FieldInputs : public SweepInputs {
   public:
     FieldInputs() {
         SetUpDisplayDuration(Duration.Value);
-        SetUpStimulusField(Amplitude.Value, "nA");
+        SetUpStimulusAmplitude(Amplitude.Value);
         SetUpStimulusPulse(Pulse.Value);
         Duration.Text = " 12 ms";
         Amplitude.Text = " 2 nA";

@@ -99,7 +99,7 @@ WebSession::WebSession(val page)
     std::filesystem::create_directories(kFileFolder);
     chdir(kFileFolder);
     SetUpDisplayDuration(m_duration.Value);
-    SetUpStimulusField(m_amplitude.Value, "nA");
+    SetUpStimulusAmplitude(m_amplitude.Value);
     SetUpStimulusPulse(m_pulse.Value);
     m_duration.Text = " 12 ms";
     m_amplitude.Text = " 2 nA";
@@ -169,7 +169,7 @@ std::string WebSession::fieldText(const std::string& kind, const std::string& te
     if (kind == "duration")
         SetUpDisplayDuration(field);
     else if (kind == "amplitude")
-        SetUpStimulusField(field, "nA");
+        SetUpStimulusAmplitude(field);
     else if (kind == "pulse")
         SetUpStimulusPulse(field);
     else if (kind == "count")

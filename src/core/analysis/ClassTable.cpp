@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "core/analysis/MeasurementTableText.h"
+#include "core/analysis/PlotData.h"
 #include "core/analysis/QuantalAnalysis.h"
 #include "core/analysis/RobustStatistics.h"
 #include "core/app/ConditionsText.h"
@@ -67,7 +69,7 @@ std::string IdentityTitle(const std::string& identity) {
 
 // The columns of the table, with each entry's text.
 struct Column {
-    const char* Title;
+    std::string_view Title;
     std::string (*Text)(const ClassEntry& e, bool brief);
 };
 const Column kColumns[] = {
@@ -76,9 +78,9 @@ const Column kColumns[] = {
     {"Conditions", [](const ClassEntry& e, [[maybe_unused]] bool brief) { return e.Conditions; }},
     {"Records", [](const ClassEntry& e,
                    [[maybe_unused]] bool brief) { return FormatNumbers("%d", {e.Records}, '.'); }},
-    {"Resting potential (mV)",
+    {TableColumnTitle(TableColumn::Resting),
      [](const ClassEntry& e, [[maybe_unused]] bool brief) { return Number(e.Resting, brief); }},
-    {"EPP (mV)",
+    {TableColumnTitle(TableColumn::Epp),
      [](const ClassEntry& e, [[maybe_unused]] bool brief) { return Number(e.Epp, brief); }},
     {"m by failures",
      [](const ClassEntry& e, [[maybe_unused]] bool brief) { return Number(e.MFailures, brief); }},
@@ -329,10 +331,11 @@ std::string ClassHtml(const ClassResults& results) {
     out +=
         "<h2>The class's spread</h2>\n<p>One point per student file and group of conditions. "
         "Hidden concentrations are plotted only where a teacher's key was given.</p>\n";
-    out +=
-        ScatterSvg("m against Ca2+", "Ca2+ out (mM)", "m (direct, else by failures)", mAgainstCa);
-    out += ScatterSvg("Resting potential against K+", "log10 K+ out (mM)", "Resting potential (mV)",
-                      restingAgainstK);
+    out += ScatterSvg("m against Ca2+", ConditionLabel(ConditionQuantity::CaOut),
+                      "m (direct, else by failures)", mAgainstCa);
+    out += ScatterSvg("Resting potential against K+",
+                      "log10 " + ConditionLabel(ConditionQuantity::KOut),
+                      std::string(TableColumnTitle(TableColumn::Resting)), restingAgainstK);
     for (const std::string& identity : Identities(results)) {
         out += "<h2>Exercise " + Html(IdentityTitle(identity)) + "</h2>\n<table>\n<tr>";
         for (const Column& c : kColumns)
@@ -343,8 +346,7 @@ std::string ClassHtml(const ClassResults& results) {
                 continue;
             out += "<tr>";
             for (const Column& c : kColumns) {
-                const bool flagged =
-                    std::string_view(c.Title) == "Identical" && !e.Identical.empty();
+                const bool flagged = c.Title == "Identical" && !e.Identical.empty();
                 out += (flagged ? "<td class=\"identical\">" : "<td>") + Html(c.Text(e, true)) +
                        "</td>";
             }

@@ -291,7 +291,7 @@ PlotData MeasurementSession::plot(const PlotRequest& request) const {
         request.Y == MeasuredQuantity::EvokedAmplitude && m_options.NonLinearCorrection;
     std::vector<MeasurementRow> rows = m_rows;
     if (corrected) {
-        plot.YTitle = "EPP amplitude, corrected for non-linear summation (mV)";
+        plot.YTitle = QualifiedQuantityLabel(request.Y, ", corrected for non-linear summation");
         for (MeasurementRow& row : rows) {
             // Each record by the driving force of its group.
             if (row.EvokedAmplitude && row.Group >= 0) {

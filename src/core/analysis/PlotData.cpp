@@ -38,6 +38,15 @@ std::string_view QuantityLabel(MeasuredQuantity quantity) {
     return ColumnOf(quantity).Title;
 }
 
+std::string QualifiedQuantityLabel(MeasuredQuantity quantity, std::string_view qualifier) {
+    const std::string_view title = QuantityLabel(quantity);
+    const size_t unit = title.rfind(" (");
+    if (unit == std::string_view::npos)
+        return std::string(title) + std::string(qualifier);
+    return std::string(title.substr(0, unit)) + std::string(qualifier) +
+           std::string(title.substr(unit));
+}
+
 std::vector<ConditionQuantity> PlotConditions() {
     std::vector<ConditionQuantity> conditions = {ConditionQuantity::NaOut, ConditionQuantity::KOut,
                                                  ConditionQuantity::ClOut, ConditionQuantity::CaOut,

@@ -54,6 +54,13 @@ std::vector<MeasuredQuantity> MeasuredQuantities();
 // Captions with units: the measurement column's title ("Resting potential (mV)"), or the
 // condition's ("K+ out (mM)").
 std::string_view QuantityLabel(MeasuredQuantity quantity);
+// The caption of `quantity` with a qualifier before its unit: "EPP, corrected for non-linear
+// summation (mV)" for the EPP column and ", corrected for non-linear summation".
+std::string QualifiedQuantityLabel(MeasuredQuantity quantity, std::string_view qualifier);
+
+// What the amplitude histogram (the Measurements window's, the lab report's) counts: the
+// evoked amplitudes of the EPP column. Its axis carries that column's title.
+inline constexpr MeasuredQuantity kHistogramQuantity = MeasuredQuantity::EvokedAmplitude;
 // "Tubocurarine (M)": a drug's DialogLabel and unit.
 std::string ConditionLabel(ConditionQuantity condition);
 

@@ -35,6 +35,21 @@ inline void SetUpStimulusField(ValidatedValue& field, const char* units) {
 inline constexpr float kMinStimulusPulse = static_cast<float>(kTimeStepDecimal * 1000.0);
 inline constexpr float kMaxStimulusPulse = static_cast<float>(kMaxSweepSeconds * 1000.0);
 
+// The muscle stimulus current, nA (positive depolarises). The fibre's resting input resistance
+// is about 3.2 MOhm, so -15 nA holds the default fibre near -131 mV; from about -17 nA on it
+// goes below -135 mV, where the time step of the Na+ activation gate diverges and the
+// potential stops being a number. +200 nA drives it to about +135 mV, near the top of the
+// recording's range; beyond that no fibre responds as the model does.
+inline constexpr float kMinStimulusAmplitude = -15.0f;
+inline constexpr float kMaxStimulusAmplitude = 200.0f;
+
+// "Amplitude" of the Muscle Stimulus group: a stimulus field within the current's limits.
+inline void SetUpStimulusAmplitude(ValidatedValue& field) {
+    SetUpStimulusField(field, "nA");
+    field.SetLoLimit(kMinStimulusAmplitude);
+    field.SetHiLimit(kMaxStimulusAmplitude);
+}
+
 // "Duration" of the Muscle Stimulus group: a stimulus field within the pulse's limits.
 inline void SetUpStimulusPulse(ValidatedValue& field) {
     SetUpStimulusField(field, "ms");

@@ -15,6 +15,9 @@ const double kAlphaNAtPole = 0.5 * (1.0 / (std::exp(0.01) - 1.0) - 1.0 / (std::e
 constexpr char kVmFault[] =
     "The sweep was stopped: the membrane potential is no longer a number. Check the ion "
     "concentrations and drugs.";
+constexpr char kVmFaultWithMuscleStimulus[] =
+    "The sweep was stopped: the membrane potential is no longer a number. Check the muscle "
+    "stimulus, the ion concentrations and drugs.";
 
 inline float ToField(double x) {
     return static_cast<float>(x);
@@ -155,7 +158,7 @@ ChunkResult ComputeSweepChunk(TModel& model, RandomDeviates& random, SweepInputs
            result.StepsComputed < kChunkSteps) {
         if (!IntegrationStep(model, random, nerve, muscle, lastMini)) {
             result.Fault = true;
-            result.FaultMessage = kVmFault;
+            result.FaultMessage = muscle ? kVmFaultWithMuscleStimulus : kVmFault;
             return result;
         }
         output.SweepBuffer[model.SampleCount] = SampleLevel(model.Vm, output.UnitsPerLevel);

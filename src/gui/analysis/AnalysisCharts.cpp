@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include <QFont>
@@ -11,6 +12,7 @@
 #include <QPen>
 #include <QPolygonF>
 
+#include "core/analysis/PlotData.h"
 #include "core/numbers/NumberFormat.h"
 
 namespace talvane {
@@ -345,7 +347,8 @@ void DrawHistogramChart(QPainter& painter, QSize size, const Histogram& h,
             texts.XLabels.push_back(Number(tick, separator));
         for (double tick : texts.YTicks)
             texts.YLabels.push_back(Number(tick, separator));
-        texts.XTitle = QStringLiteral("EPP amplitude (mV)");
+        const std::string_view title = QuantityLabel(kHistogramQuantity);
+        texts.XTitle = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
         texts.YTitle = QStringLiteral("Records");
         return LayoutFrame(metrics, size, texts, frame);
     };

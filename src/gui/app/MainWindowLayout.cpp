@@ -128,7 +128,7 @@ void TForm1::CreateControls() {
     amplitudeLabel->setGeometry(6, 18, 52, 20);
     edAmplitude = Named(new TValidatedEdit(MuscleStimGrp), "edAmplitude");
     edAmplitude->setGeometry(60, 18, 59, 20);
-    SetUpStimulusField(edAmplitude->model(), "nA");
+    SetUpStimulusAmplitude(edAmplitude->model());
     edAmplitude->UpdateText();
     auto* durationLabel = new QLabel(QStringLiteral("Duration"), MuscleStimGrp);
     durationLabel->setGeometry(6, 40, 52, 20);

@@ -296,6 +296,43 @@ TEST(MeasurementSessionTest, OptionsChangeTheAnalysisNotTheRecords) {
     EXPECT_LT(*session.summary().Quantal.DirectM, direct * 1.05);
 }
 
+// The amplitude histogram and the plots are titled with the table's column whose values they
+// show: the histogram counts each analysed record's value in the EPP column, once.
+TEST(MeasurementSessionTest, HistogramAndPlotsCarryTheTitleOfTheColumnTheyShow) {
+    testing::DirectSweeps sweeps = LowCalciumSeries(40);
+    MeasurementSession session(sweeps.Model);
+    session.setRecords(sweeps.Records);
+
+    const MeasurementColumn& counted = ColumnOf(kHistogramQuantity);
+    EXPECT_EQ(counted.Title, TableColumnTitle(TableColumn::Epp));
+    EXPECT_EQ(QuantityLabel(kHistogramQuantity), "EPP (mV)");
+    std::vector<double> values;
+    for (const MeasurementRow& row : session.rows()) {
+        if (row.Analysed)
+            values.push_back(*counted.Value(row));
+    }
+    ASSERT_GT(values.size(), 20u);
+    const Histogram& histogram = session.summary().AmplitudeHistogram;
+    int total = 0;
+    for (int count : histogram.Counts)
+        total += count;
+    EXPECT_EQ(total, static_cast<int>(values.size()));
+    EXPECT_LE(histogram.Edges.front(), *std::min_element(values.begin(), values.end()));
+    EXPECT_GE(histogram.Edges.back(), *std::max_element(values.begin(), values.end()));
+
+    for (MeasuredQuantity quantity : MeasuredQuantities()) {
+        PlotRequest request;
+        request.Y = quantity;
+        EXPECT_EQ(session.plot(request).YTitle, ColumnOf(quantity).Title);
+    }
+    SessionOptions options = session.options();
+    options.NonLinearCorrection = true;
+    session.setOptions(options);
+    PlotRequest epp;
+    epp.Y = MeasuredQuantity::EvokedAmplitude;
+    EXPECT_EQ(session.plot(epp).YTitle, "EPP, corrected for non-linear summation (mV)");
+}
+
 // A command reading a large file gives the session its records without their values, and a
 // reader that reads each record again when the analysis needs it: the analysis is the one of
 // the records held, to the last digit, whatever groups the records form.

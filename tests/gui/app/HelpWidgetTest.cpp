@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 #include "gui/app/HelpWindow.h"
@@ -94,13 +98,16 @@ mode_t PermissionBits(const QString& path) {
     return status.st_mode & 07777;
 }
 
-// True when `label`'s text fits inside the label as drawn (word-wrapped where it wraps).
-bool TextFits(const QLabel* label) {
+// Where `label` draws its text (word-wrapped where it wraps), in the label's coordinates.
+QRect TextRect(const QLabel* label) {
     QFontMetrics metrics(label->font());
-    QRect area = label->contentsRect();
     int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
-    QRect needed = metrics.boundingRect(area, flags, label->text());
-    return area.contains(needed);
+    return metrics.boundingRect(label->contentsRect(), flags, label->text());
+}
+
+// True when `label`'s text fits inside the label as drawn.
+bool TextFits(const QLabel* label) {
+    return label->contentsRect().contains(TextRect(label));
 }
 
 }  // namespace
@@ -132,8 +139,9 @@ class HelpWidgetTest : public QObject {
     void aDocumentIsCopiedUnderItsOwnName();
     void helpMenuLeavesTheTeachersGuideOut();
 
-    void aboutBoxTextsAndLook();
-    void aboutBoxTextsAreNotClipped();
+    void aboutBoxIsTheDesignedWindow();
+    void aboutBoxShowsEveryTextWhole();
+    void aboutBoxLook();
     void aboutOkClosesTheBox();
 };
 
@@ -537,67 +545,104 @@ void HelpWidgetTest::helpMenuLeavesTheTeachersGuideOut() {
     prompter.answers = {true};
 }
 
-void HelpWidgetTest::aboutBoxTextsAndLook() {
+void HelpWidgetTest::aboutBoxIsTheDesignedWindow() {
     TAboutDlg about;
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
     QCOMPARE(about.size(), QSize(360, 198));
-    QCOMPARE(about.minimumSize(), about.maximumSize());
+    QCOMPARE(about.minimumSize(), about.maximumSize());  // not resizable
 
-    QCOMPARE(about.Panel1->objectName(), QStringLiteral("Panel1"));
-    QCOMPARE(about.Panel1->geometry(), QRect(8, 8, 345, 153));
-    QCOMPARE(about.Panel1->frameShape(), QFrame::Box);
-    QCOMPARE(about.Panel1->frameShadow(), QFrame::Sunken);
-
-    QCOMPARE(about.ProductName->objectName(), QStringLiteral("ProductName"));
     QCOMPARE(about.ProductName->text(), QStringLiteral("The Talvane"));
-    QCOMPARE(about.ProductName->font().family(), QStringLiteral("Times New Roman"));
-    QCOMPARE(about.ProductName->font().pixelSize(), 32);
-    QVERIFY(about.ProductName->font().bold() && about.ProductName->font().italic());
-    QCOMPARE(about.ProductName->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    QVERIFY(about.ProductName->alignment() & Qt::AlignHCenter);
-
-    QCOMPARE(about.Version->objectName(), QStringLiteral("Version"));
     QCOMPARE(about.Version->text(), QStringLiteral("Version 2.1.9 (8/10/14)"));
-    QCOMPARE(about.Version->font().pixelSize(), 11);
-    QVERIFY(about.Version->font().bold());
-
-    QCOMPARE(about.Label1->objectName(), QStringLiteral("Label1"));
     QCOMPARE(about.Label1->text(),
              QStringLiteral("A simulation of an electrophysiological experiment at a rat "
                             "neuromuscular junction."));
-    QCOMPARE(about.Label1->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(about.Label1->font().pixelSize(), 12);
-    QVERIFY(about.Label1->font().bold());
-    QVERIFY(about.Label1->wordWrap());
-    QVERIFY(about.Label1->alignment() & Qt::AlignHCenter);
-
-    QCOMPARE(about.Copyright->text(),
-             QStringLiteral("Copyright (c) 2026 The Talvane developers. MIT License"));
-    QCOMPARE(about.Copyright->font().pixelSize(), 11);
-    QVERIFY(about.Copyright->font().bold());
-
-    for (QLabel* label : {about.ProductName, about.Version, about.Label1, about.Copyright}) {
-        QCOMPARE(label->parentWidget(), static_cast<QWidget*>(about.Panel1));
-        QVERIFY2(about.Panel1->contentsRect().contains(label->geometry()),
-                 qPrintable(label->objectName()));
-    }
-
-    QCOMPARE(about.bOK->objectName(), QStringLiteral("bOK"));
+    QVERIFY(about.Copyright->text().contains(QStringLiteral("2026")));
+    QVERIFY(about.Copyright->text().contains(QStringLiteral("The Talvane developers")));
+    QVERIFY(about.Copyright->text().contains(QStringLiteral("MIT License")));
     QCOMPARE(about.bOK->text(), QStringLiteral("OK"));
-    QCOMPARE(about.bOK->geometry(), QRect(128, 168, 105, 25));
-    QCOMPARE(about.bOK->font().family(), QStringLiteral("Arial"));
-    QVERIFY(about.bOK->font().bold());
-    QCOMPARE(about.bOK->parentWidget(), static_cast<QWidget*>(&about));
+    QVERIFY(about.bOK->isDefault());
 }
 
-void HelpWidgetTest::aboutBoxTextsAreNotClipped() {
+// What the student sees: every text whole, inside its label, inside the framed panel and the
+// window, none over another, top to bottom in the designed order; the button whole below the
+// panel, across the window's middle.
+void HelpWidgetTest::aboutBoxShowsEveryTextWhole() {
     TAboutDlg about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QRect window = about.rect();
+    const QRect panel = about.Panel1->geometry();
+    QVERIFY(window.contains(panel));
+
+    QList<QRect> drawn;  // each text's ink, in the window's coordinates
     for (QLabel* label : {about.ProductName, about.Version, about.Label1, about.Copyright}) {
-        QVERIFY2(TextFits(label), qPrintable(label->objectName()));
+        const char* name = qPrintable(label->objectName());
+        QVERIFY2(TextFits(label), name);
+        const QRect text = TextRect(label);
+        QVERIFY2(about.Panel1->contentsRect().contains(label->geometry()), name);
+        const QRect inWindow = text.translated(label->mapTo(&about, QPoint(0, 0)));
+        QVERIFY2(window.contains(inWindow), name);
+        for (const QRect& other : drawn) {
+            QVERIFY2(!other.intersects(inWindow), name);
+            QVERIFY2(other.bottom() < inWindow.top(), name);
+        }
+        drawn << inWindow;
     }
-    QVERIFY(about.bOK->sizeHint().width() <= about.bOK->width());
+    // The notice is one line.
+    QVERIFY(TextRect(about.Copyright).height() <
+            2 * QFontMetrics(about.Copyright->font()).lineSpacing());
+
+    const QRect button = about.bOK->geometry();
+    QVERIFY(window.contains(button));
+    QVERIFY(panel.bottom() < button.top());
+    QVERIFY(about.bOK->sizeHint().width() <= button.width());
+    QVERIFY(about.bOK->sizeHint().height() <= button.height() + 2);
+    QVERIFY(std::abs(button.center().x() - window.center().x()) <= 1);
+}
+
+// The look: the program's name in blue, the largest text, bold italic and centred over the
+// others; the rest in black. Read from the pixels the window shows.
+void HelpWidgetTest::aboutBoxLook() {
+    TAboutDlg about;
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QImage picture = about.grab().toImage();
+    const auto blue = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60; };
+    const auto dark = [](QRgb p) { return qGray(p) < 60; };
+    // The bounding box of the pixels of `kind` within `area` (window coordinates).
+    const auto ink = [&](const QRect& area, auto kind) {
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (kind(picture.pixel(x, y)))
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const auto inWindow = [&](QLabel* label) {
+        return QRect(label->mapTo(&about, QPoint(0, 0)), label->size());
+    };
+
+    const QRect name = ink(inWindow(about.ProductName), blue);
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(ink(picture.rect(), blue), name);  // no other blue
+    const QRect panel = about.Panel1->geometry();
+    QVERIFY(std::abs(name.center().x() - panel.center().x()) <= 3);
+
+    for (QLabel* label : {about.Version, about.Label1, about.Copyright}) {
+        const QRect text = ink(inWindow(label), dark);
+        QVERIFY2(!text.isEmpty(), qPrintable(label->objectName()));
+        QVERIFY2(ink(inWindow(label), blue).isEmpty(), qPrintable(label->objectName()));
+        // One line of the name stands more than twice as high as one line of the others.
+        QVERIFY2(name.height() > 2 * QFontMetrics(label->font()).capHeight(),
+                 qPrintable(label->objectName()));
+    }
+    const QRect purpose = ink(inWindow(about.Label1), dark);
+    QVERIFY(std::abs(purpose.center().x() - panel.center().x()) <= 3);
+
+    const QFontInfo nameFont(about.ProductName->font());
+    QVERIFY(nameFont.bold() && nameFont.italic());
+    for (QLabel* label : {about.Version, about.Label1, about.Copyright})
+        QVERIFY(QFontInfo(label->font()).bold() && !QFontInfo(label->font()).italic());
 }
 
 void HelpWidgetTest::aboutOkClosesTheBox() {

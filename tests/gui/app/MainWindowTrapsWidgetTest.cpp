@@ -454,6 +454,35 @@ class MainWindowTrapsTest : public QObject {
         QCOMPARE(c->StimDuration, 0.01f);
     }
 
+    // The muscle stimulus current is held within -15 to +200 nA as the pulse is held within its
+    // limits: beyond them the fibre's potential stops being a number. A current typed out of
+    // range and never left is the limit in the record too, and the sweep completes.
+    void aMuscleCurrentOutsideItsLimitsIsTheLimit() {
+        Session s;
+        s.window.rbMuscleStim->click();
+        const struct {
+            const char* Typed;
+            const char* Shown;
+        } cases[] = {{"-30", " -15 nA"}, {"-15.5", " -15 nA"}, {"-15", " -15 nA"},
+                     {"1e9", " 200 nA"}, {"200", " 200 nA"},   {"-2", " -2 nA"}};
+        for (const auto& c : cases) {
+            s.window.edAmplitude->setText(QString::fromLatin1(c.Typed));
+            s.window.edAmplitude->setModified(true);  // as typing leaves it
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(s.window.edAmplitude, &leave);
+            QCOMPARE(s.window.edAmplitude->text(), QString::fromLatin1(c.Shown));
+        }
+        s.window.edAmplitude->setText(QStringLiteral("-1e9"));
+        s.window.edDuration->setText(QStringLiteral("20"));
+        Sweep(s.window);
+        QCOMPARE(s.Records(), 1);
+        QVERIFY(s.prompter.warnings.empty());
+        const std::optional<RecordConditions> c = s.window.experiment().Conditions.Get(1);
+        QVERIFY(c);
+        QCOMPARE(c->Stimulus, StimulusMode::Muscle);
+        QCOMPARE(c->StimAmplitude, -15.0f);
+    }
+
     // A file whose name is not UTF-8 (Latin-1 "café") opens from the command line.
     void aNameThatIsNotUtf8OpensFromTheCommandLine() {
         testing::TempDir dir;
