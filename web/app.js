@@ -503,6 +503,20 @@ function cellText(value) {
     return String(value);
 }
 
+// A chart the core drew (SVG text, its words escaped) with its caption, parsed as SVG, never
+// as HTML.
+function figure(svg, caption) {
+    const shown = document.createElement('figure');
+    const parsed = new DOMParser().parseFromString(svg, 'image/svg+xml');
+    shown.append(document.importNode(parsed.documentElement, true));
+    if (caption) {
+        const text = document.createElement('figcaption');
+        text.textContent = caption;
+        shown.append(text);
+    }
+    return shown;
+}
+
 function showMeasurements() {
     const measured = session.measurements();
     ui.measurementsCsv = measured.csv;
@@ -549,6 +563,12 @@ function showMeasurements() {
         }
         return line;
     }));
+    // Each group's histogram under the group's name, then the plot of what varies, with its fit.
+    const names = JSON.parse(measured.json).groups.map((g) => g.name);
+    const figures = measured.histograms.map((svg, i) => figure(svg, names[i]));
+    if (measured.plot)
+        figures.push(figure(measured.plot.svg, measured.plot.fit));
+    $('measurementCharts').replaceChildren(...figures);
     if (!$('MeasurementWindow').open)
         $('MeasurementWindow').showModal();
 }

@@ -9,9 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "core/analysis/ChartSvg.h"
 #include "core/analysis/MeasurementExport.h"
 #include "core/analysis/MeasurementSession.h"
 #include "core/analysis/MeasurementTableText.h"
+#include "core/analysis/QuantalSummaryText.h"
 #include "core/analysis/RecordValues.h"
 #include "core/app/Annotations.h"
 #include "core/app/ConditionsFile.h"
@@ -25,6 +27,7 @@
 #include "core/model/IonFieldText.h"
 #include "core/model/Ions.h"
 #include "core/numbers/NumberFormat.h"
+#include "core/report/LabReportContent.h"
 
 namespace talvane::web {
 
@@ -317,8 +320,29 @@ val WebSession::measurements() const {
         shown.set("description", std::string(column.Description));
         columns.call<void>("push", shown);
     }
+    // Each group's amplitude histogram with its Poisson prediction, and the plot a report
+    // would show (what varies among the records), with its lines and fit.
+    val histograms = val::array();
+    for (const SessionGroup& group : session.groups()) {
+        const SessionSummary& summary = group.Summary;
+        histograms.call<void>(
+            "push",
+            HistogramSvg("Amplitude histogram", ColumnOf(MeasuredQuantity::EvokedAmplitude).Title,
+                         summary.AmplitudeHistogram, summary.PoissonCounts,
+                         PoissonPredictionLabel(summary, '.')));
+    }
+    val plot = val::null();
+    if (const std::optional<PlotRequest> request = ChooseReportPlot(session.rows())) {
+        const PlotData data = session.plot(*request);
+        plot = val::object();
+        plot.set("svg", ScatterSvg(data.YTitle + " against " + data.XTitle, data.XTitle,
+                                   data.YTitle, data.Points, data.Lines));
+        plot.set("fit", PlotFitText(data, request->X, '.'));
+    }
     val result = val::object();
     result.set("columns", columns);
+    result.set("histograms", histograms);
+    result.set("plot", plot);
     result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
     result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
                           GroupStatisticsCsv(session.groups(), false));

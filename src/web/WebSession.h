@@ -134,9 +134,10 @@ class WebSession final : public TraceDrawing,
     std::string exerciseCaption() const { return m_experiment.Exercise.Caption(); }
 
     // The Measurements view of every record, as the window measures them: {columns, json,
-    // csv}: the measurement columns ({key, title, description}: the JSON member, the window's
-    // title and tool tip), the JSON of `talvane-cli measure --json` and the CSV of its table
-    // and statistics.
+    // csv, histograms, plot}: the measurement columns ({key, title, description}: the JSON
+    // member, the window's title and tool tip), the JSON of `talvane-cli measure --json`, the
+    // CSV of its table and statistics, each group's amplitude histogram (SVG, in the groups'
+    // order), and the plot a report shows ({svg, fit}, or null when no condition varies).
     emscripten::val measurements() const;
 
     // The status panel's lines, joined by newlines.

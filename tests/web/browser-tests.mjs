@@ -498,6 +498,23 @@ test('the quantal analysis shows each group of conditions under its own name', a
         .filter((row) => row.cells[0].textContent === 'Records analysed (N)')
         .map((row) => Number(row.cells[1].textContent)));
     assert.deepEqual(analysed, groups.map((g) => g.analysed));
+    // A histogram for each group, under its name; no plot, as no condition of the bath varies.
+    const captions = await page.$$eval('#measurementCharts figure', (figures) => figures.map((f) =>
+        [f.querySelector('svg').getAttribute('aria-label'), f.querySelector('figcaption').textContent]));
+    assert.deepEqual(captions, groups.map((g) => ['Amplitude histogram', g.name]));
+    await closeDialog(page, 'MeasurementWindow', 'Close');
+    // K+ changed: the plot of the resting potential against it, with the Nernst line.
+    await page.click(aria('button', 'Ions'));
+    const k = await page.$(aria('textbox', 'K External'));
+    await k.click({ clickCount: 3 });
+    await k.type('20');
+    await closeDialog(page, 'SetIonsFrm', 'OK');
+    await sweep(page, 1);
+    await page.click(aria('button', 'Measurements...'));
+    const plot = await page.$$eval('#measurementCharts figure', (figures) => figures.map((f) =>
+        f.querySelector('svg').getAttribute('aria-label')).filter((label) => label !== 'Amplitude histogram'));
+    assert.equal(plot.length, 1);
+    assert.match(plot[0], /^Resting potential .* against .*K\+/);
     assert.deepEqual(seen.errors, []);
     await context.close();
 });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/analysis/ChartSvg.h"
 #include "core/analysis/MeasurementTableText.h"
 #include "core/analysis/PlotData.h"
 #include "core/analysis/QuantalAnalysis.h"
@@ -35,32 +36,6 @@ std::string Cell(std::string_view text) {
         quoted += c;
     }
     return quoted + "\"";
-}
-
-std::string Html(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 std::string IdentityTitle(const std::string& identity) {
@@ -117,65 +92,6 @@ std::vector<std::string> Identities(const ClassResults& results) {
 // The m a plot shows: the direct estimate, else the one by failures.
 std::optional<double> PlottedM(const ClassEntry& e) {
     return e.MDirect ? e.MDirect : e.MFailures;
-}
-
-struct Point {
-    double X, Y;
-};
-
-// A scatter plot in SVG, with its axes' ranges and five ticks each.
-std::string ScatterSvg(const std::string& title, const std::string& xLabel,
-                       const std::string& yLabel, const std::vector<Point>& points) {
-    constexpr double W = 420, H = 300, L = 60, R = 15, T = 30, B = 45;
-    std::string svg =
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420\" height=\"300\" "
-        "role=\"img\" aria-label=\"" +
-        Html(title) + "\">\n";
-    svg += "<text x=\"210\" y=\"18\" text-anchor=\"middle\" font-size=\"14\">" + Html(title) +
-           "</text>\n";
-    if (points.empty()) {
-        svg += "<text x=\"210\" y=\"150\" text-anchor=\"middle\">no values</text>\n</svg>\n";
-        return svg;
-    }
-    double x0 = points[0].X, x1 = x0, y0 = points[0].Y, y1 = y0;
-    for (const Point& p : points) {
-        x0 = std::min(x0, p.X), x1 = std::max(x1, p.X);
-        y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
-    }
-    const auto widen = [](double& a, double& b) {
-        const double pad = a == b ? std::max(1.0, std::fabs(a) * 0.1) : (b - a) * 0.08;
-        a -= pad, b += pad;
-    };
-    const bool xPositive = x0 >= 0, yPositive = y0 >= 0;
-    widen(x0, x1), widen(y0, y1);
-    // A quantity that cannot be negative keeps its axis at 0 and above.
-    x0 = xPositive ? std::max(x0, 0.0) : x0;
-    y0 = yPositive ? std::max(y0, 0.0) : y0;
-    const auto px = [&](double x) { return L + (x - x0) / (x1 - x0) * (W - L - R); };
-    const auto py = [&](double y) { return H - B - (y - y0) / (y1 - y0) * (H - T - B); };
-    const auto coordinate = [](double v) { return FormatNumbers("%.1f", {v}, '.'); };
-    svg += "<rect x=\"" + coordinate(L) + "\" y=\"" + coordinate(T) + "\" width=\"" +
-           coordinate(W - L - R) + "\" height=\"" + coordinate(H - T - B) +
-           "\" fill=\"none\" stroke=\"black\"/>\n";
-    for (int i = 0; i <= 4; ++i) {
-        const double x = x0 + (x1 - x0) * i / 4, y = y0 + (y1 - y0) * i / 4;
-        svg += "<text x=\"" + coordinate(px(x)) + "\" y=\"" + coordinate(H - B + 16) +
-               "\" text-anchor=\"middle\" font-size=\"11\">" + FormatNumbers("%.3g", {x}, '.') +
-               "</text>\n";
-        svg += "<text x=\"" + coordinate(L - 5) + "\" y=\"" + coordinate(py(y) + 4) +
-               "\" text-anchor=\"end\" font-size=\"11\">" + FormatNumbers("%.3g", {y}, '.') +
-               "</text>\n";
-    }
-    svg += "<text x=\"" + coordinate(L + (W - L - R) / 2) + "\" y=\"" + coordinate(H - 8) +
-           "\" text-anchor=\"middle\" font-size=\"12\">" + Html(xLabel) + "</text>\n";
-    svg += "<text x=\"14\" y=\"" + coordinate(T + (H - T - B) / 2) +
-           "\" text-anchor=\"middle\" font-size=\"12\" transform=\"rotate(-90 14 " +
-           coordinate(T + (H - T - B) / 2) + ")\">" + Html(yLabel) + "</text>\n";
-    for (const Point& p : points) {
-        svg += "<circle cx=\"" + coordinate(px(p.X)) + "\" cy=\"" + coordinate(py(p.Y)) +
-               "\" r=\"4\" fill=\"steelblue\" fill-opacity=\"0.7\"/>\n";
-    }
-    return svg + "</svg>\n";
 }
 
 }  // namespace
@@ -321,7 +237,7 @@ std::string ClassHtml(const ClassResults& results) {
         "th, td { border: 1px solid #999; padding: 0.2em 0.4em; font-size: 0.9em; }\n"
         "td.identical { background: #fdd; }\n</style>\n</head>\n<body>\n"
         "<h1>The class's results</h1>\n";
-    std::vector<Point> mAgainstCa, restingAgainstK;
+    std::vector<PlotPoint> mAgainstCa, restingAgainstK;
     for (const ClassEntry& e : results.Entries) {
         if (e.Ca && PlottedM(e))
             mAgainstCa.push_back({*e.Ca, *PlottedM(e)});
@@ -337,9 +253,9 @@ std::string ClassHtml(const ClassResults& results) {
                       "log10 " + ConditionLabel(ConditionQuantity::KOut),
                       std::string(TableColumnTitle(TableColumn::Resting)), restingAgainstK);
     for (const std::string& identity : Identities(results)) {
-        out += "<h2>Exercise " + Html(IdentityTitle(identity)) + "</h2>\n<table>\n<tr>";
+        out += "<h2>Exercise " + HtmlText(IdentityTitle(identity)) + "</h2>\n<table>\n<tr>";
         for (const Column& c : kColumns)
-            out += "<th>" + Html(c.Title) + "</th>";
+            out += "<th>" + HtmlText(c.Title) + "</th>";
         out += "</tr>\n";
         for (const ClassEntry& e : results.Entries) {
             if (e.Identity != identity)
@@ -347,7 +263,7 @@ std::string ClassHtml(const ClassResults& results) {
             out += "<tr>";
             for (const Column& c : kColumns) {
                 const bool flagged = c.Title == "Identical" && !e.Identical.empty();
-                out += (flagged ? "<td class=\"identical\">" : "<td>") + Html(c.Text(e, true)) +
+                out += (flagged ? "<td class=\"identical\">" : "<td>") + HtmlText(c.Text(e, true)) +
                        "</td>";
             }
             out += "</tr>\n";
@@ -357,7 +273,7 @@ std::string ClassHtml(const ClassResults& results) {
     if (!results.Bad.empty()) {
         out += "<h2>Files not read</h2>\n<ul>\n";
         for (const ClassBadFile& bad : results.Bad)
-            out += "<li>" + Html(bad.File) + ": " + Html(bad.Reason) + "</li>\n";
+            out += "<li>" + HtmlText(bad.File) + ": " + HtmlText(bad.Reason) + "</li>\n";
         out += "</ul>\n";
     }
     return out + "</body>\n</html>\n";
