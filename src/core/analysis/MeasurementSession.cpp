@@ -244,6 +244,7 @@ void MeasurementSession::summarise(SessionGroup& group) {
     s.Quantal = m_options.NonLinearCorrection ? corrected : raw;
     s.AmplitudeHistogram = AmplitudeHistogram(input.Amplitudes, m_options.Bins);
     s.PoissonM = raw.FailuresM ? raw.FailuresM : raw.DirectM;
+    s.PoissonByFailures = raw.FailuresM.has_value();
     s.PoissonCounts.clear();
     if (s.PoissonM && raw.MiniatureAmplitude) {
         const double noiseVariance = raw.NoiseVariance.value_or(0.0);

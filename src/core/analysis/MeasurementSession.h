@@ -49,6 +49,7 @@ struct SessionSummary {
     Histogram AmplitudeHistogram;             // of the analysed evoked amplitudes
     std::vector<double> PoissonCounts;        // predicted per bin; empty without an estimate of m
     std::optional<double> PoissonM;           // m the prediction uses (by failures, else direct)
+    bool PoissonByFailures = false;           // PoissonM is m by failures
     std::optional<ExpectedRelease> Expected;  // the model's m, when all share one bath
     std::string ExpectedText;                 // why there is none, or its figures
 };

@@ -173,8 +173,11 @@ std::vector<std::string> QuantalWarnings(const SessionSummary& s, char separator
 }
 
 std::string PoissonPredictionLabel(const SessionSummary& summary, char separator) {
-    return summary.PoissonM ? FormatNumbers("Poisson, m = %.3g", {*summary.PoissonM}, separator)
-                            : std::string();
+    if (!summary.PoissonM)
+        return {};
+    return FormatNumbers(
+        summary.PoissonByFailures ? "Poisson, m = %.3g by failures" : "Poisson, m = %.3g direct",
+        {*summary.PoissonM}, separator);
 }
 
 std::string PlotFitText(const PlotData& data, ConditionQuantity x, char decimalSeparator) {

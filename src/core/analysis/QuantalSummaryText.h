@@ -35,7 +35,9 @@ std::string QuantalSummaryNotes(const SessionSummary& summary, char decimalSepar
 // miniature. Empty when none applies.
 std::vector<std::string> QuantalWarnings(const SessionSummary& summary, char decimalSeparator);
 
-// The legend of the histogram's Poisson prediction: "Poisson, m = 0.405"; empty without one.
+// The legend of the histogram's Poisson prediction, naming the m it uses: "Poisson, m = 0.405
+// by failures" or "Poisson, m = 3.1 direct" (uncorrected, where there are no failures);
+// empty without one.
 std::string PoissonPredictionLabel(const SessionSummary& summary, char decimalSeparator);
 
 // The Hill fit of a plot against a drug's concentration: "IC50 4.66e-07 M (3.9e-07 to

@@ -206,17 +206,30 @@ struct LegendEntry {
     bool Line = false;  // a line swatch; else a point (or a bar for a histogram)
 };
 
-// A legend in the top-left (or, with `right`, top-right) corner of the plot.
-void DrawLegend(QPainter& painter, const QFontMetricsF& metrics, const ChartFrame& frame,
-                const std::vector<LegendEntry>& entries, bool right) {
+constexpr double kSwatch = 16;
+
+double LegendTextWidth(const QFontMetricsF& metrics, const std::vector<LegendEntry>& entries) {
     double width = 0;
     for (const LegendEntry& entry : entries)
         width = std::max(width, metrics.horizontalAdvance(entry.Text));
-    const double swatch = 16;
-    const double boxWidth = kGap + swatch + kGap + width + kGap;
+    return width;
+}
+
+// Where a legend goes: the top-left (or, with `right`, top-right) corner of the plot.
+QRectF LegendBox(const QFontMetricsF& metrics, const ChartFrame& frame,
+                 const std::vector<LegendEntry>& entries, bool right) {
+    const double boxWidth = kGap + kSwatch + kGap + LegendTextWidth(metrics, entries) + kGap;
     const double left = right ? frame.Plot.right() - kGap - boxWidth : frame.Plot.left() + kGap;
-    const QRectF box(left, frame.Plot.top() + kGap, boxWidth,
-                     kGap + entries.size() * metrics.height() + kGap);
+    return QRectF(left, frame.Plot.top() + kGap, boxWidth,
+                  kGap + static_cast<double>(entries.size()) * metrics.height() + kGap);
+}
+
+// A legend in the top-left (or, with `right`, top-right) corner of the plot.
+void DrawLegend(QPainter& painter, const QFontMetricsF& metrics, const ChartFrame& frame,
+                const std::vector<LegendEntry>& entries, bool right) {
+    const double width = LegendTextWidth(metrics, entries);
+    const double swatch = kSwatch;
+    const QRectF box = LegendBox(metrics, frame, entries, right);
     painter.save();
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::white);
@@ -314,28 +327,67 @@ void DrawHistogramChart(QPainter& painter, QSize size, const Histogram& h,
     frame.X = {h.Edges.front(), h.Edges.back()};
     if (!(frame.X.span() > 0))
         frame.X = PaddedRange(h.Edges.front(), h.Edges.back(), false);
-    double most = *std::max_element(h.Counts.begin(), h.Counts.end());
-    for (double predicted : prediction)
-        most = std::max(most, predicted);
+    // The height of the data in each bin: the bar or the prediction, whichever is taller.
+    std::vector<double> tallest(h.Counts.size());
+    for (size_t i = 0; i < h.Counts.size(); ++i)
+        tallest[i] =
+            std::max(static_cast<double>(h.Counts[i]), i < prediction.size() ? prediction[i] : 0.0);
+    const double most = *std::max_element(tallest.begin(), tallest.end());
     frame.Y = {0, std::max(1.0, most * 1.1)};
 
     AxisTexts texts;
-    texts.XTicks = LinearTicks(frame.X);
-    std::vector<double> yTicks = LinearTicks(frame.Y);
-    for (double tick : yTicks) {
-        if (tick == std::floor(tick))
-            texts.YTicks.push_back(tick);
-    }
-    for (double tick : texts.XTicks)
-        texts.XLabels.push_back(Number(tick, separator));
-    for (double tick : texts.YTicks)
-        texts.YLabels.push_back(Number(tick, separator));
-    const std::string_view title = QuantityLabel(kHistogramQuantity);
-    texts.XTitle = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
-    texts.YTitle = QStringLiteral("Records");
-    if (!LayoutFrame(metrics, size, texts, frame)) {
+    const auto layout = [&] {
+        texts = {};
+        texts.XTicks = LinearTicks(frame.X);
+        for (double tick : LinearTicks(frame.Y)) {
+            if (tick == std::floor(tick))
+                texts.YTicks.push_back(tick);
+        }
+        for (double tick : texts.XTicks)
+            texts.XLabels.push_back(Number(tick, separator));
+        for (double tick : texts.YTicks)
+            texts.YLabels.push_back(Number(tick, separator));
+        const std::string_view title = QuantityLabel(kHistogramQuantity);
+        texts.XTitle = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+        texts.YTitle = QStringLiteral("Records");
+        return LayoutFrame(metrics, size, texts, frame);
+    };
+    if (!layout()) {
         painter.restore();
         return;
+    }
+    // The legend goes in the top corner over the lower data, and the axis rises until the
+    // data under it stays below it: it never covers a bar or the prediction.
+    const std::vector<LegendEntry> legend = {{QStringLiteral("Records"), kBarFill, false},
+                                             {predictionLabel, kPredictionColor, true}};
+    bool legendRight = true;
+    if (!prediction.empty()) {
+        // The least top of the axis that keeps the data under a legend in this corner clear.
+        const auto clearTop = [&](bool right) {
+            const QRectF box = LegendBox(metrics, frame, legend, right);
+            const double below = (frame.Plot.bottom() - box.bottom() - kGap) / frame.Plot.height();
+            double under = 0;
+            for (size_t i = 0; i < tallest.size(); ++i) {
+                if (frame.column(h.Edges[i + 1]) >= box.left() - kGap &&
+                    frame.column(h.Edges[i]) <= box.right() + kGap)
+                    under = std::max(under, tallest[i]);
+            }
+            return below > 0.05 ? under / below : HUGE_VAL;
+        };
+        // A new axis changes its labels' room a little: measured again, twice at most.
+        for (int pass = 0; pass < 3; ++pass) {
+            const double right = clearTop(true);
+            const double left = clearTop(false);
+            legendRight = right <= left;
+            const double needed = std::min(right, left);
+            if (pass == 2 || !std::isfinite(needed) || needed <= frame.Y.Hi)
+                break;
+            frame.Y.Hi = needed * 1.05;
+            if (!layout()) {
+                painter.restore();
+                return;
+            }
+        }
     }
     DrawAxes(painter, metrics, frame, texts);
 
@@ -362,10 +414,7 @@ void DrawHistogramChart(QPainter& painter, QSize size, const Histogram& h,
         painter.setBrush(kPredictionColor);
         for (const QPointF& p : polyline)
             painter.drawEllipse(p, 2.5, 2.5);
-        DrawLegend(painter, metrics, frame,
-                   {{QStringLiteral("Records"), kBarFill, false},
-                    {predictionLabel, kPredictionColor, true}},
-                   true);
+        DrawLegend(painter, metrics, frame, legend, legendRight);
     }
     painter.restore();
 }

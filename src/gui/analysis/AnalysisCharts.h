@@ -52,6 +52,7 @@ class HistogramChart : public ChartWidget {
                       const QString& predictionLabel = QString());
     const Histogram& histogram() const { return m_histogram; }
     const std::vector<double>& prediction() const { return m_prediction; }
+    const QString& predictionLabel() const { return m_predictionLabel; }
     void render(QPainter& painter, QSize size) const override;
 
   private:

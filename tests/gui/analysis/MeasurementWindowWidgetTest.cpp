@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -94,6 +96,7 @@ class MeasurementWindowWidgetTest : public QObject {
     void thresholdAndCorrectionChangeTheEstimates();
     void csvAndCopyAreTheSessionsText();
     void histogramShowsThePoissonPrediction();
+    void histogramLegendNeverCoversTheBars();
     void plotsWithTheirLinesAndFits();
     void chartsExportedAsPngAndSvg();
     void nothingClippedAt800By560();
@@ -327,6 +330,55 @@ void MeasurementWindowWidgetTest::histogramShowsThePoissonPrediction() {
     QVERIFY2(predicted > 0.8 * kLowCaNerve && predicted <= kLowCaNerve + 1e-9,
              qPrintable(QString::number(predicted)));
     SaveShot(window.get(), QStringLiteral("measurements-quantal"));
+}
+
+// Bars as tall in every bin leave the legend no free corner: the axis rises above them, and
+// every bar shows its full height. The legend names the m of its curve.
+void MeasurementWindowWidgetTest::histogramLegendNeverCoversTheBars() {
+    const QColor barFill(170, 200, 255);
+    Histogram h;
+    for (int i = 0; i <= 10; ++i)
+        h.Edges.push_back(i);
+    h.Counts.assign(10, 10);
+    for (const QSize size : {QSize(400, 300), QSize(640, 240), QSize(300, 400)}) {
+        QImage image(size, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            DrawHistogramChart(painter, size, h, std::vector<double>(10, 5.0),
+                               QStringLiteral("Poisson, m = 0.693 by failures"), '.');
+        }
+        // The top of each bar: the first row of a run of its fill at least 15 pixels long
+        // (the legend's swatch is smaller).
+        std::vector<int> tops;
+        for (int x = 0; x < image.width(); ++x) {
+            int run = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                run = image.pixelColor(x, y) == barFill ? run + 1 : 0;
+                if (run == 15) {
+                    tops.push_back(y - 14);
+                    break;
+                }
+            }
+        }
+        QVERIFY2(tops.size() > static_cast<size_t>(size.width() / 2),
+                 qPrintable(QString::number(tops.size())));
+        const auto [low, high] = std::minmax_element(tops.begin(), tops.end());
+        QVERIFY2(*high - *low <= 1, qPrintable(QStringLiteral("bar tops from %1 to %2 at %3x%4")
+                                                   .arg(*low)
+                                                   .arg(*high)
+                                                   .arg(size.width())
+                                                   .arg(size.height())));
+    }
+
+    auto window = openWindow();
+    child<QSpinBox>(window.get(), "sbFrom")->setValue(kNormalNerve + 1);
+    child<QSpinBox>(window.get(), "sbTo")->setValue(kNormalNerve + kLowCaNerve);
+    auto* chart = window->findChild<HistogramChart*>(QStringLiteral("pbHistogram"));
+    const SessionSummary& s = window->session().summary();
+    QVERIFY(s.PoissonByFailures);
+    QCOMPARE(chart->predictionLabel(),
+             QString::fromStdString(
+                 FormatNumbers("Poisson, m = %.3g by failures", {*s.Quantal.FailuresM}, '.')));
 }
 
 void MeasurementWindowWidgetTest::plotsWithTheirLinesAndFits() {
