@@ -4,30 +4,15 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
-#include "core/analysis/ChartSvg.h"
-#include "core/analysis/MeasurementExport.h"
-#include "core/analysis/MeasurementSession.h"
-#include "core/analysis/MeasurementTableText.h"
-#include "core/analysis/QuantalSummaryText.h"
-#include "core/analysis/RecordValues.h"
 #include "core/app/Annotations.h"
-#include "core/app/ConditionsFile.h"
-#include "core/app/ExerciseFile.h"
 #include "core/app/ExperimentFile.h"
-#include "core/app/WorkFileRecovery.h"
 #include "core/controls/EntryFields.h"
 #include "core/display/CursorDrag.h"
 #include "core/display/TraceGeometry.h"
-#include "core/model/Drugs.h"
-#include "core/model/IonFieldText.h"
-#include "core/model/Ions.h"
 #include "core/numbers/NumberFormat.h"
-#include "core/report/LabReportContent.h"
 
 namespace talvane::web {
 
@@ -49,27 +34,6 @@ std::string ColourText(Rgb c) {
     return text;
 }
 
-// The name part of what the browser calls the file (never a path of the in-memory folder).
-std::string FileNameOf(const std::string& name) {
-    std::string base = std::filesystem::path(name).filename().string();
-    if (base.empty() || base == "." || base == "..")
-        base = "experiment.qel";
-    return base;
-}
-
-std::optional<std::vector<uint8_t>> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-val BytesOf(const std::vector<uint8_t>& bytes) {
-    val array = val::global("Uint8Array").new_(bytes.size());
-    array.call<void>("set", val(emscripten::typed_memory_view(bytes.size(), bytes.data())));
-    return array;
-}
-
 // Pen-down runs as the page's drawRuns takes them: [n, x1, y1, ... xn, yn, n, ...].
 void AppendRun(std::vector<int>& flat, TraceRun run) {
     flat.push_back(static_cast<int>(run.size()));
@@ -82,14 +46,6 @@ void AppendRun(std::vector<int>& flat, TraceRun run) {
 val RunsOf(const std::vector<int>& flat) {
     return val::global("Int32Array")
         .new_(val(emscripten::typed_memory_view(flat.size(), flat.data())));
-}
-
-bool WriteBytes(const std::string& path, const val& bytes) {
-    const std::vector<uint8_t> data = emscripten::convertJSArrayToNumberVector<uint8_t>(bytes);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -187,257 +143,6 @@ int WebSession::sweepCount(const std::string& text) const {
     ValidatedValue field('.');
     SetUpSweepCount(field);
     return SweepCountOf(field.ReadText(text));
-}
-
-val WebSession::drugs() const {
-    val list = val::array();
-    for (const DrugInfo& drug : Drugs()) {
-        val item = val::object();
-        item.set("caption", std::string(drug.MenuCaption));
-        item.set("label", std::string(drug.DialogLabel));
-        list.call<void>("push", item);
-    }
-    return list;
-}
-
-std::string WebSession::drugConcentrationText(int drug) const {
-    ValidatedValue field('.');
-    SetUpDrugConcentration(field);
-    field.SetValue(
-        m_experiment.Exercise.StudentDrug(m_experiment.Model, static_cast<size_t>(drug)));
-    return field.UpdateText();
-}
-
-void WebSession::setDrugConcentration(int drug, const std::string& text) {
-    if (drug < 0 || drug >= static_cast<int>(Drugs().size()))
-        return;
-    ValidatedValue field('.');
-    SetUpDrugConcentration(field);
-    const size_t index = static_cast<size_t>(drug);
-    field.SetValue(m_experiment.Exercise.StudentDrug(m_experiment.Model, index));
-    field.ReadText(text);
-    m_experiment.Exercise.SetStudentDrug(m_experiment.Model, index, field.Value());
-    m_controller.RequestFullRedraw();
-}
-
-void WebSession::removeAllDrugs() {
-    m_experiment.Exercise.RemoveStudentDrugs(m_experiment.Model);
-    m_controller.RequestFullRedraw();
-}
-
-namespace {
-
-IonFieldTexts IonTextsOf(const val& texts) {
-    IonFieldTexts result;
-    for (std::size_t row = 0; row < result.External.size(); ++row) {
-        const int i = static_cast<int>(row);
-        result.External[row] = texts["external"][i].as<std::string>();
-        result.Internal[row] = texts["internal"][i].as<std::string>();
-        result.Reversal[row] = texts["reversal"][i].as<std::string>();
-    }
-    return result;
-}
-
-val IonTextsVal(const IonFieldTexts& texts, const IonRows& fixed) {
-    val external = val::array(), internal = val::array(), reversal = val::array(),
-        fixedRows = val::array();
-    for (std::size_t row = 0; row < texts.External.size(); ++row) {
-        external.call<void>("push", texts.External[row]);
-        internal.call<void>("push", texts.Internal[row]);
-        reversal.call<void>("push", texts.Reversal[row]);
-        fixedRows.call<void>("push", static_cast<bool>(fixed[row]));
-    }
-    val result = val::object();
-    result.set("external", external);
-    result.set("internal", internal);
-    result.set("reversal", reversal);
-    result.set("fixed", fixedRows);
-    return result;
-}
-
-}  // namespace
-
-val WebSession::ionDialogShown() {
-    const IonRows fixed = m_experiment.Exercise.FixedIons();
-    IonFieldTexts texts = ConcentrationTexts(m_experiment.Model, '.');
-    // An ion the exercise fixes shows nothing of its value, nor of the potential it gives, nor
-    // of a value computed from it (the internal Cl- a sweep sets from the K+ potential).
-    const IonRows internalHidden = InternalsHidden(fixed);
-    for (std::size_t row = 0; row < texts.External.size(); ++row) {
-        if (fixed[row])
-            texts.External[row] = "hidden";
-        if (internalHidden[row] && Ions()[row].In != nullptr)
-            texts.Internal[row] = fixed[row] ? "" : "hidden";
-    }
-    UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
-    return IonTextsVal(texts, fixed);
-}
-
-val WebSession::ionEnter(val shown) {
-    const IonRows fixed = m_experiment.Exercise.FixedIons();
-    IonFieldTexts texts = IonTextsOf(shown);
-    UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
-    return IonTextsVal(texts, fixed);
-}
-
-val WebSession::ionStore(val shown) {
-    const std::optional<ConcentrationFault> fault = StoreExternalConcentrations(
-        m_experiment.Model, IonTextsOf(shown), '.', m_experiment.Exercise.FixedIons());
-    m_controller.RequestFullRedraw();
-    if (!fault)
-        return val::null();
-    val result = val::object();
-    result.set("row", fault->Row);
-    result.set("message", fault->Message);
-    return result;
-}
-
-val WebSession::ionReset() {
-    CopyNormalComposition(m_experiment.Model, m_experiment.DefaultModel,
-                          m_experiment.Exercise.FixedIons());
-    return ionDialogShown();
-}
-
-val WebSession::measurements() const {
-    std::vector<SessionRecord> records;
-    for (int n = 1; n <= m_experiment.FileHeader.NumRecords; ++n) {
-        SessionRecord record;
-        if (std::optional<RecordValues> values = ReadRecordValues(m_experiment, n))
-            record.Values = std::move(*values);
-        record.Values.RecordNum = n;
-        record.Conditions = m_experiment.Conditions.Get(n);
-        records.push_back(std::move(record));
-    }
-    MeasurementSession session(m_experiment.Model);
-    session.setRecords(std::move(records));
-    // The table's columns, in the window's order, with the titles it shows and the JSON
-    // members that hold their values.
-    val columns = val::array();
-    for (const MeasurementColumn& column : MeasurementColumns()) {
-        val shown = val::object();
-        shown.set("key", std::string(column.JsonKey));
-        shown.set("title", std::string(column.Title));
-        shown.set("description", std::string(column.Description));
-        columns.call<void>("push", shown);
-    }
-    // Each group's amplitude histogram with its Poisson prediction, and the plot a report
-    // would show (what varies among the records), with its lines and fit.
-    val histograms = val::array();
-    for (const SessionGroup& group : session.groups()) {
-        const SessionSummary& summary = group.Summary;
-        histograms.call<void>(
-            "push",
-            HistogramSvg("Amplitude histogram", ColumnOf(MeasuredQuantity::EvokedAmplitude).Title,
-                         summary.AmplitudeHistogram, summary.PoissonCounts,
-                         PoissonPredictionLabel(summary, '.')));
-    }
-    val plot = val::null();
-    if (const std::optional<PlotRequest> request = ChooseReportPlot(session.rows())) {
-        const PlotData data = session.plot(*request);
-        plot = val::object();
-        plot.set("svg", ScatterSvg(data.YTitle + " against " + data.XTitle, data.XTitle,
-                                   data.YTitle, data.Points, data.Lines));
-        plot.set("fit", PlotFitText(data, request->X, '.'));
-    }
-    val result = val::object();
-    result.set("columns", columns);
-    result.set("histograms", histograms);
-    result.set("plot", plot);
-    result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
-    result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
-                          GroupStatisticsCsv(session.groups(), false));
-    return result;
-}
-
-std::string WebSession::statusText() const {
-    std::string text;
-    for (const std::string& line : m_experiment.Exercise.StatusLines(
-             m_experiment.Model, m_experiment.DefaultModel, m_experiment.decimalSeparator())) {
-        if (!text.empty())
-            text += '\n';
-        text += line;
-    }
-    return text;
-}
-
-bool WebSession::unsaved() const {
-    return m_experiment.FileHeader.Unsaved;
-}
-
-val WebSession::save(const std::string& name) {
-    const std::string path = FileNameOf(name);
-    const std::string conditions = ConditionsPathFor(path);
-    std::filesystem::remove(path);
-    std::filesystem::remove(conditions);
-    if (!SaveExperimentAs(m_experiment, path))
-        return val::null();
-    val result = val::object();
-    const std::optional<std::vector<uint8_t>> qel = ReadAll(path);
-    const std::optional<std::vector<uint8_t>> json = ReadAll(conditions);
-    result.set("qel", qel ? BytesOf(*qel) : val::null());
-    result.set("conditions", json ? BytesOf(*json) : val::null());
-    result.set("conditionsName", conditions);
-    std::filesystem::remove(path);
-    std::filesystem::remove(conditions);
-    return result;
-}
-
-val WebSession::keepCopy(const std::string& name) {
-    const bool unsaved = m_experiment.FileHeader.Unsaved;
-    const std::string fileName = m_experiment.ExperimentFileName;
-    val copy = save(name);
-    m_experiment.FileHeader.Unsaved = unsaved;
-    m_experiment.ExperimentFileName = fileName;
-    return copy;
-}
-
-bool WebSession::load(const std::string& name, val qel, val conditions) {
-    const std::string path = FileNameOf(name);
-    const std::string conditionsPath = ConditionsPathFor(path);
-    std::filesystem::remove(conditionsPath);
-    WriteBytes(path, qel);
-    if (!conditions.isNull() && !conditions.isUndefined())
-        WriteBytes(conditionsPath, conditions);
-    const bool loaded = LoadExperimentFile(m_experiment, m_controller, path);
-    std::filesystem::remove(path);
-    std::filesystem::remove(conditionsPath);
-    if (loaded)
-        m_view.CursorDrag.Mode = CursorDragMode::Nothing;
-    m_controller.RequestFullRedraw();
-    return loaded;
-}
-
-std::string WebSession::recoverQuestion(const std::string& name, int records, double changedAt) {
-    LeftWorkFile left;
-    left.Path = FileNameOf(name);
-    left.Records = records;
-    left.ChangedAt = static_cast<int64_t>(changedAt);
-    return RecoverQuestion(left);
-}
-
-bool WebSession::recover(const std::string& name, val qel, val conditions) {
-    if (!load(name, std::move(qel), std::move(conditions)))
-        return false;
-    m_experiment.ExperimentFileName.clear();
-    m_experiment.FileHeader.Unsaved = m_experiment.FileHeader.NumRecords > 0;
-    return true;
-}
-
-bool WebSession::openExercise(const std::string& name, val bytes) {
-    m_controller.StopSweeps();
-    const std::string path = FileNameOf(name);
-    WriteBytes(path, bytes);
-    const ExerciseReadResult read = LoadExerciseFile(path);
-    std::filesystem::remove(path);
-    bool started = false;
-    if (!read.Value) {
-        Warn(read.Problem);
-    } else if (m_experiment.ConfirmDiscardUnsaved()) {
-        m_controller.StartExercise(*read.Value);
-        started = true;
-    }
-    m_controller.RequestFullRedraw();
-    return started;
 }
 
 val WebSession::zoomOpen(int width, int height) {

@@ -1,0 +1,196 @@
+// The page's dialogs and views over the experiment: the Drugs and Ions dialogs, the
+// Measurements view and the status panel.
+#include "web/WebSession.h"
+
+#include <string>
+#include <vector>
+
+#include "core/analysis/ChartSvg.h"
+#include "core/analysis/MeasurementExport.h"
+#include "core/analysis/MeasurementSession.h"
+#include "core/analysis/MeasurementTableText.h"
+#include "core/analysis/QuantalSummaryText.h"
+#include "core/analysis/RecordValues.h"
+#include "core/controls/EntryFields.h"
+#include "core/model/Drugs.h"
+#include "core/model/IonFieldText.h"
+#include "core/model/Ions.h"
+#include "core/numbers/NumberFormat.h"
+#include "core/report/LabReportContent.h"
+
+namespace talvane::web {
+
+using emscripten::val;
+
+val WebSession::drugs() const {
+    val list = val::array();
+    for (const DrugInfo& drug : Drugs()) {
+        val item = val::object();
+        item.set("caption", std::string(drug.MenuCaption));
+        item.set("label", std::string(drug.DialogLabel));
+        list.call<void>("push", item);
+    }
+    return list;
+}
+
+std::string WebSession::drugConcentrationText(int drug) const {
+    ValidatedValue field('.');
+    SetUpDrugConcentration(field);
+    field.SetValue(
+        m_experiment.Exercise.StudentDrug(m_experiment.Model, static_cast<size_t>(drug)));
+    return field.UpdateText();
+}
+
+void WebSession::setDrugConcentration(int drug, const std::string& text) {
+    if (drug < 0 || drug >= static_cast<int>(Drugs().size()))
+        return;
+    ValidatedValue field('.');
+    SetUpDrugConcentration(field);
+    const size_t index = static_cast<size_t>(drug);
+    field.SetValue(m_experiment.Exercise.StudentDrug(m_experiment.Model, index));
+    field.ReadText(text);
+    m_experiment.Exercise.SetStudentDrug(m_experiment.Model, index, field.Value());
+    m_controller.RequestFullRedraw();
+}
+
+void WebSession::removeAllDrugs() {
+    m_experiment.Exercise.RemoveStudentDrugs(m_experiment.Model);
+    m_controller.RequestFullRedraw();
+}
+
+namespace {
+
+IonFieldTexts IonTextsOf(const val& texts) {
+    IonFieldTexts result;
+    for (std::size_t row = 0; row < result.External.size(); ++row) {
+        const int i = static_cast<int>(row);
+        result.External[row] = texts["external"][i].as<std::string>();
+        result.Internal[row] = texts["internal"][i].as<std::string>();
+        result.Reversal[row] = texts["reversal"][i].as<std::string>();
+    }
+    return result;
+}
+
+val IonTextsVal(const IonFieldTexts& texts, const IonRows& fixed) {
+    val external = val::array(), internal = val::array(), reversal = val::array(),
+        fixedRows = val::array();
+    for (std::size_t row = 0; row < texts.External.size(); ++row) {
+        external.call<void>("push", texts.External[row]);
+        internal.call<void>("push", texts.Internal[row]);
+        reversal.call<void>("push", texts.Reversal[row]);
+        fixedRows.call<void>("push", static_cast<bool>(fixed[row]));
+    }
+    val result = val::object();
+    result.set("external", external);
+    result.set("internal", internal);
+    result.set("reversal", reversal);
+    result.set("fixed", fixedRows);
+    return result;
+}
+
+}  // namespace
+
+val WebSession::ionDialogShown() {
+    const IonRows fixed = m_experiment.Exercise.FixedIons();
+    IonFieldTexts texts = ConcentrationTexts(m_experiment.Model, '.');
+    // An ion the exercise fixes shows nothing of its value, nor of the potential it gives, nor
+    // of a value computed from it (the internal Cl- a sweep sets from the K+ potential).
+    const IonRows internalHidden = InternalsHidden(fixed);
+    for (std::size_t row = 0; row < texts.External.size(); ++row) {
+        if (fixed[row])
+            texts.External[row] = "hidden";
+        if (internalHidden[row] && Ions()[row].In != nullptr)
+            texts.Internal[row] = fixed[row] ? "" : "hidden";
+    }
+    UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
+    return IonTextsVal(texts, fixed);
+}
+
+val WebSession::ionEnter(val shown) {
+    const IonRows fixed = m_experiment.Exercise.FixedIons();
+    IonFieldTexts texts = IonTextsOf(shown);
+    UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
+    return IonTextsVal(texts, fixed);
+}
+
+val WebSession::ionStore(val shown) {
+    const std::optional<ConcentrationFault> fault = StoreExternalConcentrations(
+        m_experiment.Model, IonTextsOf(shown), '.', m_experiment.Exercise.FixedIons());
+    m_controller.RequestFullRedraw();
+    if (!fault)
+        return val::null();
+    val result = val::object();
+    result.set("row", fault->Row);
+    result.set("message", fault->Message);
+    return result;
+}
+
+val WebSession::ionReset() {
+    CopyNormalComposition(m_experiment.Model, m_experiment.DefaultModel,
+                          m_experiment.Exercise.FixedIons());
+    return ionDialogShown();
+}
+
+val WebSession::measurements() const {
+    std::vector<SessionRecord> records;
+    for (int n = 1; n <= m_experiment.FileHeader.NumRecords; ++n) {
+        SessionRecord record;
+        if (std::optional<RecordValues> values = ReadRecordValues(m_experiment, n))
+            record.Values = std::move(*values);
+        record.Values.RecordNum = n;
+        record.Conditions = m_experiment.Conditions.Get(n);
+        records.push_back(std::move(record));
+    }
+    MeasurementSession session(m_experiment.Model);
+    session.setRecords(std::move(records));
+    // The table's columns, in the window's order, with the titles it shows and the JSON
+    // members that hold their values.
+    val columns = val::array();
+    for (const MeasurementColumn& column : MeasurementColumns()) {
+        val shown = val::object();
+        shown.set("key", std::string(column.JsonKey));
+        shown.set("title", std::string(column.Title));
+        shown.set("description", std::string(column.Description));
+        columns.call<void>("push", shown);
+    }
+    // Each group's amplitude histogram with its Poisson prediction, and the plot a report
+    // would show (what varies among the records), with its lines and fit.
+    val histograms = val::array();
+    for (const SessionGroup& group : session.groups()) {
+        const SessionSummary& summary = group.Summary;
+        histograms.call<void>(
+            "push",
+            HistogramSvg("Amplitude histogram", ColumnOf(MeasuredQuantity::EvokedAmplitude).Title,
+                         summary.AmplitudeHistogram, summary.PoissonCounts,
+                         PoissonPredictionLabel(summary, '.')));
+    }
+    val plot = val::null();
+    if (const std::optional<PlotRequest> request = ChooseReportPlot(session.rows())) {
+        const PlotData data = session.plot(*request);
+        plot = val::object();
+        plot.set("svg", ScatterSvg(data.YTitle + " against " + data.XTitle, data.XTitle,
+                                   data.YTitle, data.Points, data.Lines));
+        plot.set("fit", PlotFitText(data, request->X, '.'));
+    }
+    val result = val::object();
+    result.set("columns", columns);
+    result.set("histograms", histograms);
+    result.set("plot", plot);
+    result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
+    result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
+                          GroupStatisticsCsv(session.groups(), false));
+    return result;
+}
+
+std::string WebSession::statusText() const {
+    std::string text;
+    for (const std::string& line : m_experiment.Exercise.StatusLines(
+             m_experiment.Model, m_experiment.DefaultModel, m_experiment.decimalSeparator())) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace talvane::web
