@@ -520,7 +520,7 @@ function figure(svg, caption) {
 function showMeasurements() {
     const measured = session.measurements();
     ui.measurementsCsv = measured.csv;
-    const rows = JSON.parse(measured.json).records;
+    const { records: rows, groups } = JSON.parse(measured.json);
     const table = $('measurementTable');
     const head = document.createElement('tr');
     for (const column of measured.columns) {
@@ -564,8 +564,7 @@ function showMeasurements() {
         return line;
     }));
     // Each group's histogram under the group's name, then the plot of what varies, with its fit.
-    const names = JSON.parse(measured.json).groups.map((g) => g.name);
-    const figures = measured.histograms.map((svg, i) => figure(svg, names[i]));
+    const figures = measured.histograms.map((svg, i) => figure(svg, groups[i].name));
     if (measured.plot)
         figures.push(figure(measured.plot.svg, measured.plot.fit));
     $('measurementCharts').replaceChildren(...figures);
