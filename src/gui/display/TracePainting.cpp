@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QString>
 
-#include "core/display/CalibrationBars.h"
+#include "core/display/ChannelScales.h"
 
 namespace talvane {
 
@@ -19,77 +18,43 @@ void DrawTraceRun(QPainter& painter, TraceRun run, QPolygon& buffer) {
     painter.drawPolyline(buffer);
 }
 
-namespace {
-
-constexpr int kTickLength = 4;
-constexpr int kTickGap = 2;
-const QColor kScaleColour(80, 80, 80);
-
-}  // namespace
-
 QRect DrawChannelScales(QPainter& painter, const TChannel& calibration, const ChannelView& channel,
                         double msPerSample, char decimalSeparator) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(7);
     const QFontMetrics metrics(font, painter.device());
-    const int textHeight = metrics.height();
-    const QRect frame(QPoint(channel.Left, channel.Top), QPoint(channel.Right, channel.Bottom));
-    if (!(msPerSample > 0) || frame.width() < 4 * textHeight || frame.height() < 3 * textHeight)
+    const ScaleTextMetrics textMetrics{
+        metrics.height(), [&metrics](const std::string& text) {
+            return metrics.horizontalAdvance(QString::fromStdString(text));
+        }};
+    const ChannelScaleMarks marks =
+        LayOutChannelScales(calibration, channel, msPerSample, decimalSeparator, textMetrics);
+    if (marks.Signal.empty() && marks.Time.empty())
         return {};
-    const std::vector<ScaleTick> signal = SignalTicks(calibration, channel, 2 * textHeight);
-    const std::vector<ScaleTick> time = TimeTicks(
-        channel, msPerSample, metrics.horizontalAdvance(QStringLiteral("000.0 ms")) + textHeight);
-    const auto label = [decimalSeparator](double value) {
-        return QString::fromStdString(ScaleTickLabel(value, decimalSeparator));
-    };
 
     painter.save();
     painter.setFont(font);
-    QPen pen(kScaleColour, 1);
+    QPen pen(QColor(kScaleColour.Red, kScaleColour.Green, kScaleColour.Blue), 1);
     pen.setCosmetic(true);
     painter.setPen(pen);
     QRect drawn;
-    std::vector<QRect> signalLabels;
-    for (size_t i = 0; i < signal.size(); ++i) {
-        const ScaleTick& tick = signal[i];
-        painter.drawLine(channel.Right - kTickLength, tick.At, channel.Right, tick.At);
-        QString text = label(tick.Value);
-        if (i + 1 == signal.size())
-            text += QStringLiteral(" ") + QString::fromStdString(calibration.ChannelUnits);
-        const int width = metrics.horizontalAdvance(text);
-        QRect box(channel.Right - kTickLength - kTickGap - width, tick.At - textHeight / 2, width,
-                  textHeight);
-        box.moveTop(std::clamp(box.top(), frame.top(), frame.bottom() - textHeight + 1));
+    const auto draw = [&](const ScaleMark& mark, Qt::Alignment alignment) {
+        const QPoint from(mark.From.x, mark.From.y), to(mark.To.x, mark.To.y);
+        painter.drawLine(from, to);
+        drawn |= QRect(from, to).normalized();
+        if (!mark.Label)
+            return;
+        const ScaleLabel& label = *mark.Label;
+        const QRect box(label.Left, label.Top, label.Width, label.Height);
         // On white, as the channel's name: drawn again, a label looks the same.
         painter.fillRect(box, Qt::white);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        signalLabels.push_back(box);
-        drawn |= box.adjusted(0, 0, kTickLength + kTickGap, 0);
-    }
-    QRect previous;
-    for (const ScaleTick& tick : time) {
-        painter.drawLine(tick.At, channel.Bottom - kTickLength, tick.At, channel.Bottom);
-        drawn |= QRect(tick.At, channel.Bottom - kTickLength, 1, kTickLength + 1);
-        // The unit goes with the first label drawn: the last one often has no room beside
-        // the signal scale.
-        QString text = label(tick.Value);
-        if (!previous.isValid())
-            text += QStringLiteral(" ms");
-        const int width = metrics.horizontalAdvance(text);
-        QRect box(tick.At - width / 2, channel.Bottom - kTickLength - kTickGap - textHeight, width,
-                  textHeight);
-        box.moveLeft(std::clamp(box.left(), frame.left(), frame.right() - width + 1));
-        const bool crowded =
-            (previous.isValid() && box.left() < previous.right() + textHeight) ||
-            std::any_of(signalLabels.begin(), signalLabels.end(),
-                        [&box](const QRect& other) { return other.intersects(box); });
-        if (crowded)
-            continue;
-        painter.fillRect(box, Qt::white);
-        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
-        previous = box;
+        painter.drawText(box, alignment | Qt::TextSingleLine, QString::fromStdString(label.Text));
         drawn |= box;
-    }
+    };
+    for (const ScaleMark& mark : marks.Signal)
+        draw(mark, Qt::AlignRight | Qt::AlignVCenter);
+    for (const ScaleMark& mark : marks.Time)
+        draw(mark, Qt::AlignCenter);
     painter.restore();
     return drawn;
 }
