@@ -10,6 +10,11 @@ const kFastSlice = 40;     // ms of fast ticks before the browser may paint
 const kKeptName = 'work-in-progress.qel';  // the records the browser's storage keeps
 
 const display = new TraceCanvas($('pbDisplay'));
+// The scales' type: small, as the window's 7-point Arial; measured for the core's layout.
+const kScaleFont = '9px Arial, Helvetica, sans-serif';
+const kScaleLineHeight = 12;
+const scaleMeasure = document.createElement('canvas').getContext('2d');
+scaleMeasure.font = kScaleFont;
 const ui = {
     recordEnabled: true,
     seriesRunning: false,
@@ -54,6 +59,30 @@ const page = {
             label.style.top = `${y}px`;
             return label;
         }));
+    },
+    // The core's scales: each tick on the display, each label (on white) over it.
+    drawChannelScales(marks) {
+        const labels = [];
+        for (const { x0, y0, x1, y1, colour, label } of marks) {
+            display.drawLine(x0, y0, x1, y1, colour, false);
+            if (!label)
+                continue;
+            const text = document.createElement('span');
+            text.textContent = label.text;
+            Object.assign(text.style, {
+                font: kScaleFont, left: `${label.left}px`, top: `${label.top}px`,
+                width: `${label.width}px`, height: `${label.height}px`, lineHeight: `${label.height}px`,
+                textAlign: label.align, color: colour,
+            });
+            labels.push(text);
+        }
+        $('channelScales').replaceChildren(...labels);
+    },
+    scaleTextHeight() {
+        return kScaleLineHeight;
+    },
+    scaleTextWidth(text) {
+        return Math.ceil(scaleMeasure.measureText(text).width);
     },
     recordButtonEnabled(enabled) {
         ui.recordEnabled = enabled;
@@ -260,12 +289,20 @@ function showHelp() {
     setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-// Export Picture: the display as it stands, a PNG download (the browser's way of saving).
+// Export Picture: a name ending in ".svg" gives the core's drawing of the display's picture at
+// the display's size (the traces point by point, names, scales, calibration bars and times);
+// any other name a PNG of the display as it stands.
 function exportPicture() {
-    let name = window.prompt('Export Picture as', ui.lastName.replace(/\.[^.]*$/, '') + '.png');
+    let name = window.prompt('Export Picture as (.png, or .svg for a drawing)',
+        ui.lastName.replace(/\.[^.]*$/, '') + '.png');
     if (name === null || name.trim() === '')
         return;
     name = name.trim().replace(/^.*[\\/]/, '');
+    if (/\.svg$/i.test(name)) {
+        download(name, new TextEncoder().encode(session.pictureSvg(display.width, display.height)),
+            'image/svg+xml');
+        return;
+    }
     if (!/\.png$/i.test(name))
         name += '.png';
     display.flush();

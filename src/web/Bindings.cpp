@@ -60,6 +60,7 @@ EMSCRIPTEN_BINDINGS(talvane) {
         .function("exerciseCaption", &WebSession::exerciseCaption)
         .function("measurements", &WebSession::measurements)
         .function("statusText", &WebSession::statusText)
+        .function("pictureSvg", &WebSession::pictureSvg)
         .function("save", &WebSession::save)
         .function("load", &WebSession::load)
         .function("keepCopy", &WebSession::keepCopy)

@@ -10,9 +10,11 @@
 #include "core/app/Annotations.h"
 #include "core/app/ExperimentFile.h"
 #include "core/controls/EntryFields.h"
+#include "core/display/ChannelScales.h"
 #include "core/display/CursorDrag.h"
 #include "core/display/TraceGeometry.h"
 #include "core/numbers/NumberFormat.h"
+#include "core/report/DisplayPictureSvg.h"
 
 namespace talvane::web {
 
@@ -280,6 +282,53 @@ void WebSession::DrawChannelNames() {
         names.call<void>("push", name);
     }
     m_page.call<void>("drawChannelNames", names);
+    DrawChannelScales();
+}
+
+void WebSession::DrawChannelScales() {
+    val shown = val::array();
+    // The scales follow the view; they come with the records (and need a calibration and a
+    // record's sampling interval), so the display stays blank before the first record.
+    if (m_experiment.FileHeader.NumRecords >= 1) {
+        const ScaleTextMetrics metrics{
+            m_page.call<int>("scaleTextHeight"),
+            [this](const std::string& text) { return m_page.call<int>("scaleTextWidth", text); }};
+        const double msPerSample = m_experiment.CurrentRecord.Header.SampleInterval * 1000.0;
+        const std::string colour = ColourText(kScaleColour);
+        for (int ch = 0; ch < channelCount(); ++ch) {
+            const ChannelScaleMarks marks =
+                LayOutChannelScales(m_experiment.Channel[ch], m_view.Channel[ch], msPerSample,
+                                    m_experiment.decimalSeparator(), metrics);
+            for (const auto& [scale, align] :
+                 {std::pair{&marks.Signal, "right"}, std::pair{&marks.Time, "center"}}) {
+                for (const ScaleMark& mark : *scale) {
+                    val item = val::object();
+                    item.set("x0", mark.From.x);
+                    item.set("y0", mark.From.y);
+                    item.set("x1", mark.To.x);
+                    item.set("y1", mark.To.y);
+                    item.set("colour", colour);
+                    val label = val::null();
+                    if (mark.Label) {
+                        label = val::object();
+                        label.set("left", mark.Label->Left);
+                        label.set("top", mark.Label->Top);
+                        label.set("width", mark.Label->Width);
+                        label.set("height", mark.Label->Height);
+                        label.set("text", mark.Label->Text);
+                        label.set("align", std::string(align));
+                    }
+                    item.set("label", label);
+                    shown.call<void>("push", item);
+                }
+            }
+        }
+    }
+    m_page.call<void>("drawChannelScales", shown);
+}
+
+std::string WebSession::pictureSvg(int width, int height) const {
+    return DisplayPictureSvg(m_experiment, m_view.Channel, width, height);
 }
 
 void WebSession::DrawBaseline() {

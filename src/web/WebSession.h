@@ -36,8 +36,11 @@ struct WebEntryField {
 // What the page must answer, as methods of `page`:
 //   initDisplay(), eraseDisplay(), drawRuns(runs, colour) (runs: [n, x1, y1, ... xn, yn, n...]),
 //   drawLine(x0, y0, x1, y1, colour, dotted), xorLine(x0, y0, x1, y1),
-//   drawChannelNames([{name, x, y}]), recordButtonEnabled(bool), recordScroll(min, max, pos,
-//   enabled), recordNumber(n, total), recordNote() -> text, setRecordNote(text),
+//   drawChannelNames([{name, x, y}]), drawChannelScales([{x0, y0, x1, y1, colour, label}]) (a
+//   tick and, unless null, its label {left, top, width, height, text, align}, in drawing
+//   order), scaleTextHeight() and scaleTextWidth(text) (the scales' type in display pixels),
+//   recordButtonEnabled(bool), recordScroll(min, max, pos, enabled), recordNumber(n, total),
+//   recordNote() -> text, setRecordNote(text),
 //   identLine(text), autoErase() -> bool, readout(time, value), progress(text, series,
 //   stopping), experimentReset(created), warn(text), ask(question) -> bool,
 //   zeroCursorLabel(column) (the "t0" label under that column of the display; -1 hides it).
@@ -140,6 +143,10 @@ class WebSession final : public TraceDrawing,
     // order), and the plot a report shows ({svg, fit}, or null when no condition varies).
     emscripten::val measurements() const;
 
+    // Export Picture: the display's picture as SVG text of width x height pixels, as the
+    // window's picture shows it (DisplayPictureSvg).
+    std::string pictureSvg(int width, int height) const;
+
     // The status panel's lines, joined by newlines.
     std::string statusText() const;
 
@@ -204,6 +211,8 @@ class WebSession final : public TraceDrawing,
 
   private:
     int channelCount() const;
+    // The scales of every channel, with the records (LayOutChannelScales, in the page's type).
+    void DrawChannelScales();
     void DragTo(int x, int y);
     // Moves a cursor line from `oldPos` (a sample; -1: none drawn) to `newPos`; the t0 cursor's
     // label follows its line under the display, hidden while the line is off the trace.

@@ -533,6 +533,45 @@ test('Export Picture downloads the display as a PNG of its size', async () => {
     await context.close();
 });
 
+test('Export Picture with a name ending .svg downloads the drawing of the display, the current record in blue', async () => {
+    const downloads = fs.mkdtempSync(path.join(work, 'drawing-'));
+    const { page, seen, context } = await openPage({ downloads, answers: () => 'trace.svg' });
+    // The display's scales come with the records, from the core's layout.
+    const scaleLabels = () => page.$$eval('#channelScales span', (spans) => spans.map((s) => s.textContent));
+    assert.deepEqual(await scaleLabels(), []);
+    await page.click(aria('radio', 'Stimulate Nerve'));
+    await sweep(page, 1);
+    const labels = await scaleLabels();
+    assert.ok(labels.some((text) => / mV$/.test(text)), labels.join('|'));
+    assert.ok(labels.includes('0 ms'), labels.join('|'));
+    await page.click(aria('button', 'Export Picture...'));
+    const svg = (await waitForFile(path.join(downloads, 'trace.svg'))).toString('utf8');
+    const drawing = await page.evaluate((text) => {
+        const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+        const root = doc.documentElement;
+        const points = (colour) => [...doc.querySelectorAll(`g[stroke="${colour}"] polyline`)]
+            .reduce((n, line) => n + line.getAttribute('points').trim().split(/\s+/).length, 0);
+        return {
+            error: doc.getElementsByTagName('parsererror').length > 0,
+            root: `${root.namespaceURI} ${root.localName}`,
+            size: [Number(root.getAttribute('width')), Number(root.getAttribute('height'))],
+            blue: points('rgb(0,0,255)'),
+            aqua: points('rgb(0,255,255)'),
+            texts: [...doc.querySelectorAll('text')].map((t) => t.textContent),
+        };
+    }, svg);
+    assert.equal(drawing.error, false);
+    assert.equal(drawing.root, 'http://www.w3.org/2000/svg svg');
+    assert.deepEqual(drawing.size, await page.evaluate(() => [talvane.display.width, talvane.display.height]));
+    // A point for every sample of the 12 ms record (1024 samples), none drawn in aqua.
+    assert.ok(drawing.blue > 900 && drawing.blue <= 1024, String(drawing.blue));
+    assert.equal(drawing.aqua, 0);
+    for (const word of ['Vm', '0 ms', '10.23 ms', '10 mV', '1.0 ms'])
+        assert.ok(drawing.texts.includes(word), `${word} in ${drawing.texts.join('|')}`);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
 test('Help opens the student help in a tab of its own, with no network', async () => {
     const { page, seen, context } = await openPage();
     const [target] = await Promise.all([

@@ -11,13 +11,14 @@ find_program(NODE_EXECUTABLE node REQUIRED)
 
 # The core's tests of what the browser edition computes, reads and writes: numbers, the
 # recording constants, text (UTF-8 and its escaping), the data file, the model, the experiment
-# and its sweeps, the analysis. Not the safe writer's nor the experiment file's, which test
+# and its sweeps, the analysis, the display's geometry and the report's content (the picture the
+# page exports among it). Not the safe writer's nor the experiment file's, which test
 # FIFOs, devices, file attributes and permissions that a browser does not have (the records'
 # identity check and the browser tests save and load in the WebAssembly build instead), nor the
 # teacher's key's, which the browser edition neither makes nor opens (no libsodium). The
 # tests themselves are compiled without optimisation (quicker to build); the core as shipped.
 set(web_core_test_sources)
-foreach(folder numbers text recording datafile model app analysis)
+foreach(folder numbers text recording datafile model app analysis display report)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/${folder}/*Test.cpp)
     list(APPEND web_core_test_sources ${found})
 endforeach()
