@@ -21,6 +21,8 @@ const ui = {
     stopping: false,
     lastName: 'experiment.qel',
     keptRecords: 0,
+    plotName: '',  // the Measurements view's plot ("EPP against Tubocurarine"); empty: chosen by the core
+    savedAt: null,  // when the records were last saved or loaded, for the lab report
 };
 
 // Text the file can hold: the desktop keeps Latin-1 characters, so others become "?".
@@ -252,6 +254,7 @@ function saveExperiment() {
     if (saved) {
         ui.lastName = name;
         document.title = `The Talvane - ${name}`;
+        ui.savedAt = new Date();
         download(name, saved.qel);
         if (saved.conditions)
             download(saved.conditionsName, saved.conditions, 'application/json');
@@ -271,6 +274,7 @@ async function loadExperiment(files) {
     const loaded = session.load(qel.name, await readBytes(qel), conditions ? await readBytes(conditions) : null);
     if (loaded) {
         ui.lastName = qel.name;
+        ui.savedAt = new Date(qel.lastModified);
         document.title = `The Talvane - ${qel.name}`;
         ui.keptRecords = session.numRecords();
     }
@@ -305,9 +309,28 @@ function exportPicture() {
     }
     if (!/\.png$/i.test(name))
         name += '.png';
-    display.flush();
-    display.canvas.toBlob(async (blob) => download(name, new Uint8Array(await blob.arrayBuffer()), 'image/png'),
-        'image/png');
+    pngOfSvg(session.pictureSvg(display.width, display.height), display.width, display.height)
+        .then((png) => download(name, png, 'image/png'))
+        .catch((error) => page.warn(`The picture could not be drawn: ${error.message}`));
+}
+
+// The core's drawing as PNG pixels: the picture the window exports (names, scales and bars
+// with the traces), where the canvas alone holds only the traces.
+async function pngOfSvg(svg, width, height) {
+    const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+    try {
+        const image = new Image(width, height);
+        image.src = url;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = width;
+        canvas.height = height;
+        canvas.getContext('2d').drawImage(image, 0, 0, width, height);
+        const blob = await new Promise((done) => canvas.toBlob(done, 'image/png'));
+        return new Uint8Array(await blob.arrayBuffer());
+    } finally {
+        URL.revokeObjectURL(url);
+    }
 }
 
 function buildDrugMenu() {
@@ -554,8 +577,30 @@ function figure(svg, caption) {
     return shown;
 }
 
+// The plot's two sides, from the core's lists, with the plot shown chosen in them.
+function fillPlotChoice(name) {
+    const names = core.Session.plotNames();
+    const [y, x] = name ? name.split(' against ') : ['', ''];
+    const fill = (select, list, chosen) => {
+        if (select.options.length !== list.length) {
+            select.replaceChildren(...list.map((text) => new Option(text, text)));
+        }
+        select.value = chosen;
+        if (select.value !== chosen)
+            select.selectedIndex = -1;
+    };
+    fill($('cbPlotY'), names.measurements, y);
+    fill($('cbPlotX'), names.conditions, x);
+}
+
+function choosePlot() {
+    if ($('cbPlotY').value && $('cbPlotX').value)
+        ui.plotName = `${$('cbPlotY').value} against ${$('cbPlotX').value}`;
+    showMeasurements();
+}
+
 function showMeasurements() {
-    const measured = session.measurements();
+    const measured = session.measurements(ui.plotName);
     ui.measurementsCsv = measured.csv;
     const { records: rows, groups } = JSON.parse(measured.json);
     const table = $('measurementTable');
@@ -605,13 +650,76 @@ function showMeasurements() {
     if (measured.plot)
         figures.push(figure(measured.plot.svg, measured.plot.fit));
     $('measurementCharts').replaceChildren(...figures);
+    fillPlotChoice(measured.plot ? measured.plot.name : ui.plotName);
     if (!$('MeasurementWindow').open)
         $('MeasurementWindow').showModal();
+}
+
+// The lab report: the window's dialog (records, the student's name and group, the answers),
+// then the report as a page of its own, which the browser prints (to paper or to a PDF).
+function buildReportDialog() {
+    $('reportAnswers').replaceChildren(...core.Session.answerBoxLabels().map((label, i) => {
+        const box = document.createElement('label');
+        const area = document.createElement('textarea');
+        area.id = `edAnswer${i + 1}`;
+        area.maxLength = 4000;
+        area.setAttribute('aria-label', label);
+        box.append(`${label}:`, area);
+        return box;
+    }));
+}
+
+function openLabReport() {
+    if (session.numRecords() < 1) {
+        page.warn('There are no records to report. Record some sweeps first.');
+        return;
+    }
+    const dialog = $('LabReportRecordsDialog');
+    $('edReportRecords').value = session.reportRecordsShown();
+    dialog.onclose = () => {
+        if (dialog.returnValue !== 'ok')
+            return;
+        const answers = [...$('reportAnswers').querySelectorAll('textarea')].map((area) => area.value);
+        const report = session.labReport({
+            records: $('edReportRecords').value,
+            student: $('edStudent').value.trim(),
+            group: $('edGroup').value.trim(),
+            answers,
+            plot: ui.plotName,
+            saved: ui.savedAt ? ui.savedAt.toLocaleString() : '',
+            printed: `Printed ${new Date().toLocaleString()}`,
+        });
+        if (report)
+            showReport(report);
+    };
+    dialog.returnValue = '';
+    dialog.showModal();
+    $('edReportRecords').select();
+}
+
+// The report's HTML is the core's: every text in it escaped, its charts SVG the core drew. It
+// is parsed apart from the page and moved in, so nothing in it runs.
+function showReport(report) {
+    const parsed = new DOMParser().parseFromString(report.html, 'text/html');
+    $('reportBody').replaceChildren(...[...parsed.body.childNodes].map((node) => document.adoptNode(node)));
+    ui.titleBeforeReport = document.title;
+    document.title = report.title;
+    document.body.classList.add('report-open');
+    $('LabReportPage').hidden = false;
+    $('bReportPrint').focus();
+}
+
+function closeReport() {
+    $('LabReportPage').hidden = true;
+    document.body.classList.remove('report-open');
+    document.title = ui.titleBeforeReport || document.title;
+    $('mnLabReport').focus();
 }
 
 // A new experiment: the kept work is forgotten only once the student has let the records go.
 function experimentStarted() {
     ui.keptRecords = 0;
+    ui.savedAt = null;
     forgetWork();
     document.title = 'The Talvane';
 }
@@ -720,6 +828,11 @@ function wireControls() {
     });
     $('Ions1').addEventListener('click', editIons);
     $('mnMeasurements').addEventListener('click', showMeasurements);
+    $('cbPlotY').addEventListener('change', choosePlot);
+    $('cbPlotX').addEventListener('change', choosePlot);
+    $('mnLabReport').addEventListener('click', openLabReport);
+    $('bReportPrint').addEventListener('click', () => window.print());
+    $('bReportClose').addEventListener('click', closeReport);
     $('mnExportPicture').addEventListener('click', exportPicture);
     $('ZoomInOut1').addEventListener('click', openZoom);
     $('ZoomOut1').addEventListener('click', () => session.zoomOut());
@@ -774,6 +887,7 @@ async function start() {
     session = new core.Session(page);
     $('Version').textContent = core.versionText();
     buildDrugMenu();
+    buildReportDialog();
     buildIonsDialog();
     wireControls();
     pushInputs();

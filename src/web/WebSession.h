@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <emscripten/val.h>
 
+#include "core/analysis/MeasurementSession.h"
 #include "core/app/Experiment.h"
 #include "core/app/Prompter.h"
 #include "core/app/SweepController.h"
@@ -139,9 +142,24 @@ class WebSession final : public TraceDrawing,
     // The Measurements view of every record, as the window measures them: {columns, json,
     // csv, histograms, plot}: the measurement columns ({key, title, description}: the JSON
     // member, the window's title and tool tip), the JSON of `talvane-cli measure --json`, the
-    // CSV of its table and statistics, each group's amplitude histogram (SVG, in the groups'
-    // order), and the plot a report shows ({svg, fit}, or null when no condition varies).
-    emscripten::val measurements() const;
+    // CSV the window saves (its table, statistics and the plot's fit), each group's amplitude
+    // histogram (SVG, in the groups' order), and the plot ({name, svg, fit}): the one named
+    // `plotName` ("EPP against Tubocurarine", as plotNames() gives its sides), or with an
+    // empty name the one a report shows (null when no condition varies).
+    emscripten::val measurements(const std::string& plotName) const;
+    // The names of the plots' sides, in the Plot page's order: {measurements, conditions}.
+    static emscripten::val plotNames();
+
+    // The lab report of `request` ({records, student, group, answers, plot, saved, printed}):
+    // the records chosen ("1-5, 8"), who hands it in, the answers typed for the boxes, the plot
+    // (named as for measurements()), the page's words for when the records were saved (used
+    // only when they are) and the date printed. {html, title} of the report (LabReportHtml),
+    // or null after the window's message when the records or a text cannot be used.
+    emscripten::val labReport(emscripten::val request);
+    // The labels of the report's answer boxes, in order.
+    static emscripten::val answerBoxLabels();
+    // The records a report suggests: those on display ("1-5, 8").
+    std::string reportRecordsShown() const;
 
     // Export Picture: the display's picture as SVG text of width x height pixels, as the
     // window's picture shows it (DisplayPictureSvg).
@@ -210,6 +228,16 @@ class WebSession final : public TraceDrawing,
     bool Ask(std::string_view question, Tone tone) override;
 
   private:
+    // The records `recordNums` measured and analysed as the Measurements window does.
+    MeasurementSession measured(const std::vector<int>& recordNums) const;
+    static std::optional<PlotRequest> chosenPlot(const MeasurementSession& session,
+                                                 const std::string& name);
+    std::string reportTracesLegend(const std::vector<int>& records) const;
+    // The traces of a report of `records` as SVG (at most kMaxReportTraces of them).
+    std::string reportTraces(const std::vector<int>& records) const;
+    std::string recordNote(int recordNum) const;
+    // The record a report of `records` draws in blue: the one on display, else the first.
+    int reportCurrentRecord(const std::vector<int>& records) const;
     int channelCount() const;
     // The scales of every channel, with the records (LayOutChannelScales, in the page's type).
     void DrawChannelScales();

@@ -9,6 +9,7 @@
 #include "core/analysis/MeasurementExport.h"
 #include "core/analysis/MeasurementSession.h"
 #include "core/analysis/MeasurementTableText.h"
+#include "core/analysis/PlotNames.h"
 #include "core/analysis/QuantalSummaryText.h"
 #include "core/analysis/RecordValues.h"
 #include "core/controls/EntryFields.h"
@@ -131,9 +132,9 @@ val WebSession::ionReset() {
     return ionDialogShown();
 }
 
-val WebSession::measurements() const {
+MeasurementSession WebSession::measured(const std::vector<int>& recordNums) const {
     std::vector<SessionRecord> records;
-    for (int n = 1; n <= m_experiment.FileHeader.NumRecords; ++n) {
+    for (int n : recordNums) {
         SessionRecord record;
         if (std::optional<RecordValues> values = ReadRecordValues(m_experiment, n))
             record.Values = std::move(*values);
@@ -143,6 +144,32 @@ val WebSession::measurements() const {
     }
     MeasurementSession session(m_experiment.Model);
     session.setRecords(std::move(records));
+    return session;
+}
+
+std::optional<PlotRequest> WebSession::chosenPlot(const MeasurementSession& session,
+                                                  const std::string& name) {
+    return name.empty() ? ChooseReportPlot(session.rows()) : PlotNamed(name);
+}
+
+val WebSession::plotNames() {
+    val names = val::object();
+    val measurements = val::array();
+    for (const std::string& name : PlotMeasurementNames())
+        measurements.call<void>("push", name);
+    val conditions = val::array();
+    for (const std::string& name : PlotConditionNames())
+        conditions.call<void>("push", name);
+    names.set("measurements", measurements);
+    names.set("conditions", conditions);
+    return names;
+}
+
+val WebSession::measurements(const std::string& plotName) const {
+    std::vector<int> all;
+    for (int n = 1; n <= m_experiment.FileHeader.NumRecords; ++n)
+        all.push_back(n);
+    const MeasurementSession session = measured(all);
     // The table's columns, in the window's order, with the titles it shows and the JSON
     // members that hold their values.
     val columns = val::array();
@@ -165,20 +192,27 @@ val WebSession::measurements() const {
                          PoissonPredictionLabel(summary, '.')));
     }
     val plot = val::null();
-    if (const std::optional<PlotRequest> request = ChooseReportPlot(session.rows())) {
+    std::string fitCsv;
+    if (const std::optional<PlotRequest> request = chosenPlot(session, plotName)) {
         const PlotData data = session.plot(*request);
         plot = val::object();
+        plot.set("name", PlotName(request->Y, request->X));
         plot.set("svg", ScatterSvg(data.YTitle + " against " + data.XTitle, data.XTitle,
                                    data.YTitle, data.Points, data.Lines));
         plot.set("fit", PlotFitText(data, request->X, '.'));
+        fitCsv = PlotFitCsv(data, request->X);
     }
     val result = val::object();
     result.set("columns", columns);
     result.set("histograms", histograms);
     result.set("plot", plot);
     result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));
-    result.set("csv", MeasurementTableCsv(session.rows()) + "\n" +
-                          GroupStatisticsCsv(session.groups(), false));
+    // As the window saves it: the table, each group's statistics, then the plot's fit.
+    std::string csv =
+        MeasurementTableCsv(session.rows()) + "\n" + GroupStatisticsCsv(session.groups(), false);
+    if (!fitCsv.empty())
+        csv += "\n" + fitCsv;
+    result.set("csv", csv);
     return result;
 }
 

@@ -462,7 +462,7 @@ test('the Measurements view shows the numbers of measure --json', async () => {
     const { page, seen, context } = await openPage();
     await chooseFiles(page, 'Load Experiment...', file, file.replace(/\.qel$/, '.conditions.json'));
     await page.waitForFunction(() => talvane.session.numRecords() === 6 && talvane.session.idle());
-    assert.deepEqual(JSON.parse(await page.evaluate(() => talvane.session.measurements().json)), truth);
+    assert.deepEqual(JSON.parse(await page.evaluate(() => talvane.session.measurements('').json)), truth);
     await page.click(aria('button', 'Measurements...'));
     const shown = await page.$$eval('#measurementTable tr', (rows) => rows.slice(1).map((row) =>
         Object.fromEntries([...row.cells].map((cell) => [cell.dataset.key, cell.textContent]))));
@@ -489,7 +489,7 @@ test('the quantal analysis shows each group of conditions under its own name', a
     await sweep(page, 2);
     await page.click(aria('radio', 'Stimulate Muscle'));
     await sweep(page, 1);
-    const groups = await page.evaluate(() => JSON.parse(talvane.session.measurements().json).groups);
+    const groups = await page.evaluate(() => JSON.parse(talvane.session.measurements('').json).groups);
     assert.equal(groups.length, 2);
     await page.click(aria('button', 'Measurements...'));
     const headings = await page.$$eval('#statisticsTable th[scope=colgroup]', (cells) => cells.map((c) => c.textContent));
@@ -519,7 +519,63 @@ test('the quantal analysis shows each group of conditions under its own name', a
     await context.close();
 });
 
-test('Export Picture downloads the display as a PNG of its size', async () => {
+test('the lab report shows the desktop report\'s words and numbers, the student\'s text as text, and prints alone', async () => {
+    const file = nativeRun('report.qel', '--stimulus', 'nerve', '--ion', 'Ca=0.7', '--ion', 'Mg=3', '--sweeps', '12');
+    const pdf = path.join(work, 'report.pdf');
+    execFileSync(cli, ['report', file, '--out', pdf, '--student', '<b>Ada</b>']);
+    const printed = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
+    const { page, seen, context } = await openPage();
+    await chooseFiles(page, 'Load Experiment...', file, file.replace(/\.qel$/, '.conditions.json'));
+    await page.waitForFunction(() => talvane.session.numRecords() === 12 && talvane.session.idle());
+    await page.click(aria('button', 'Lab Report...'));
+    const records = await page.$(aria('textbox', 'Records to report:'));
+    await records.click({ clickCount: 3 });
+    await records.type('1-12');
+    await page.type('#edStudent', '<b>Ada</b>');
+    await page.type(`::-p-aria([name="Observations"][role="textbox"])`, 'EPPs fail <often>');
+    await closeDialog(page, 'LabReportRecordsDialog', 'OK');
+    await page.waitForSelector('#LabReportPage:not([hidden])');
+    const report = await page.$eval('#reportBody', (body) => ({
+        heading: body.querySelector('h1').textContent,
+        student: body.querySelector('.author span').textContent,
+        markup: body.querySelectorAll('b, script, img').length,
+        titles: [...body.querySelectorAll('h2')].map((h) => h.textContent),
+        rows: [...body.querySelectorAll('.measurements tbody tr')].map((row) =>
+            [...row.cells].map((cell) => cell.textContent)),
+        summary: [...body.querySelectorAll('.summary tr')].map((row) =>
+            [row.cells[0].textContent, row.cells[1].textContent]),
+        answer: body.querySelector('.answers .answer').textContent,
+    }));
+    assert.equal(report.heading, 'Lab report: report.qel');
+    assert.equal(report.student, 'Student: <b>Ada</b>');
+    assert.equal(report.markup, 0);
+    assert.equal(report.answer, 'EPPs fail <often>');
+    assert.deepEqual(report.titles.slice(0, 5),
+        ['Traces', 'Conditions', 'Measurements', 'Quantal analysis', 'EPP amplitude histogram']);
+    assert.deepEqual(report.titles.slice(-3), ['Observations', 'Interpretation', 'Conclusions']);
+    // The desktop's report of the same file prints the same rows and quantal summary.
+    assert.equal(report.rows.length, 12);
+    for (const row of report.rows) {
+        const line = row.filter((cell) => cell !== '').join(' ');
+        assert.ok(printed.includes(line), `row ${line} not in the desktop's report`);
+    }
+    assert.ok(report.summary.length > 3);
+    for (const [caption, value] of report.summary)
+        assert.ok(printed.includes(`${caption}: ${value}`), `${caption}: ${value} not in the desktop's report`);
+    // Printed, the report stands alone: none of the experiment's controls.
+    const printedPage = await page.pdf({ format: 'A4' });
+    const pagePdf = path.join(work, 'page-report.pdf');
+    fs.writeFileSync(pagePdf, printedPage);
+    const pageText = execFileSync('pdftotext', [pagePdf, '-'], { encoding: 'utf8' });
+    assert.ok(pageText.includes('Lab report: report.qel'));
+    assert.ok(!pageText.includes('Do Sweep') && !pageText.includes('Print...'), pageText.slice(0, 400));
+    await page.click(aria('button', 'Close'));
+    assert.equal(await page.$eval('#LabReportPage', (p) => p.hidden), true);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+});
+
+test('Export Picture downloads the window\'s picture as a PNG of the display\'s size: traces, bars and labels', async () => {
     const downloads = fs.mkdtempSync(path.join(work, 'picture-'));
     const { page, seen, context } = await openPage({ downloads, answers: () => 'trace.png' });
     await page.click(aria('radio', 'Stimulate Nerve'));
@@ -529,6 +585,29 @@ test('Export Picture downloads the display as a PNG of its size', async () => {
     assert.ok(png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])));
     const size = await page.evaluate(() => [talvane.display.width, talvane.display.height]);
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], size);
+    // Its pixels: the record in blue on the traces, and left of them the black signal bar and
+    // its label, which the canvas alone does not hold.
+    const pixels = await page.evaluate(async (data) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        let blue = 0, darkLeft = 0;
+        for (let i = 0; i < rgba.length; i += 4) {
+            if (rgba[i] === 0 && rgba[i + 1] === 0 && rgba[i + 2] === 255)
+                ++blue;
+            if ((i / 4) % canvas.width < 30 && rgba[i] < 80 && rgba[i + 1] < 80 && rgba[i + 2] < 80)
+                ++darkLeft;
+        }
+        return { blue, darkLeft };
+    }, png.toString('base64'));
+    assert.ok(pixels.blue > size[0] / 4, `blue pixels ${pixels.blue}`);
+    assert.ok(pixels.darkLeft > 20, `dark pixels left of the traces ${pixels.darkLeft}`);
     assert.deepEqual(seen.errors, []);
     await context.close();
 });

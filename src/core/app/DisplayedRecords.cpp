@@ -1,5 +1,7 @@
 #include "core/app/DisplayedRecords.h"
 
+#include <algorithm>
+
 namespace talvane {
 
 void TDisplayedRecords::Clear() {
@@ -21,6 +23,19 @@ void TDisplayedRecords::UpdateDisplayedRecords(int32_t recordNum) {
             found = true;
         }
     }
+}
+
+std::vector<int> TDisplayedRecords::Shown(int numRecords, int recordNum) const {
+    std::vector<int> shown;
+    for (int32_t n : Records) {
+        if (n >= 1 && n <= numRecords)
+            shown.push_back(n);
+    }
+    if (shown.empty() && recordNum >= 1 && recordNum <= numRecords)
+        shown.push_back(recordNum);
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    return shown;
 }
 
 }  // namespace talvane

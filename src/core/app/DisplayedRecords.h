@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/recording/RecordingConstants.h"
 
@@ -29,6 +30,10 @@ struct TDisplayedRecords {
     // the previous current record is marked to be drawn in aqua. With every slot taken by
     // other records, the list is left without a current marker.
     void UpdateDisplayedRecords(int32_t recordNum);
+    // The records on display that exist among 1..numRecords, in ascending order and each
+    // once; the record `recordNum` alone when none of them does (none when it does not exist
+    // either).
+    std::vector<int> Shown(int numRecords, int recordNum) const;
 };
 
 }  // namespace talvane

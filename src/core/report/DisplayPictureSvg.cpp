@@ -174,10 +174,10 @@ std::optional<PictureLayout> LayOutPicture(int width, int height, const Experime
     return layout;
 }
 
-// The records as the display shows them: the superimposed ones in aqua, then the current one
-// in blue, each channel clipped to its frame. Returns the colour of the last trace drawn.
+// The records: the others in aqua, then the current one in blue, each channel clipped to its
+// frame. Returns the colour of the last trace drawn.
 Rgb DrawRecords(std::string& svg, const PictureLayout& layout, const Experiment& experiment,
-                Rgb lastColour) {
+                const PictureRecords& records, Rgb lastColour) {
     const TFileHeader& header = experiment.FileHeader;
     std::array<TracePoints, kMaxChannels> tracePoints;
     auto drawRecord = [&](int recordNum, Rgb colour) {
@@ -204,17 +204,11 @@ Rgb DrawRecords(std::string& svg, const PictureLayout& layout, const Experiment&
         svg += "</g>\n";
         return true;
     };
-    const TDisplayedRecords& list = experiment.DisplayedRecords;
-    int current = list.CurrentRecord;
-    for (int i = 0; i < TDisplayedRecords::kSlots && list.Records[i] > 0; ++i) {
-        if (list.Markers[i] == TDisplayedRecords::Current)
-            current = list.Records[i];
-    }
-    for (int i = 0; i < TDisplayedRecords::kSlots && list.Records[i] > 0; ++i) {
-        if (list.Records[i] != current && drawRecord(list.Records[i], kAqua))
+    for (int recordNum : records.Others) {
+        if (recordNum != records.Current && drawRecord(recordNum, kAqua))
             lastColour = kAqua;
     }
-    if (drawRecord(current, kBlue))
+    if (drawRecord(records.Current, kBlue))
         lastColour = kBlue;
     return lastColour;
 }
@@ -295,15 +289,35 @@ std::string TimeBarSvg(const PictureLayout& layout, const Experiment& experiment
 
 }  // namespace
 
+PictureRecords DisplayedPictureRecords(const Experiment& experiment) {
+    PictureRecords records;
+    const TDisplayedRecords& list = experiment.DisplayedRecords;
+    records.Current = list.CurrentRecord;
+    for (int i = 0; i < TDisplayedRecords::kSlots && list.Records[i] > 0; ++i) {
+        if (list.Markers[i] == TDisplayedRecords::Current)
+            records.Current = list.Records[i];
+    }
+    for (int i = 0; i < TDisplayedRecords::kSlots && list.Records[i] > 0; ++i) {
+        if (list.Records[i] != records.Current)
+            records.Others.push_back(list.Records[i]);
+    }
+    return records;
+}
+
 std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& views, int width,
                               int height) {
+    return DisplayPictureSvg(experiment, views, width, height, DisplayedPictureRecords(experiment),
+                             "Membrane potential display");
+}
+
+std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& views, int width,
+                              int height, const PictureRecords& records, std::string_view name) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) +
                       "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(width) + " " +
-                      Number(height) +
-                      "\" role=\"img\" aria-label=\"Membrane potential display\">\n"
-                      "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+                      Number(height) + "\" role=\"img\" aria-label=\"" + HtmlText(name) +
+                      "\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     const std::optional<PictureLayout> laidOut = LayOutPicture(width, height, experiment, views);
     if (!laidOut || laidOut->Width <= 0)
         return svg + "</svg>\n";
@@ -324,7 +338,7 @@ std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& 
     svg +=
         "<g transform=\"translate(0.5 0.5)\" fill=\"none\" stroke-width=\"1\" "
         "stroke-linecap=\"square\" stroke-linejoin=\"miter\">\n";
-    const Rgb lastColour = DrawRecords(svg, layout, experiment, views[0].Color);
+    const Rgb lastColour = DrawRecords(svg, layout, experiment, records, views[0].Color);
     svg += "</g>\n";
     for (int ch = 0; ch < layout.ChannelCount; ++ch) {
         const ChannelView& c = layout.Channels[ch];

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/display/ChannelView.h"
 
@@ -29,5 +31,19 @@ class Experiment;
 // traces gives the white picture alone.
 std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& views, int width,
                               int height);
+
+// The records a picture draws: `Others` in aqua, in order, then `Current` in blue (0: none).
+struct PictureRecords {
+    std::vector<int> Others;
+    int Current = 0;
+};
+// The records the display superimposes, and the current one among them.
+PictureRecords DisplayedPictureRecords(const Experiment& experiment);
+
+// The picture of `records` (a lab report's, say) in `views`, named `name` for a screen
+// reader; the display's picture is DisplayPictureSvg(experiment, views, width, height,
+// DisplayedPictureRecords(experiment), "Membrane potential display").
+std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& views, int width,
+                              int height, const PictureRecords& records, std::string_view name);
 
 }  // namespace talvane

@@ -102,6 +102,19 @@ std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows
     return plot;
 }
 
+std::string TracesLegendText(int currentRecord, size_t chosen, size_t traced, size_t step) {
+    if (chosen <= 1)
+        return FormatNumbers("Record %d.", {currentRecord}, '.');
+    if (step <= 1)
+        return FormatNumbers("Blue: record %d, the current record; aqua: the other records.",
+                             {currentRecord}, '.');
+    return FormatNumbers(
+        "Blue: record %d, the current record; aqua: %d of the other %d records (one in %d).",
+        {currentRecord, static_cast<int>(traced) - 1, static_cast<int>(chosen) - 1,
+         static_cast<int>(step)},
+        '.');
+}
+
 std::string RecordRangesText(const std::vector<int>& records) {
     std::string text;
     for (const auto& run : Runs(records))
@@ -139,6 +152,23 @@ const std::vector<TableColumn>& ReportTableColumns() {
         TableColumn::Failure,
     };
     return kColumns;
+}
+
+std::string LabReportAuthorProblem(const LabReportAuthor& author) {
+    const std::pair<const char*, const std::string*> typed[] = {
+        {"The student's name", &author.Student}, {"The group", &author.Group}};
+    for (const auto& [what, text] : typed) {
+        const std::string problem = AuthorTextProblem(*text, false);
+        if (!problem.empty())
+            return std::string(what) + " cannot be printed: " + problem + ".";
+    }
+    for (size_t i = 0; i < author.Answers.size() && i < AnswerBoxLabels().size(); ++i) {
+        const std::string problem = AuthorTextProblem(author.Answers[i], true);
+        if (!problem.empty())
+            return "The answer \"" + AnswerBoxLabels()[i] + "\" cannot be printed: " + problem +
+                   ".";
+    }
+    return {};
 }
 
 LabReportContent DescribeLabReport(const LabReportSubject& subject,

@@ -47,6 +47,10 @@ inline constexpr size_t kMaxAnswer = 4000;
 // ends and tabs) or is longer than the limit above. Empty when it can.
 std::string AuthorTextProblem(std::string_view text, bool multiLine);
 
+// Why a report cannot print what the student typed, as the user reads it ("The student's
+// name cannot be printed: ..."); empty when it can.
+std::string LabReportAuthorProblem(const LabReportAuthor& author);
+
 struct LabReportSubject {
     std::string ExperimentName;  // the experiment file's name; empty: never saved
     std::string Comment;         // the header's identification line
@@ -98,6 +102,10 @@ LabReportContent DescribeLabReport(const LabReportSubject& subject,
 // and the drugs where the records were nerve-stimulated, else the amplitude. Empty when no
 // condition varies.
 std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows);
+
+// The traces' legend of a report: which record is blue, and how many of the others are drawn
+// in aqua (`traced` of `chosen`, one in `step`).
+std::string TracesLegendText(int currentRecord, size_t chosen, size_t traced, size_t step);
 
 // "1-5, 8": the records as ranges of consecutive numbers, in the order listed.
 std::string RecordRangesText(const std::vector<int>& records);

@@ -19,6 +19,26 @@ std::vector<ReportPart> ReportParts(const ReportFacts& facts) {
     return parts;
 }
 
+std::string ReportPartTitle(ReportPart part) {
+    switch (part) {
+        case ReportPart::Traces:
+            return "Traces";
+        case ReportPart::Conditions:
+            return "Conditions";
+        case ReportPart::Measurements:
+            return "Measurements";
+        case ReportPart::Quantal:
+            return "Quantal analysis";
+        case ReportPart::Histogram:
+            return "EPP amplitude histogram";
+        case ReportPart::Heading:
+        case ReportPart::Plot:
+        case ReportPart::Answers:
+            break;
+    }
+    return {};
+}
+
 const std::vector<std::string>& AnswerBoxLabels() {
     static const std::vector<std::string> kLabels = {"Observations", "Interpretation",
                                                      "Conclusions"};

@@ -29,6 +29,11 @@ struct ReportFacts {
 // always.
 std::vector<ReportPart> ReportParts(const ReportFacts& facts);
 
+// The title printed over a part: "Traces", "Conditions", "Measurements", "Quantal
+// analysis", "EPP amplitude histogram". The plot is titled by its quantities, each answer box
+// by its label (AnswerBoxLabels), and the heading by the experiment's name.
+std::string ReportPartTitle(ReportPart part);
+
 // The labels of the answer boxes, one box each.
 const std::vector<std::string>& AnswerBoxLabels();
 

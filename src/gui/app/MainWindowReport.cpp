@@ -21,17 +21,8 @@ namespace talvane {
 
 QString TForm1::LabReportRecordsShown() const {
     const TFileHeader& header = m_experiment->FileHeader;
-    if (header.NumRecords < 1)
-        return {};
-    std::vector<int> shown;
-    for (int32_t n : m_experiment->DisplayedRecords.Records) {
-        if (n >= 1 && n <= header.NumRecords)
-            shown.push_back(n);
-    }
-    if (shown.empty() && header.RecordNum >= 1 && header.RecordNum <= header.NumRecords)
-        shown.push_back(header.RecordNum);
-    std::sort(shown.begin(), shown.end());
-    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    const std::vector<int> shown =
+        m_experiment->DisplayedRecords.Shown(header.NumRecords, header.RecordNum);
     return QString::fromStdString(RecordRangesText(shown));
 }
 
@@ -71,22 +62,9 @@ void TForm1::mnLabReportClick() {
 
 bool TForm1::WriteLabReport(const QString& path, const QString& records,
                             const LabReportAuthor& author) {
-    const std::pair<const char*, std::string> typed[] = {{"The student's name", author.Student},
-                                                         {"The group", author.Group}};
-    for (const auto& [what, text] : typed) {
-        const std::string problem = AuthorTextProblem(text, false);
-        if (!problem.empty()) {
-            m_prompter->Warn(std::string(what) + " cannot be printed: " + problem + ".");
-            return false;
-        }
-    }
-    for (size_t i = 0; i < author.Answers.size() && i < AnswerBoxLabels().size(); ++i) {
-        const std::string problem = AuthorTextProblem(author.Answers[i], true);
-        if (!problem.empty()) {
-            m_prompter->Warn("The answer \"" + AnswerBoxLabels()[i] +
-                             "\" cannot be printed: " + problem + ".");
-            return false;
-        }
+    if (const std::string problem = LabReportAuthorProblem(author); !problem.empty()) {
+        m_prompter->Warn(problem);
+        return false;
     }
     const RecordListResult parsed =
         ParseRecordRanges(QString(records).remove(QLatin1Char(' ')).toStdString(),

@@ -184,7 +184,7 @@ void ReportPainter::paintBlock(const ReportBlock& block, const ReportItem& item)
         case ReportPart::Quantal:
             return paintQuantal(block);
         case ReportPart::Histogram:
-            return paintChart(block, QStringLiteral("EPP amplitude histogram"), true);
+            return paintChart(block, Text(ReportPartTitle(ReportPart::Histogram)), true);
         case ReportPart::Plot:
             return paintChart(block, Text(m_plotData.YTitle + " against " + m_plotData.XTitle),
                               false);
@@ -217,7 +217,7 @@ void ReportPainter::paintHeading(const ReportBlock& block) {
 
 void ReportPainter::paintConditions(const ReportBlock& block, const ReportItem& item) {
     m_painter.setPen(Qt::black);
-    headAt(block.Top, QStringLiteral("Conditions"), block.FirstRow > 0);
+    headAt(block.Top, Text(ReportPartTitle(ReportPart::Conditions)), block.FirstRow > 0);
     int y = block.Top + item.HeadHeight;
     for (int r = block.FirstRow; r < block.FirstRow + block.Rows; ++r) {
         const ConditionsLine& line = m_content.Conditions[static_cast<size_t>(r)];
@@ -227,7 +227,7 @@ void ReportPainter::paintConditions(const ReportBlock& block, const ReportItem& 
 
 void ReportPainter::paintTable(const ReportBlock& block, const ReportItem& item) {
     m_painter.setPen(Qt::black);
-    headAt(block.Top, QStringLiteral("Measurements"), block.FirstRow > 0);
+    headAt(block.Top, Text(ReportPartTitle(ReportPart::Measurements)), block.FirstRow > 0);
     const std::vector<TableColumn>& columns = ReportTableColumns();
     const int w = columnWidth();
     const int gap = cellGap();

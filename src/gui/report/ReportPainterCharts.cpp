@@ -14,24 +14,13 @@ namespace talvane::labreport {
 void ReportPainter::paintTraces(const ReportBlock& block) {
     const int text = lineHeight(m_text);
     m_painter.setPen(Qt::black);
-    headAt(block.Top, QStringLiteral("Traces"), false);
+    headAt(block.Top, Text(ReportPartTitle(ReportPart::Traces)), false);
     m_painter.setFont(m_text);
     const size_t chosen = m_source.RecordNums.size();
     const size_t step = TracedRecordStep(chosen);
     const std::vector<size_t> traced = TracedRecords(chosen, currentIndex());
-    QString legend =
-        chosen > 1 ? QStringLiteral("Blue: record %1, the current record; aqua: the other records.")
-                         .arg(m_source.CurrentRecord)
-                   : QStringLiteral("Record %1.").arg(m_source.CurrentRecord);
-    if (step > 1) {
-        legend = QStringLiteral(
-                     "Blue: record %1, the current record; aqua: %2 of the other "
-                     "%3 records (one in %4).")
-                     .arg(m_source.CurrentRecord)
-                     .arg(traced.size() - 1)
-                     .arg(chosen - 1)
-                     .arg(step);
-    }
+    const QString legend =
+        Text(TracesLegendText(m_source.CurrentRecord, chosen, traced.size(), step));
     textAt(m_text, 0, block.Top + lineHeight(m_head), legend);
 
     const int channelCount = PrintedChannelCount(m_source.Header);
@@ -103,7 +92,7 @@ int ReportPainter::paintGroupName(const QuantalGroupContent& group, int y) {
 void ReportPainter::paintQuantal(const ReportBlock& block) {
     const QuantalGroupContent& group = quantalGroup(block, m_firstQuantalItem);
     m_painter.setPen(Qt::black);
-    headAt(block.Top, QStringLiteral("Quantal analysis"), false);
+    headAt(block.Top, Text(ReportPartTitle(ReportPart::Quantal)), false);
     int y = block.Top + lineHeight(m_head);
     y += paintGroupName(group, y);
     const int captionWidth = quantalCaptionWidth();
