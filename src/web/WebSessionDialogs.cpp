@@ -197,8 +197,7 @@ val WebSession::measurements(const std::string& plotName) const {
         const PlotData data = session.plot(*request);
         plot = val::object();
         plot.set("name", PlotName(request->Y, request->X));
-        plot.set("svg", ScatterSvg(data.YTitle + " against " + data.XTitle, data.XTitle,
-                                   data.YTitle, data.Points, data.Lines));
+        plot.set("svg", PlotSvg(data));
         plot.set("fit", PlotFitText(data, request->X, '.'));
         fitCsv = PlotFitCsv(data, request->X);
     }

@@ -137,8 +137,7 @@ val WebSession::labReport(val request) {
         const PlotData data = session.plot(*plot);
         if (!data.Points.empty()) {
             figures.PlotTitle = data.YTitle + " against " + data.XTitle;
-            figures.Plot =
-                ScatterSvg(figures.PlotTitle, data.XTitle, data.YTitle, data.Points, data.Lines);
+            figures.Plot = PlotSvg(data);
             figures.PlotFit = PlotFitText(data, plot->X, '.');
         }
     }

@@ -130,7 +130,7 @@ TEST_F(ClassCommandTest, TheKeySaysWhatWasHiddenWithThePassphraseOnly) {
                                "--passphrase-file", pass, "--out", dir.file("c.html")});
     ASSERT_EQ(keyed.ExitCode, 0) << keyed.Err;
     const std::string html = Text(dir.file("c.html"));
-    EXPECT_NE(html.find("<td>Drug X: Tubocurarine 2E-007 M</td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<td>Drug X: Tubocurarine 0.2 \u00B5M</td>"), std::string::npos) << html;
     EXPECT_NE(html.find("Bob &lt;b&gt;"), std::string::npos) << html;
     EXPECT_EQ(html.find("Bob <b>"), std::string::npos);
     EXPECT_NE(html.find("<svg"), html.rfind("<svg"));  // two plots

@@ -233,7 +233,7 @@ TEST_F(CliTest, RunWritesTheConditionsAndInfoListsThem) {
     EXPECT_NE(info.Out.find("Conditions: from " + conditions + "\n"), std::string::npos)
         << info.Out;
     EXPECT_NE(info.Out.find("     2  muscle                 5            0.5      145       10"
-                            "      110        2        1  Tetrodotoxin 1E-007 M\n"),
+                            "      110        2        1  Tetrodotoxin 0.1 \u00B5M\n"),
               std::string::npos)
         << info.Out;
 

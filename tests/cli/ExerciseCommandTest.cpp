@@ -126,7 +126,7 @@ TEST_F(ExerciseCommandTest, RunWithAnExerciseRecordsWhatTheSameConditionsSetOpen
     Outcome info = Cli({"info", dir.file("hidden.qel")});
     EXPECT_NE(info.Out.find("     1  nerve                  2              2      140   hidden"
                             "      110   hidden        1  Drug X; Solution B; Tubocurarine "
-                            "2.5E-007 M added by the student\n"),
+                            "0.25 \u00B5M added by the student\n"),
               std::string::npos)
         << info.Out;
 }

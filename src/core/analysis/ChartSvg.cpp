@@ -154,6 +154,28 @@ std::string ScatterSvg(std::string_view title, std::string_view xTitle, std::str
     return svg + "</svg>\n";
 }
 
+std::string PlotSvg(const PlotData& data) {
+    const std::string title = data.YTitle + " against " + data.XTitle;
+    if (data.Points.empty())
+        return ScatterSvg(title, data.XTitle, data.YTitle, data.Points, data.Lines);
+    const auto [lo, hi] =
+        std::minmax_element(data.Points.begin(), data.Points.end(),
+                            [](const PlotPoint& a, const PlotPoint& b) { return a.X < b.X; });
+    const PlotXAxis axis = XAxisOf(data, lo->X, hi->X);
+    // The values in the axis's unit: shifted on a log axis, scaled on a linear one.
+    const double shift = std::log10(axis.Scale);
+    const auto scaled = [&](std::vector<PlotPoint> points) {
+        for (PlotPoint& p : points)
+            p.X = data.LogX ? p.X + shift : p.X * axis.Scale;
+        return points;
+    };
+    std::vector<PlotLine> lines = data.Lines;
+    for (PlotLine& line : lines)
+        line.Points = scaled(std::move(line.Points));
+    return ScatterSvg(title, (data.LogX ? "log10 " : "") + axis.Title, data.YTitle,
+                      scaled(data.Points), lines);
+}
+
 std::string HistogramSvg(std::string_view title, std::string_view xTitle,
                          const Histogram& histogram, std::span<const double> predicted,
                          std::string_view predictedLabel) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/analysis/MeasurementSession.h"
 #include "core/analysis/PlotData.h"
 #include "core/analysis/QuantalAnalysis.h"
 
@@ -22,6 +23,11 @@ std::string HtmlText(std::string_view text);
 // "no values" in the frame when there are no points.
 std::string ScatterSvg(std::string_view title, std::string_view xTitle, std::string_view yTitle,
                        std::span<const PlotPoint> points, std::span<const PlotLine> lines = {});
+
+// A plot of the Measurements window (MeasurementSession::plot) as ScatterSvg draws it, its X
+// axis as XAxisOf labels it: a drug's concentration in its SI-prefixed unit ("Tubocurarine
+// (µM)"), on a log axis as "log10 Tubocurarine (µM)" with the log10 of the prefixed values.
+std::string PlotSvg(const PlotData& data);
 
 // A histogram of `histogram`'s counts (bars over their bins) with `predicted` (counts per
 // bin, as a line through the bins' centres, named `predictedLabel` in a legend above the

@@ -164,7 +164,7 @@ void ApplyKeys(ClassResults& results, const std::vector<Exercise>& keys, const T
             for (size_t d = 0; d < Drugs().size(); ++d) {
                 if (part.DrugConc[d] != 0.0f)
                     what += (what.empty() ? "" : ", ") + std::string(Drugs()[d].DialogLabel) + " " +
-                            FormatNumbers("%.3g M", {part.DrugConc[d]}, '.');
+                            MolarConcentrationText(part.DrugConc[d], '.');
             }
             for (size_t i = 0; i < Ions().size(); ++i) {
                 if (part.IonOut[i])

@@ -21,7 +21,7 @@ namespace {
 std::vector<ConditionQuantity> ConditionColumns() {
     std::vector<ConditionQuantity> columns = {ConditionQuantity::StimAmplitude,
                                               ConditionQuantity::StimDuration};
-    for (ConditionQuantity c : PlotConditions()) {
+    for (ConditionQuantity c : RecordConditionQuantities()) {
         if (!c.isStimulus())
             columns.push_back(c);
     }

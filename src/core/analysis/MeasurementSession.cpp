@@ -283,8 +283,10 @@ void MeasurementSession::expectRelease(SessionGroup& group) {
 
 PlotData MeasurementSession::plot(const PlotRequest& request) const {
     PlotData plot;
-    const bool log = request.LogX && !request.X.isStimulus();
+    const bool log = request.LogX && OffersLogScale(request.X);
     plot.LogX = log;
+    plot.WholeX = request.X.isRecordNumber();
+    plot.XMolar = request.X.isDrug();
     plot.XTitle = ConditionLabel(request.X);
     plot.YTitle = QuantityLabel(request.Y);
     const bool corrected =
@@ -345,8 +347,8 @@ PlotData MeasurementSession::plot(const PlotRequest& request) const {
                 positive.push_back(p);
             if (!positive.empty()) {
                 const auto [from, to] = LineRange(positive, true);
-                PlotLine hill{FormatNumbers("Hill fit: IC50 %.3g M, n = %.2g",
-                                            {plot.Hill->Ec50, std::fabs(plot.Hill->Hill)}, '.'),
+                PlotLine hill{"Hill fit: IC50 " + MolarConcentrationText(plot.Hill->Ec50, '.') +
+                                  FormatNumbers(", n = %.2g", {std::fabs(plot.Hill->Hill)}, '.'),
                               HillLine(*plot.Hill, from, to, kLinePoints)};
                 if (!log)
                     Linearise(hill.Points);
@@ -355,6 +357,21 @@ PlotData MeasurementSession::plot(const PlotRequest& request) const {
         }
     }
     return plot;
+}
+
+PlotXAxis XAxisOf(const PlotData& data, double lo, double hi) {
+    PlotXAxis axis{data.XTitle, 1.0};
+    if (!data.XMolar)
+        return axis;
+    const double largest =
+        data.LogX ? std::pow(10.0, std::max(lo, hi)) : std::max(std::fabs(lo), std::fabs(hi));
+    const ConcentrationUnit unit = ConcentrationUnitOf(largest);
+    axis.Scale = unit.PerMolar;
+    const size_t open = axis.Title.rfind(" (");
+    if (open != std::string::npos && axis.Title.ends_with(')'))
+        axis.Title.resize(open);
+    axis.Title += " (" + std::string(unit.Symbol) + ")";
+    return axis;
 }
 
 }  // namespace talvane

@@ -78,7 +78,20 @@ struct PlotData {
     std::optional<HillFit> Hill;  // fitted to every point, controls (0 M) included
     std::string XTitle, YTitle;
     bool LogX = false;
+    bool WholeX = false;  // X takes whole values only (record numbers): ticks fall on them
+    bool XMolar = false;  // X is a drug's concentration in M (log10 of it with LogX)
 };
+
+// How a plot's X axis is labelled when it spans `lo` to `hi` (in the plot's X values: log10 of
+// the condition with LogX): its title, and the factor that turns a condition's value into the
+// number its tick shows. A drug's concentration is read in the SI-prefixed unit that suits the
+// axis's largest magnitude (ConcentrationUnitOf): "Tubocurarine (µM)" and 1e6; anything else
+// in its own unit, with 1.
+struct PlotXAxis {
+    std::string Title;
+    double Scale = 1;
+};
+PlotXAxis XAxisOf(const PlotData& data, double lo, double hi);
 
 // The measurement window's decisions, without a window: the records, how they are measured
 // and analysed, the table, the summary of each group of records taken under the same

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/model/Drugs.h"
 #include "core/model/Ions.h"
@@ -47,7 +48,7 @@ std::string QualifiedQuantityLabel(MeasuredQuantity quantity, std::string_view q
            std::string(title.substr(unit));
 }
 
-std::vector<ConditionQuantity> PlotConditions() {
+std::vector<ConditionQuantity> RecordConditionQuantities() {
     std::vector<ConditionQuantity> conditions = {ConditionQuantity::NaOut, ConditionQuantity::KOut,
                                                  ConditionQuantity::ClOut, ConditionQuantity::CaOut,
                                                  ConditionQuantity::MgOut};
@@ -55,6 +56,12 @@ std::vector<ConditionQuantity> PlotConditions() {
         conditions.push_back(ConditionQuantity::Drug(d));
     conditions.push_back(ConditionQuantity::StimAmplitude);
     conditions.push_back(ConditionQuantity::StimDuration);
+    return conditions;
+}
+
+std::vector<ConditionQuantity> PlotConditions() {
+    std::vector<ConditionQuantity> conditions = RecordConditionQuantities();
+    conditions.push_back(ConditionQuantity::RecordNumber);
     return conditions;
 }
 
@@ -77,9 +84,11 @@ std::string ConditionLabel(ConditionQuantity condition) {
         case Kind::StimAmplitude:
             return "Stimulus amplitude (nA)";
         case Kind::StimDuration:
+            return "Stimulus duration (ms)";
+        case Kind::RecordNumber:
             break;
     }
-    return "Stimulus duration (ms)";
+    return "Record number";
 }
 
 bool PlotsOnLogScale(ConditionQuantity condition) {
@@ -94,9 +103,14 @@ bool PlotsOnLogScale(ConditionQuantity condition) {
         case Kind::MgOut:
         case Kind::StimAmplitude:
         case Kind::StimDuration:
+        case Kind::RecordNumber:
             break;
     }
     return false;
+}
+
+bool OffersLogScale(ConditionQuantity condition) {
+    return !condition.isStimulus() && !condition.isRecordNumber();
 }
 
 std::optional<double> MeasuredValue(const MeasurementRow& row, MeasuredQuantity quantity) {
@@ -121,21 +135,24 @@ float ConditionValue(const RecordConditions& c, ConditionQuantity quantity) {
         case Kind::StimAmplitude:
             return c.StimAmplitude;
         case Kind::StimDuration:
+            return c.StimDuration;
+        case Kind::RecordNumber:
             break;
     }
-    return c.StimDuration;
+    return std::numeric_limits<float>::quiet_NaN();
 }
 
 std::vector<PlotPoint> ExtractPlot(std::span<const MeasurementRow> rows, MeasuredQuantity y,
                                    ConditionQuantity x, bool log10X) {
     std::vector<PlotPoint> points;
     for (const MeasurementRow& row : rows) {
-        if (!row.Read || !row.Conditions)
+        if (!row.Read || (!row.Conditions && !x.isRecordNumber()))
             continue;
         const std::optional<double> value = MeasuredValue(row, y);
         if (!value)
             continue;
-        double condition = ConditionValue(*row.Conditions, x);
+        double condition = x.isRecordNumber() ? static_cast<double>(row.RecordNum)
+                                              : ConditionValue(*row.Conditions, x);
         if (!std::isfinite(condition))
             continue;
         if (log10X) {

@@ -13,13 +13,25 @@
 
 namespace talvane {
 
-// A condition of a record: an external ion concentration in mM, a drug of the catalogue in M
-// (Drugs.h), the muscle stimulus's amplitude in nA or duration in ms.
+// What a plot's X axis shows: a condition of a record (an external ion concentration in mM, a
+// drug of the catalogue in M (Drugs.h), the muscle stimulus's amplitude in nA or duration in
+// ms), or the record's number, which follows a measurement through the experiment.
 class ConditionQuantity {
   public:
-    enum class Kind { NaOut, KOut, ClOut, CaOut, MgOut, Drug, StimAmplitude, StimDuration };
+    enum class Kind {
+        NaOut,
+        KOut,
+        ClOut,
+        CaOut,
+        MgOut,
+        Drug,
+        StimAmplitude,
+        StimDuration,
+        RecordNumber
+    };
 
-    static const ConditionQuantity NaOut, KOut, ClOut, CaOut, MgOut, StimAmplitude, StimDuration;
+    static const ConditionQuantity NaOut, KOut, ClOut, CaOut, MgOut, StimAmplitude, StimDuration,
+        RecordNumber;
     // The drug at `index` in Drugs().
     static constexpr ConditionQuantity Drug(size_t index) { return {Kind::Drug, index}; }
 
@@ -29,6 +41,8 @@ class ConditionQuantity {
     constexpr bool isStimulus() const {
         return m_kind == Kind::StimAmplitude || m_kind == Kind::StimDuration;
     }
+    // The record's number, not a condition it was taken under.
+    constexpr bool isRecordNumber() const { return m_kind == Kind::RecordNumber; }
     friend constexpr bool operator==(ConditionQuantity, ConditionQuantity) = default;
 
   private:
@@ -43,9 +57,13 @@ inline constexpr ConditionQuantity ConditionQuantity::CaOut{Kind::CaOut};
 inline constexpr ConditionQuantity ConditionQuantity::MgOut{Kind::MgOut};
 inline constexpr ConditionQuantity ConditionQuantity::StimAmplitude{Kind::StimAmplitude};
 inline constexpr ConditionQuantity ConditionQuantity::StimDuration{Kind::StimDuration};
+inline constexpr ConditionQuantity ConditionQuantity::RecordNumber{Kind::RecordNumber};
 
-// The conditions a plot can take as its X axis, in the order of its list: the five ions, every
+// The conditions a record is taken under, in the order of the plot's list: the five ions, every
 // drug in the order of the Drugs menu, the stimulus amplitude and duration.
+std::vector<ConditionQuantity> RecordConditionQuantities();
+// What a plot can take as its X axis, in the order of its list: RecordConditionQuantities(),
+// then the record number.
 std::vector<ConditionQuantity> PlotConditions();
 
 // Every measured quantity a plot can show, in the order of the table's columns.
@@ -61,15 +79,20 @@ std::string QualifiedQuantityLabel(MeasuredQuantity quantity, std::string_view q
 // What the amplitude histogram (the Measurements window's, the lab report's) counts: the
 // evoked amplitudes of the EPP column. Its axis carries that column's title.
 inline constexpr MeasuredQuantity kHistogramQuantity = MeasuredQuantity::EvokedAmplitude;
-// "Tubocurarine (M)": a drug's DialogLabel and unit.
+// "Tubocurarine (M)": a drug's DialogLabel and unit; "Record number".
 std::string ConditionLabel(ConditionQuantity condition);
 
 // Whether a plot against `condition` has a log10 axis unless the user says otherwise: the
 // concentrations of Na+, K+, Cl- and the drugs (whose effects follow their logarithm); Ca2+
-// and Mg2+ (a few mM either way) and the stimulus are linear.
+// and Mg2+ (a few mM either way), the stimulus and the record number are linear.
 bool PlotsOnLogScale(ConditionQuantity condition);
+// Whether the user may put `condition` on a log10 axis: not the stimulus's amplitude and
+// duration nor the record number.
+bool OffersLogScale(ConditionQuantity condition);
 
 std::optional<double> MeasuredValue(const MeasurementRow& row, MeasuredQuantity quantity);
+// A condition of RecordConditionQuantities(); NaN for the record number, which no record's
+// conditions hold.
 float ConditionValue(const RecordConditions& conditions, ConditionQuantity quantity);
 
 struct PlotPoint {
@@ -78,9 +101,9 @@ struct PlotPoint {
     int RecordNum = 0;
 };
 
-// One measured quantity of the rows against one of their conditions. Rows lacking the
-// measurement or the conditions are left out; with `log10X`, so are rows whose condition is
-// not above 0, and X is log10 of the condition.
+// One measured quantity of the rows against one of their conditions or their record numbers.
+// Rows lacking the measurement, or the conditions when X is a condition, are left out; with
+// `log10X`, so are rows whose condition is not above 0, and X is log10 of the condition.
 std::vector<PlotPoint> ExtractPlot(std::span<const MeasurementRow> rows, MeasuredQuantity y,
                                    ConditionQuantity x, bool log10X);
 

@@ -188,8 +188,13 @@ std::string PlotFitText(const PlotData& data, ConditionQuantity x, char decimalS
         const HillFit& h = *data.Hill;
         const double low = h.Ec50 * std::pow(10.0, -h.Log10Ec50SE);
         const double high = h.Ec50 * std::pow(10.0, h.Log10Ec50SE);
-        return std::string(h.Hill > 0 ? "IC50 " : "EC50 ") + number("%.3g M", h.Ec50) + " (" +
-               number("%.3g", low) + " to " + number("%.3g M", high) + "), Hill " +
+        // The range in the unit of the constant: "IC50 0.5 µM (0.45 to 0.56 µM)".
+        const ConcentrationUnit unit = ConcentrationUnitOf(h.Ec50);
+        const std::string symbol = " " + std::string(unit.Symbol);
+        return std::string(h.Hill > 0 ? "IC50 " : "EC50 ") +
+               ConcentrationNumber(h.Ec50, unit, decimalSeparator) + symbol + " (" +
+               ConcentrationNumber(low, unit, decimalSeparator) + " to " +
+               ConcentrationNumber(high, unit, decimalSeparator) + symbol + "), Hill " +
                number("%.3g", std::fabs(h.Hill)) + " \u00B1 " + number("%.2g", h.HillSE) +
                ", top " + number("%.3g", h.Top) + " \u00B1 " + number("%.2g", h.TopSE) + "; " +
                FormatNumbers("%d points", {h.Points}, decimalSeparator);

@@ -40,9 +40,10 @@ std::vector<std::string> QuantalWarnings(const SessionSummary& summary, char dec
 // empty without one.
 std::string PoissonPredictionLabel(const SessionSummary& summary, char decimalSeparator);
 
-// The Hill fit of a plot against a drug's concentration: "IC50 4.66e-07 M (3.9e-07 to
-// 5.57e-07 M), Hill 2 ± 0.27, top ...; 12 points" (the IC50's range is its standard error in
-// log10); why there is none when a drug's plot has points but no fit; else empty.
+// The Hill fit of a plot against a drug's concentration: "IC50 0.466 µM (0.39 to 0.557 µM),
+// Hill 2 ± 0.27, top ...; 12 points" (the IC50's range is its standard error in log10, in the
+// IC50's unit); why there is none when a drug's plot has points but no fit; else empty (a
+// plot against another condition or the record number has no fit).
 std::string PlotFitText(const PlotData& data, ConditionQuantity x, char decimalSeparator);
 
 }  // namespace talvane

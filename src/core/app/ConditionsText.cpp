@@ -17,7 +17,7 @@ std::string ConditionsDrugsText(const RecordConditions& c, char decimalSeparator
     for (size_t d = 0; d < Drugs().size(); ++d) {
         if (c.DrugConc[d] > 0) {
             append(std::string(Drugs()[d].DialogLabel) + " " +
-                   FormatNumbers("%.3g M", {c.DrugConc[d]}, decimalSeparator) + added);
+                   MolarConcentrationText(c.DrugConc[d], decimalSeparator) + added);
         }
     }
     return text.empty() ? "none" : text;

@@ -10,10 +10,10 @@ namespace talvane {
 // The one description of a record's conditions as text, for every place that shows them
 // (the Measurements window, talvane-cli info, printed and reported pages).
 
-// The labels of the exercise the record was taken in, then each drug present: in the open
-// "Tubocurarine 5E-007 M"; under an exercise, where the record holds only what the student
-// added on top of the labels, "Drug X; Solution B; Tubocurarine 5E-007 M added by the
-// student". "none" when there is neither.
+// The labels of the exercise the record was taken in, then each drug present, its
+// concentration as MolarConcentrationText writes it: in the open "Tubocurarine 0.5 µM"; under an
+// exercise, where the record holds only what the student added on top of the labels, "Drug X;
+// Solution B; Tubocurarine 0.25 µM added by the student". "none" when there is neither.
 std::string ConditionsDrugsText(const RecordConditions& conditions, char decimalSeparator);
 
 // The labels of the exercise joined as one cell: "Drug X + Solution B"; empty in the open.
@@ -28,7 +28,7 @@ std::string DrugJsonKey(size_t drug, bool exercise);
 
 // The whole: the stimulus, the bath ions the record shows (those an exercise hides are left
 // out) and ConditionsDrugsText:
-// "nerve; Na 145 K 5 Cl 110 Ca 2 Mg 1 mM; Drug X; Tubocurarine 5E-007 M".
+// "nerve; Na 145 K 5 Cl 110 Ca 2 Mg 1 mM; Drug X; Tubocurarine 0.5 µM".
 std::string ConditionsText(const RecordConditions& conditions, char decimalSeparator);
 // The same, or kConditionsNotRecorded where the conditions are unknown.
 std::string ConditionsText(const std::optional<RecordConditions>& conditions,

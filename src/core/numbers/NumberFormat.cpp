@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -318,6 +319,40 @@ std::string FormatPlainFloat(float value, char decimalSeparator) {
 
 std::string FormatPlainFixed(double value, int decimals) {
     return FixedText(value, decimals);
+}
+
+ConcentrationUnit ConcentrationUnitOf(double molar) {
+    static constexpr ConcentrationUnit kUnits[] = {
+        {1.0, "M"}, {1e3, "mM"}, {1e6, "\u00B5M"}, {1e9, "nM"}, {1e12, "pM"}};
+    if (!std::isfinite(molar) || molar == 0)
+        return kUnits[0];
+    // The decimal exponent of the value as three significant digits write it: 9.9996e-8 is
+    // 1.00e-7, read as 0.1 µM.
+    char buffer[32];
+    const auto result = FloatToChars(buffer, buffer + sizeof buffer, std::fabs(molar),
+                                     std::chars_format::scientific, 2);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t ePos = text.find('e');
+    int exponent = 0;
+    const bool negative = text[ePos + 1] == '-';
+    std::from_chars(text.data() + ePos + 2, text.data() + text.size(), exponent);
+    if (negative)
+        exponent = -exponent;
+    // A unit of 10^-3k M reads the value as 0.1 or more when exponent + 3k >= -1.
+    for (const ConcentrationUnit& unit : kUnits) {
+        if (exponent + static_cast<int>(std::lround(std::log10(unit.PerMolar))) >= -1)
+            return unit;
+    }
+    return kUnits[std::size(kUnits) - 1];
+}
+
+std::string ConcentrationNumber(double molar, ConcentrationUnit unit, char decimalSeparator) {
+    return FormatNumbers("%.3g", {molar * unit.PerMolar}, decimalSeparator);
+}
+
+std::string MolarConcentrationText(double molar, char decimalSeparator) {
+    const ConcentrationUnit unit = ConcentrationUnitOf(molar);
+    return ConcentrationNumber(molar, unit, decimalSeparator) + " " + std::string(unit.Symbol);
 }
 
 }  // namespace talvane

@@ -61,4 +61,24 @@ std::string FormatPlainFloat(float value, char decimalSeparator);
 // A real with a fixed number of decimals, "." as the decimal point (CSV time columns).
 std::string FormatPlainFixed(double value, int decimals);
 
+// A unit of concentration with an SI prefix: a concentration of c M is c x PerMolar in it.
+struct ConcentrationUnit {
+    double PerMolar = 1;
+    std::string_view Symbol = "M";  // "M", "mM", "\u00B5M" (micro sign), "nM", "pM"
+};
+
+// The unit a concentration of `molar` M reads best in: the largest of M, mM, µM, nM and pM in
+// which its magnitude, rounded to three significant digits, is 0.1 or more (pM for anything
+// smaller; M for 0, NaN and infinities). So 5e-7 is read in µM (0.5) and 5e-9 in nM (5).
+ConcentrationUnit ConcentrationUnitOf(double molar);
+
+// A concentration for people to read (the Measurements window, its plots, the lab report):
+// `molar` M in ConcentrationUnitOf(molar) with three significant digits, trailing zeros
+// dropped, and the unit: 5e-7 is "0.5 µM", 5.63e-7 "0.563 µM", 5e-9 "5 nM", 1.5e-3 "1.5 mM",
+// 0 "0 M". Files for other programs keep molar numbers (FormatPlainFloat).
+std::string MolarConcentrationText(double molar, char decimalSeparator);
+// The number alone, in a unit chosen for several values (an axis, a range): 4.5e-7 in µM is
+// "0.45".
+std::string ConcentrationNumber(double molar, ConcentrationUnit unit, char decimalSeparator);
+
 }  // namespace talvane

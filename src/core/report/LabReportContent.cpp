@@ -58,7 +58,7 @@ std::string AuthorTextProblem(std::string_view text, bool multiLine) {
 std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows) {
     std::optional<ConditionQuantity> varies;
     size_t most = 1;
-    for (ConditionQuantity condition : PlotConditions()) {
+    for (ConditionQuantity condition : RecordConditionQuantities()) {
         std::vector<float> values;
         for (const MeasurementRow& row : rows) {
             if (row.Read && row.Conditions)
@@ -96,6 +96,7 @@ std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows
             break;
         case ConditionQuantity::Kind::StimAmplitude:
         case ConditionQuantity::Kind::StimDuration:
+        case ConditionQuantity::Kind::RecordNumber:  // not a condition: never chosen here
             plot.Y = MeasuredQuantity::Amplitude;
             break;
     }

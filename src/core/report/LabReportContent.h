@@ -97,10 +97,10 @@ LabReportContent DescribeLabReport(const LabReportSubject& subject,
                                    char decimalSeparator);
 
 // The plot a report shows when none is asked for: the condition that takes the most distinct
-// values among the rows (the first of PlotConditions() on a tie) against what it acts on: the
-// resting potential for K+ and Cl-, the peak for Na+, the end-plate potential for Ca2+, Mg2+
-// and the drugs where the records were nerve-stimulated, else the amplitude. Empty when no
-// condition varies.
+// values among the rows (the first of RecordConditionQuantities() on a tie) against what it
+// acts on: the resting potential for K+ and Cl-, the peak for Na+, the end-plate potential for
+// Ca2+, Mg2+ and the drugs where the records were nerve-stimulated, else the amplitude. Empty
+// when no condition varies (the record number is no condition).
 std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows);
 
 // The traces' legend of a report: which record is blue, and how many of the others are drawn

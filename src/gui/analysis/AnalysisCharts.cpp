@@ -478,12 +478,18 @@ void DrawMeasurementPlot(QPainter& painter, QSize size, const PlotData& data, ch
 
     AxisTexts texts;
     texts.XTicks = logX ? LogTicks(frame.X) : LinearTicks(frame.X);
+    if (data.WholeX)
+        std::erase_if(texts.XTicks, [](double tick) { return tick != std::floor(tick); });
     texts.YTicks = LinearTicks(frame.Y);
+    // A concentration's ticks and title in the unit that suits the axis: "Tubocurarine (µM)".
+    const PlotXAxis axis = XAxisOf(data, frame.X.Lo, frame.X.Hi);
     for (double tick : texts.XTicks)
-        texts.XLabels.push_back(Number(logX ? std::pow(10.0, tick) : tick, separator));
+        texts.XLabels.push_back(
+            Number((logX ? std::pow(10.0, tick) : tick) * axis.Scale, separator));
     for (double tick : texts.YTicks)
         texts.YLabels.push_back(Number(tick, separator));
-    texts.XTitle = logX ? xTitle + QStringLiteral(", logarithmic scale") : xTitle;
+    const QString axisTitle = QString::fromStdString(axis.Title);
+    texts.XTitle = logX ? axisTitle + QStringLiteral(", logarithmic scale") : axisTitle;
     texts.YTitle = yTitle;
     if (!LayoutFrame(metrics, size, texts, frame)) {
         painter.restore();

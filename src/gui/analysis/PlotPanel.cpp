@@ -134,7 +134,7 @@ void PlotPanel::choose(MeasuredQuantity y, ConditionQuantity x) {
 
 void PlotPanel::updateOptions() {
     const PlotRequest r = request();
-    m_ckLogX->setEnabled(!r.X.isStimulus());
+    m_ckLogX->setEnabled(OffersLogScale(r.X));
     const bool ghk = r.Y == MeasuredQuantity::RestingPotential && r.X == ConditionQuantity::KOut;
     m_lbPermeability->setEnabled(ghk);
     m_edPermeability->setEnabled(ghk);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -87,6 +88,36 @@ TEST(ChartSvgTest, TextFromFilesCannotBecomeMarkup) {
         EXPECT_NE(svg.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;y&#39;"),
                   std::string::npos);
     }
+}
+
+// A dose series in M is drawn in the unit that suits it: on a log axis the log10 of µM, so
+// that 0.5 µM sits at log10 0.5, and the axis says so; on a linear axis the µM themselves.
+TEST(ChartSvgTest, APlotOfAConcentrationIsDrawnInItsPrefixedUnit) {
+    PlotData data;
+    data.XTitle = "Tubocurarine (M)";
+    data.YTitle = "EPP (mV)";
+    data.XMolar = true;
+    data.LogX = true;
+    data.Points = {{std::log10(2.5e-7), 6}, {std::log10(5e-7), 4}, {std::log10(1e-6), 2}};
+    const std::string log = PlotSvg(data);
+    EXPECT_NE(log.find(">log10 Tubocurarine (\u00B5M)<"), std::string::npos) << log;
+    EXPECT_NE(log.find("aria-label=\"EPP (mV) against Tubocurarine (M)\""), std::string::npos);
+    std::vector<PlotPoint> micro = data.Points;
+    for (PlotPoint& p : micro)
+        p.X += 6;  // log10 of the µM
+    EXPECT_NEAR(micro[0].X, std::log10(0.25), 1e-12);
+    EXPECT_EQ(log, ScatterSvg("EPP (mV) against Tubocurarine (M)", "log10 Tubocurarine (\u00B5M)",
+                              "EPP (mV)", micro));
+    data.LogX = false;
+    data.Points = {{2.5e-7, 6}, {5e-7, 4}, {1e-6, 2}};
+    EXPECT_EQ(PlotSvg(data),
+              ScatterSvg("EPP (mV) against Tubocurarine (M)", "Tubocurarine (\u00B5M)", "EPP (mV)",
+                         std::vector<PlotPoint>{{2.5e-7 * 1e6, 6}, {5e-7 * 1e6, 4}, {1, 2}}));
+    // Anything else as it is.
+    data.XMolar = false;
+    data.XTitle = "Record number";
+    EXPECT_EQ(PlotSvg(data), ScatterSvg("EPP (mV) against Record number", "Record number",
+                                        "EPP (mV)", data.Points));
 }
 
 TEST(ChartSvgTest, NothingToShowSaysSo) {

@@ -451,6 +451,58 @@ TEST(MeasurementSessionTest, CsvAndJsonCarryTheTableAndTheSummary) {
         EXPECT_NE(summary.find(key), nullptr) << key;
 }
 
+// The resting potential followed through an experiment in which K+ rises from 5 to 10 mM: the
+// plot against the record number has a point at each record's own number (a range that starts
+// at record 11, a record whose conditions were lost included, one that could not be read left
+// out) with the value of its row, and the potential settles on the K+ Nernst line of each
+// bath. No log scale and no fit are offered against the record number.
+TEST(MeasurementSessionTest, APlotAgainstTheRecordNumberFollowsAMeasurementThroughTime) {
+    testing::DirectSweeps sweeps;
+    const std::vector<float> potassium{5.0f, 5.0f, 5.0f, 10.0f, 10.0f, 10.0f, 10.0f};
+    for (float k : potassium) {
+        sweeps.Model.KOut = k;
+        sweeps.Sweep(0.05f);
+    }
+    std::vector<SessionRecord> records = sweeps.Records;
+    for (SessionRecord& record : records)
+        record.Values.RecordNum += 10;
+    records[1].Conditions.reset();
+    records[4].Values.Millivolts.clear();
+    MeasurementSession session(sweeps.Model);
+    session.setRecords(records);
+
+    PlotRequest request;
+    request.Y = MeasuredQuantity::RestingPotential;
+    request.X = ConditionQuantity::RecordNumber;
+    request.LogX = true;  // as the check box was left for a concentration
+    const PlotData plot = session.plot(request);
+    EXPECT_FALSE(plot.LogX);
+    EXPECT_TRUE(plot.WholeX);
+    EXPECT_EQ(plot.XTitle, "Record number");
+    EXPECT_EQ(plot.YTitle, "Resting potential (mV)");
+    const std::vector<int> plotted{11, 12, 13, 14, 16, 17};
+    ASSERT_EQ(plot.Points.size(), plotted.size());
+    for (size_t i = 0; i < plotted.size(); ++i) {
+        const PlotPoint& p = plot.Points[i];
+        const MeasurementRow& row = session.rows()[static_cast<size_t>(plotted[i] - 11)];
+        EXPECT_EQ(p.RecordNum, plotted[i]);
+        EXPECT_EQ(p.X, plotted[i]);
+        EXPECT_EQ(p.Y, *row.Measurement.RestingPotential) << plotted[i];
+    }
+    const double rtf = sweeps.Model.RTF, kIn = sweeps.Model.KIn;
+    EXPECT_NEAR(plot.Points[2].Y, 1000.0 * rtf * std::log(5.0 / kIn), 0.3);
+    EXPECT_NEAR(plot.Points.back().Y, 1000.0 * rtf * std::log(10.0 / kIn), 1.5);
+
+    EXPECT_TRUE(plot.Lines.empty());
+    EXPECT_FALSE(plot.Hill);
+    EXPECT_EQ(PlotFitText(plot, request.X, '.'), "");
+    EXPECT_EQ(PlotFitCsv(plot, request.X), "");
+    EXPECT_FALSE(OffersLogScale(ConditionQuantity::RecordNumber));
+    EXPECT_TRUE(OffersLogScale(ConditionQuantity::KOut));
+    // The table's CSV has no condition column for it: the record column holds the number.
+    EXPECT_EQ(MeasurementTableCsv(session.rows()).find("Record number"), std::string::npos);
+}
+
 // A tubocurarine dose series through the nerve, in a bath where no EPP fires the fibre: the
 // plot's Hill fit finds the model's half-effect concentration and its built-in Hill
 // coefficient of 2 within their standard errors, and the CSV carries the fit as fitted.

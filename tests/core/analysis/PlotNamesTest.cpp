@@ -31,6 +31,8 @@ TEST(PlotNamesTest, NamesChooseThePlotAndItsScale) {
         {"Half-decay against 3,4-diaminopyridine", MeasuredQuantity::HalfDecayTime, dap, true},
         {"Time to peak against Stimulus duration", MeasuredQuantity::PeakTime,
          ConditionQuantity::StimDuration, false},
+        {"EPP against record number", MeasuredQuantity::EvokedAmplitude,
+         ConditionQuantity::RecordNumber, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -148,7 +148,7 @@ TEST_F(ExerciseTest, RecordsKeepTheLabelsAndWhatTheStudentAddedNotTheHiddenValue
     EXPECT_EQ(c->NaOut, experiment.DefaultModel.NaOut);
     EXPECT_EQ(ConditionsText(*c, '.'),
               "nerve; Na 145 Cl 110 Mg 1 mM; Drug X; Solution B; "
-              "Tubocurarine 1E-007 M added by the student");
+              "Tubocurarine 0.1 \u00B5M added by the student");
 
     // Saved and loaded again, the labels come back; the hidden values are nowhere in the file.
     const std::string path = dir.file("unknown.qel");

@@ -141,7 +141,7 @@ TEST(Drugs, EveryDrugOfTheCatalogueReachesEveryListOfDrugs) {
         const JsonValue json = ConditionsToJson(c);
         ASSERT_NE(json.find(name + "_M"), nullptr) << name;
         EXPECT_EQ(json.find(name + "_M")->asFloat(), 2.5e-7f) << name;
-        EXPECT_NE(ConditionsDrugsText(c, '.').find(std::string(drug.DialogLabel) + " 2.5E-007 M"),
+        EXPECT_NE(ConditionsDrugsText(c, '.').find(std::string(drug.DialogLabel) + " 0.25 \u00B5M"),
                   std::string::npos)
             << name;
 
@@ -151,8 +151,8 @@ TEST(Drugs, EveryDrugOfTheCatalogueReachesEveryListOfDrugs) {
         EXPECT_EQ(ConditionValue(c, *axis), 2.5e-7f) << name;
         axes.erase(axis);
     }
-    // The rest of the axes are the ions and the stimulus.
-    EXPECT_EQ(axes.size(), Ions().size() + 2);
+    // The rest of the axes are the ions, the stimulus and the record number.
+    EXPECT_EQ(axes.size(), Ions().size() + 3);
 }
 
 TEST(Ions, TableAndLookup) {

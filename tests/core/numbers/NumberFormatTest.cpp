@@ -269,6 +269,46 @@ TEST(FormatPlainFixed, WritesFixedDecimalsWithAPoint) {
     EXPECT_EQ(FormatPlainFixed(1e20, 1), "100000000000000000000.0");
 }
 
+// Concentrations read in the SI-prefixed unit that writes them as 0.1 to 99.9 with three
+// significant digits; a drug's single-precision value reads as the round number it was typed.
+TEST(MolarConcentrationText, WritesThreeDigitsWithAnSiPrefix) {
+    const struct {
+        double Molar;
+        char Separator;
+        const char* Expected;
+    } cases[] = {
+        {0, '.', "0 M"},
+        {1e-9, '.', "1 nM"},
+        {5e-9, '.', "5 nM"},
+        {5e-8, '.', "50 nM"},
+        {9.9996e-8, '.', "0.1 \u00B5M"},  // rounded first: 0.1 µM, not 100 nM
+        {5e-7, '.', "0.5 \u00B5M"},
+        {5e-7f, '.', "0.5 \u00B5M"},
+        {5.63e-7, '.', "0.563 \u00B5M"},
+        {5.6349e-7, '.', "0.563 \u00B5M"},
+        {1e-6, '.', "1 \u00B5M"},
+        {2.5e-5, '.', "25 \u00B5M"},
+        {1e-4f, '.', "0.1 mM"},
+        {1e-3, '.', "1 mM"},
+        {1.5e-3, '.', "1.5 mM"},
+        {0.145, '.', "0.145 M"},
+        {1, '.', "1 M"},
+        {5e-13, '.', "0.5 pM"},
+        {-5e-7, '.', "-0.5 \u00B5M"},
+        {5.63e-7, ',', "0,563 \u00B5M"},
+        {1.5e-3, ',', "1,5 mM"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MolarConcentrationText(c.Molar, c.Separator), c.Expected) << c.Molar;
+    }
+    // The unit chosen for a range: the numbers of an axis in µM.
+    const ConcentrationUnit micro = ConcentrationUnitOf(2e-6);
+    EXPECT_EQ(micro.PerMolar, 1e6);
+    EXPECT_EQ(ConcentrationNumber(4.5e-7, micro, '.'), "0.45");
+    EXPECT_EQ(ConcentrationNumber(2.5e-8, micro, ','), "0,025");
+    EXPECT_EQ(ConcentrationUnitOf(kNaN).Symbol, "M");
+}
+
 // Whole numbers of any width read back through the integer parser (an independent route),
 // and 64-bit counts are written whole by "%d".
 TEST(FormatInteger, WritesWholeNumbersOfAnyWidth) {

@@ -46,7 +46,8 @@ TEST(LabReportContentTest, ConditionsAreDescribedOnceForEachRunOfEqualConditions
     EXPECT_EQ(lines[1].Records, "Record 3");
     EXPECT_NE(lines[1].Text.find("Ca 0.5 Mg 5 mM"), std::string::npos) << lines[1].Text;
     EXPECT_EQ(lines[2].Text.rfind("muscle 5 nA for 1 ms; ", 0), 0u) << lines[2].Text;
-    EXPECT_NE(lines[2].Text.find("mM; Tubocurarine 5E-007 M"), std::string::npos) << lines[2].Text;
+    EXPECT_NE(lines[2].Text.find("mM; Tubocurarine 0.5 \u00B5M"), std::string::npos)
+        << lines[2].Text;
     EXPECT_EQ(lines[3].Records, "Record 5");
     EXPECT_EQ(lines[3].Text, "conditions not recorded");
     EXPECT_EQ(lines[4].Records, "Record 6");
@@ -207,6 +208,8 @@ TEST(LabReportContentTest, ThePlotIsChosenFromWhatVaries) {
         for (auto [k, tub] : c.kAndTub) {
             MeasurementRow row;
             row.Read = true;
+            // The record number, which always varies, is no condition to plot against.
+            row.RecordNum = static_cast<int>(rows.size()) + 1;
             RecordConditions conditions =
                 Bath(2, 1, c.nerve ? StimulusMode::Nerve : StimulusMode::None);
             conditions.KOut = k;

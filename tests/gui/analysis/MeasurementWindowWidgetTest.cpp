@@ -98,6 +98,7 @@ class MeasurementWindowWidgetTest : public QObject {
     void histogramShowsThePoissonPrediction();
     void histogramLegendNeverCoversTheBars();
     void plotsWithTheirLinesAndFits();
+    void plotAgainstTheRecordNumber();
     void chartsExportedAsPngAndSvg();
     void nothingClippedAt800By560();
     void decimalCommaShown();
@@ -190,7 +191,8 @@ void MeasurementWindowWidgetTest::tableShowsTheSessionsRows() {
     }
     QCOMPARE(model.text(0, TableColumn::Stimulus), QStringLiteral("nerve"));
     QCOMPARE(model.text(kNormalNerve + kLowCaNerve, TableColumn::Stimulus), QStringLiteral("none"));
-    QCOMPARE(model.text(kRecords - 1, TableColumn::Drugs), QStringLiteral("Tubocurarine 1E-006 M"));
+    QCOMPARE(model.text(kRecords - 1, TableColumn::Drugs),
+             QString::fromUtf8("Tubocurarine 1 \u00B5M"));
     // Each group of conditions has its summary; the student picks the normal bath's.
     auto* groups = child<QComboBox>(window.get(), "cbGroup");
     QCOMPARE(static_cast<size_t>(groups->count()), window->session().groups().size());
@@ -416,6 +418,45 @@ void MeasurementWindowWidgetTest::plotsWithTheirLinesAndFits() {
     QVERIFY(window->csvText().ends_with("\n\n" + fitCsv));
     child<QTabWidget>(window.get(), "tbAnalysis")->setCurrentIndex(1);
     SaveShot(window.get(), QStringLiteral("measurements-tubocurarine"));
+}
+
+// The EPP followed through the experiment: the last choice of the X list, on a linear axis
+// whatever the check box said, each point at its record's number, and no fit.
+void MeasurementWindowWidgetTest::plotAgainstTheRecordNumber() {
+    auto window = openWindow();
+    PlotPanel* panel = window->plotPanel();
+    auto* plot = window->findChild<MeasurementPlot*>(QStringLiteral("pbPlot"));
+    auto* xList = child<QComboBox>(window.get(), "cbPlotX");
+    auto* logX = child<QCheckBox>(window.get(), "ckLogX");
+    QVERIFY(logX->isChecked());
+    QCOMPARE(xList->itemText(xList->count() - 1), QStringLiteral("Record number"));
+    panel->choose(MeasuredQuantity::EvokedAmplitude, ConditionQuantity::KOut);
+    xList->setCurrentIndex(xList->count() - 1);
+    QCOMPARE(panel->request().X, ConditionQuantity::RecordNumber);
+    QVERIFY(!logX->isEnabled());
+    QVERIFY(!panel->request().LogX);
+    QCOMPARE(panel->title(), QStringLiteral("EPP (mV) against Record number"));
+
+    std::vector<int> withEpp;
+    for (const MeasurementRow& row : window->session().rows()) {
+        if (row.EvokedAmplitude)
+            withEpp.push_back(row.RecordNum);
+    }
+    QVERIFY(withEpp.size() > size_t{kLowCaNerve});
+    const PlotData& data = plot->data();
+    QVERIFY(!data.LogX);
+    QCOMPARE(data.Points.size(), withEpp.size());
+    for (size_t i = 0; i < withEpp.size(); ++i) {
+        QCOMPARE(data.Points[i].X, static_cast<double>(withEpp[i]));
+        QCOMPARE(data.Points[i].RecordNum, withEpp[i]);
+    }
+    QVERIFY(data.Lines.empty());
+    QVERIFY(!data.Hill);
+    QVERIFY(child<QLabel>(window.get(), "lbFit")->text().isEmpty());
+    QVERIFY(
+        window->copyText().endsWith(QStringLiteral("\nPlot\tEPP (mV) against Record number\n")));
+    child<QTabWidget>(window.get(), "tbAnalysis")->setCurrentIndex(1);
+    SaveShot(window.get(), QStringLiteral("measurements-record-number"));
 }
 
 void MeasurementWindowWidgetTest::chartsExportedAsPngAndSvg() {

@@ -183,9 +183,9 @@ class ExerciseWidgetTest : public QObject {
         auto* measurements = window.findChild<MeasurementWindow*>();
         QVERIFY(measurements != nullptr);
         const MeasurementTableModel& table = measurements->tableModel();
-        QCOMPARE(
-            table.text(0, TableColumn::Drugs),
-            QStringLiteral("Drug X; Solution B; Tubocurarine 2.5E-007 M added by the student"));
+        QCOMPARE(table.text(0, TableColumn::Drugs),
+                 QString::fromUtf8(
+                     "Drug X; Solution B; Tubocurarine 0.25 \u00B5M added by the student"));
         QCOMPARE(table.text(0, TableColumn::K), QString());
         QCOMPARE(table.text(0, TableColumn::Na), QStringLiteral("140"));
         measurements->close();

@@ -287,7 +287,7 @@ class LabReportTest : public QObject {
         QVERIFY(prompter.warnings.empty());
         const QString text = PdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Records 1-4, 6 (5 records)")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Tubocurarine 5E-007 M")));
+        QVERIFY(text.contains(QString::fromUtf8("Tubocurarine 0.5 \u00B5M")));
         QVERIFY(text.contains(QStringLiteral("Lab report: exp.qel")));
         QVERIFY(text.contains(QStringLiteral("Student: ____")));
         QVERIFY(text.contains(QStringLiteral("File saved: ")));
