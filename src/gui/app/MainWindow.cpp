@@ -66,6 +66,8 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
         prompter = m_ownPrompter.get();
     }
     m_prompter = prompter;
+    m_clockStart.start();
+    m_measureClock = [this] { return m_clockStart.elapsed(); };
     // The help document is copied into a private folder of this run, removed at exit.
     m_helpFile = std::make_unique<HelpFileCopy>();
     m_experiment = std::make_unique<Experiment>(*m_prompter, LocaleDecimalSeparator());
@@ -307,16 +309,19 @@ void TForm1::RefreshMeasurements() {
     // During a series the window, which analyses every record of its range again, catches up
     // at most a few times a second, and never takes more than a quarter of the time; the end
     // of the series brings it up to date (ShowSweepProgress).
-    if (m_controller->inSeries() && m_measureClock.isValid() &&
-        m_measureClock.elapsed() < m_measureInterval) {
+    const qint64 now = m_measureClock();
+    if (m_controller->inSeries() && m_measuredAt && now - *m_measuredAt < m_measureInterval)
         return;
-    }
     m_measuredRecords = m_experiment->FileHeader.NumRecords;
-    QElapsedTimer took;
-    took.start();
     m_measurements->refresh();
-    m_measureInterval = std::max<qint64>(kMeasureIntervalMs, 3 * took.elapsed());
-    m_measureClock.start();
+    const qint64 after = m_measureClock();
+    m_measureInterval = std::max<qint64>(kMeasureIntervalMs, 3 * (after - now));
+    m_measuredAt = after;
+}
+
+void TForm1::SetMeasureClock(MeasureClock clock) {
+    m_measureClock = std::move(clock);
+    m_measuredAt.reset();
 }
 
 void TForm1::mnExportRecordsClick() {

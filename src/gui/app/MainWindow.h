@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/app/Experiment.h"
@@ -60,6 +62,11 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
 
     // The timer's tick; the timer calls it every 20 ms, tests call it directly.
     void Timer1Timer();
+
+    // What times the Measurements window's catching up during a series: a monotonic clock in
+    // ms, the time since the window was made unless a test gives one it moves itself.
+    using MeasureClock = std::function<qint64()>;
+    void SetMeasureClock(MeasureClock clock);
 
     Experiment& experiment() { return *m_experiment; }
     SweepController& controller() { return *m_controller; }
@@ -188,10 +195,12 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     // Brings the measurement window up to date when it is open and the records changed.
     void RefreshMeasurements();
     int m_measuredRecords = -1;
-    // When the Measurements window last caught up, and how long to wait until it next may
-    // during a series (ms).
+    // When the Measurements window last caught up (ms on m_measureClock), and how long to
+    // wait until it next may during a series (ms).
     static constexpr qint64 kMeasureIntervalMs = 300;
-    QElapsedTimer m_measureClock;
+    QElapsedTimer m_clockStart;
+    MeasureClock m_measureClock;
+    std::optional<qint64> m_measuredAt;
     qint64 m_measureInterval = kMeasureIntervalMs;
     bool m_shownOnce = false;
 

@@ -10,11 +10,15 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "cli/Cli.h"
 #include "core/app/ExperimentFile.h"
+#include "gui/analysis/MeasurementTableModel.h"
+#include "gui/analysis/MeasurementWindow.h"
 #include "gui/app/MainWindow.h"
 #include "gui/controls/TRangeEdit.h"
 #include "gui/controls/TValidatedEdit.h"
@@ -113,6 +117,81 @@ class MainWindowTest : public QObject {
         TickUntilIdle(window);
         QCOMPARE(window.ScrollRecord->value(), 2);
         QCOMPARE(window.experiment().FileHeader.RecordNum, 2);
+        prompter.answers = {true};
+    }
+
+    // During a Fast series the Measurements window catches up at most once a throttle
+    // interval by the window's clock (300 ms, or three times what its last catching up took,
+    // whichever is longer) and with every record when the series ends. The clock is the
+    // test's own: it moves 40 ms at each tick, and a catching up costs what the case says.
+    void measurementsCatchUpAtMostAsOftenAsTheThrottleAllows_data() {
+        QTest::addColumn<qint64>("cost");
+        QTest::newRow("quick") << qint64{0};
+        QTest::newRow("slow") << qint64{250};
+    }
+    void measurementsCatchUpAtMostAsOftenAsTheThrottleAllows() {
+        QFETCH(qint64, cost);
+        testing::FakePrompter prompter;
+        TForm1 window(&prompter);
+        window.timer()->stop();
+        window.show();
+        TickUntilIdle(window);
+        qint64 now = 0;
+        window.SetMeasureClock([&now] { return now; });
+        window.mnMeasurementsClick();
+        auto* measurements = window.findChild<MeasurementWindow*>();
+        QVERIFY(measurements != nullptr);
+        const MeasurementTableModel& table = measurements->tableModel();
+
+        struct Refresh {
+            qint64 Start;
+            qint64 End;
+            int Rows;
+            bool InSeries;
+        };
+        std::vector<Refresh> refreshes;
+        QObject::connect(&table, &QAbstractItemModel::modelReset, measurements, [&] {
+            refreshes.push_back(
+                {now, now + cost, table.rowCount(), window.controller().inSeries()});
+            now += cost;
+        });
+        constexpr int kSweeps = 30;
+        window.edSweepCount->setText(QString::number(kSweeps));
+        window.ckFast->setChecked(true);
+        window.bRecord->click();
+        int ticks = 0;
+        do {
+            now += 40;
+            window.Timer1Timer();
+        } while (!window.controller().idle() && ++ticks < 20000);
+        QCOMPARE(window.experiment().FileHeader.NumRecords, kSweeps);
+
+        QVERIFY(refreshes.size() >= 3);
+        // The last one shows every record.
+        QCOMPARE(refreshes.back().Rows, kSweeps);
+        QCOMPARE(table.rowCount(), kSweeps);
+        // During the series: spaced by the throttle, and each shows more records.
+        const qint64 interval = std::max<qint64>(300, 3 * cost);
+        int during = 0;
+        for (size_t i = 1; i < refreshes.size(); ++i) {
+            if (!refreshes[i].InSeries)
+                continue;
+            ++during;
+            QVERIFY2(refreshes[i].Start - refreshes[i - 1].End >= interval,
+                     qPrintable(QStringLiteral("refresh %1 at %2 ms, %3 ms after the one before")
+                                    .arg(i)
+                                    .arg(refreshes[i].Start)
+                                    .arg(refreshes[i].Start - refreshes[i - 1].End)));
+            QVERIFY(refreshes[i].Rows > refreshes[i - 1].Rows);
+        }
+        // It did follow the series, as often as the throttle let it: the window is asked as
+        // each record is stored, so a catching up waits for the interval and at most one sweep
+        // more.
+        const qint64 series = qint64{ticks} * 40;
+        QVERIFY2(during >= series / (interval + cost + series / kSweeps) - 1,
+                 qPrintable(QStringLiteral("%1 refreshes in %2 ms").arg(during).arg(ticks * 40)));
+        QVERIFY(during >= 2);
+        measurements->close();
         prompter.answers = {true};
     }
 
