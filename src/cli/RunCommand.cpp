@@ -203,10 +203,7 @@ class HeadlessView : public NullSweepView {
     }
 
   private:
-    void IdentLineChanged() {
-        m_experiment.FileHeader.IdentLine = m_identText;
-        m_experiment.FileHeader.HeaderChanged = true;
-    }
+    void IdentLineChanged() { m_experiment.SetIdentLine(m_identText); }
 
     Experiment& m_experiment;
     std::string m_identText;         // "Comments" starts empty
@@ -302,21 +299,22 @@ int RunExperiment(const RunOptions& options, const TerminationHeld& held, std::o
         ValidatedValue concentration(kSeparator);
         SetUpDrugConcentration(concentration);
         const size_t index = static_cast<size_t>(drug.Drug - Drugs().data());
-        concentration.SetValue(experiment.Exercise.StudentDrug(experiment.Model, index));
+        concentration.SetValue(experiment.StudentDrug(index));
         concentration.ReadText(drug.Text);
-        experiment.Exercise.SetStudentDrug(experiment.Model, index, concentration.Value());
+        experiment.SetStudentDrug(index, concentration.Value());
     }
     if (!options.Ions.empty()) {
-        experiment.Model.Temperature = 20;
-        experiment.Model.RTF = static_cast<float>(RtOverF(experiment.Model.Temperature));
+        IonConcentrations ions = IonConcentrationsOf(experiment.Model);
         for (const IonOption& ion : options.Ions) {
-            if (experiment.Exercise.IonFixed(static_cast<size_t>(ion.Ion - Ions().data()))) {
+            const size_t row = static_cast<size_t>(ion.Ion - Ions().data());
+            if (experiment.Exercise.IonFixed(row)) {
                 throw UsageError("--ion " + std::string(ion.Ion->Name) +
                                  ": the exercise fixes this ion");
             }
-            experiment.Model.*(ion.Ion->Out) = static_cast<float>(
-                ParseFloatField(ion.Text, experiment.Model.*(ion.Ion->Out), kSeparator));
+            ions.Out[row] =
+                static_cast<float>(ParseFloatField(ion.Text, ions.Out[row], kSeparator));
         }
+        experiment.SetIons(ions);
     }
 
     // The stimulus and the annotations.

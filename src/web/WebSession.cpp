@@ -117,8 +117,7 @@ void WebSession::setStimulus(int mode) {
 }
 
 void WebSession::setIdentLine(const std::string& text) {
-    m_experiment.FileHeader.IdentLine = text;
-    m_experiment.FileHeader.HeaderChanged = true;
+    m_experiment.SetIdentLine(text);
 }
 
 void WebSession::enterRecordNote(const std::string& text) {

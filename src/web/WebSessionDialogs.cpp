@@ -37,8 +37,7 @@ val WebSession::drugs() const {
 std::string WebSession::drugConcentrationText(int drug) const {
     ValidatedValue field('.');
     SetUpDrugConcentration(field);
-    field.SetValue(
-        m_experiment.Exercise.StudentDrug(m_experiment.Model, static_cast<size_t>(drug)));
+    field.SetValue(m_experiment.StudentDrug(static_cast<size_t>(drug)));
     return field.UpdateText();
 }
 
@@ -48,14 +47,14 @@ void WebSession::setDrugConcentration(int drug, const std::string& text) {
     ValidatedValue field('.');
     SetUpDrugConcentration(field);
     const size_t index = static_cast<size_t>(drug);
-    field.SetValue(m_experiment.Exercise.StudentDrug(m_experiment.Model, index));
+    field.SetValue(m_experiment.StudentDrug(index));
     field.ReadText(text);
-    m_experiment.Exercise.SetStudentDrug(m_experiment.Model, index, field.Value());
+    m_experiment.SetStudentDrug(index, field.Value());
     m_controller.RequestFullRedraw();
 }
 
 void WebSession::removeAllDrugs() {
-    m_experiment.Exercise.RemoveStudentDrugs(m_experiment.Model);
+    m_experiment.RemoveStudentDrugs();
     m_controller.RequestFullRedraw();
 }
 
@@ -91,9 +90,13 @@ val IonTextsVal(const IonFieldTexts& texts, const IonRows& fixed) {
 
 }  // namespace
 
+// The dialog, as the window's, works on a copy of the model; what it sets goes to the
+// experiment through Experiment::SetIons.
+
 val WebSession::ionDialogShown() {
     const IonRows fixed = m_experiment.Exercise.FixedIons();
-    IonFieldTexts texts = ConcentrationTexts(m_experiment.Model, '.');
+    TModel shown = m_experiment.Model;
+    IonFieldTexts texts = ConcentrationTexts(shown, '.');
     // An ion the exercise fixes shows nothing of its value, nor of the potential it gives, nor
     // of a value computed from it (the internal Cl- a sweep sets from the K+ potential).
     const IonRows internalHidden = InternalsHidden(fixed);
@@ -103,20 +106,24 @@ val WebSession::ionDialogShown() {
         if (internalHidden[row] && Ions()[row].In != nullptr)
             texts.Internal[row] = fixed[row] ? "" : "hidden";
     }
-    UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
+    UpdateReversalPotentials(shown, texts, '.', fixed);
     return IonTextsVal(texts, fixed);
 }
 
 val WebSession::ionEnter(val shown) {
     const IonRows fixed = m_experiment.Exercise.FixedIons();
     IonFieldTexts texts = IonTextsOf(shown);
-    UpdateReversalPotentials(m_experiment.Model, texts, '.', fixed);
+    TModel edited = m_experiment.Model;
+    UpdateReversalPotentials(edited, texts, '.', fixed);
     return IonTextsVal(texts, fixed);
 }
 
 val WebSession::ionStore(val shown) {
+    TModel edited = m_experiment.Model;
     const std::optional<ConcentrationFault> fault = StoreExternalConcentrations(
-        m_experiment.Model, IonTextsOf(shown), '.', m_experiment.Exercise.FixedIons());
+        edited, IonTextsOf(shown), '.', m_experiment.Exercise.FixedIons());
+    if (!fault)
+        m_experiment.SetIons(IonConcentrationsOf(edited));
     m_controller.RequestFullRedraw();
     if (!fault)
         return val::null();
@@ -127,8 +134,9 @@ val WebSession::ionStore(val shown) {
 }
 
 val WebSession::ionReset() {
-    CopyNormalComposition(m_experiment.Model, m_experiment.DefaultModel,
-                          m_experiment.Exercise.FixedIons());
+    TModel edited = m_experiment.Model;
+    CopyNormalComposition(edited, m_experiment.DefaultModel, m_experiment.Exercise.FixedIons());
+    m_experiment.SetIons(IonConcentrationsOf(edited));
     return ionDialogShown();
 }
 

@@ -98,6 +98,21 @@ void Experiment::SetZeroLevel(int channel, int level) {
         Channel[channel].ZeroLevel = level;
 }
 
+void Experiment::SetIdentLine(const std::string& text) {
+    FileHeader.IdentLine = text;
+    FileHeader.HeaderChanged = true;
+}
+
+void Experiment::SetIons(const IonConcentrations& ions) {
+    for (size_t row = 0; row < Ions().size(); ++row) {
+        const IonInfo& ion = Ions()[row];
+        if (ion.In != nullptr)
+            Model.*ion.In = ions.In[row];
+        if (!Exercise.IonFixed(row))
+            Model.*ion.Out = ions.Out[row];
+    }
+}
+
 void Experiment::EndExperiment() {
     if (FileHeader.FileHandle >= 0)
         SaveFileHeader();

@@ -13,6 +13,7 @@
 #include "core/app/WorkFile.h"
 #include "core/datafile/DataRecords.h"
 #include "core/datafile/Record.h"
+#include "core/model/Ions.h"
 #include "core/model/Model.h"
 #include "core/model/RandomDeviates.h"
 
@@ -69,6 +70,25 @@ class Experiment {
     // `level`, as a drag of its line on the display does. A channel outside the table is left
     // alone.
     void SetZeroLevel(int channel, int level);
+    // The comment line as typed into its field: kept in the file header, which the next idle
+    // tick writes to the work file. Nothing is shown: the field holds the text already
+    // (SweepController::SetIdentLine also shows it).
+    void SetIdentLine(const std::string& text);
+
+    // The student's bath, as the Drugs and Ions dialogs of every front end change it. Model
+    // holds what acts: an open exercise's hidden drugs and ions with the student's on top.
+    // The concentration of drug `drug` (index in Drugs()) the student set, M.
+    float StudentDrug(size_t drug) const { return Exercise.StudentDrug(Model, drug); }
+    // A drug dialog's OK: the student's concentration of drug `drug`, M (a negative one
+    // counting as 0 while an exercise is open; OpenExercise::SetStudentDrug).
+    void SetStudentDrug(size_t drug, float molar) { Exercise.SetStudentDrug(Model, drug, molar); }
+    // "Remove All Drugs": the student's drugs go; an open exercise's hidden ones stay.
+    void RemoveStudentDrugs() { Exercise.RemoveStudentDrugs(Model); }
+    // The Ions dialog's result: the internal Na+, K+ and Cl- concentrations and the external
+    // ones of the ions an open exercise does not fix, from `ions`; the next sweep takes them
+    // up.
+    void SetIons(const IonConcentrations& ions);
+
     // Writes the header one last time, then closes and deletes the work file.
     void EndExperiment();
 

@@ -220,8 +220,7 @@ void SweepController::ResetExperiment() {
 }
 
 void SweepController::SetIdentLine(const std::string& text) {
-    m_experiment.FileHeader.IdentLine = text;
-    m_experiment.FileHeader.HeaderChanged = true;
+    m_experiment.SetIdentLine(text);
     m_controls.ShowIdentLine(text);
 }
 

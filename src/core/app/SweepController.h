@@ -81,6 +81,9 @@ class SweepController {
     // A full redraw at the next tick: every listed record is drawn again on an erased display.
     // A drag of a cursor line ends. Repaints, resizes and closed dialogs ask for it.
     void RequestFullRedraw();
+    // "Display Auto Erase" was switched on or off (SweepControls::AutoErase): the next redraw
+    // erases the display and draws every listed record again. Nothing is asked of the tick.
+    void AutoEraseChanged() { m_experiment.DisplayedRecords.NewDisplay = true; }
     // Shows the record at a new scroll position (scroll bar, or a typed record number),
     // clamped to the bar, at the next tick.
     void SelectRecord(int position);

@@ -17,6 +17,16 @@ const std::array<IonInfo, 5>& Ions() {
     return kIons;
 }
 
+IonConcentrations IonConcentrationsOf(const TModel& model) {
+    IonConcentrations ions;
+    for (std::size_t row = 0; row < Ions().size(); ++row) {
+        ions.Out[row] = model.*Ions()[row].Out;
+        if (Ions()[row].In != nullptr)
+            ions.In[row] = model.*Ions()[row].In;
+    }
+    return ions;
+}
+
 const IonInfo* FindIon(std::string_view name) {
     for (const IonInfo& ion : Ions()) {
         const bool same =

@@ -18,6 +18,17 @@ struct IonInfo {
 
 const std::array<IonInfo, 5>& Ions();
 
+// The concentrations the Ions dialog sets, mM, one entry per row of Ions(): the external one
+// of each ion, and the internal one of the ions that have one (0 for Ca and Mg).
+struct IonConcentrations {
+    std::array<float, 5> Out{};
+    std::array<float, 5> In{};
+    friend bool operator==(const IonConcentrations&, const IonConcentrations&) = default;
+};
+
+// The concentrations `model` holds.
+IonConcentrations IonConcentrationsOf(const TModel& model);
+
 // The ion whose Name equals `name` (case-insensitive), or nullptr.
 const IonInfo* FindIon(std::string_view name);
 

@@ -29,6 +29,7 @@
 #include "core/controls/EntryFields.h"
 #include "core/datafile/DataFile.h"
 #include "core/model/Drugs.h"
+#include "core/model/Ions.h"
 #include "core/model/SweepLength.h"
 #include "gui/analysis/ExportRecords.h"
 #include "gui/analysis/MeasurementWindow.h"
@@ -82,8 +83,7 @@ TForm1::TForm1(Prompter* prompter, QWidget* parent) : QMainWindow(parent) {
         new TPrintDlg(*m_experiment, pbDisplay->View().Channel, *m_printer, *m_prompter, this);
     AboutDlg = new TAboutDlg(this);
     ZoomFrm = new TZoomFrm(*m_experiment, pbDisplay->View().Channel, this);
-    SetIonsFrm =
-        new TSetIonsFrm(m_experiment->Model, m_experiment->DefaultModel, *m_prompter, this);
+    SetIonsFrm = new TSetIonsFrm(m_ionsEdited, m_experiment->DefaultModel, *m_prompter, this);
     SetDrugFrm = new TSetDrugFrm(this);
     statusBar()->setSizeGripEnabled(true);
     const QSize minimum = MinimumClientSize();
@@ -151,7 +151,7 @@ void TForm1::ZoomOut1Click() {
 }
 
 void TForm1::ckAutoEraseClick() {
-    m_experiment->DisplayedRecords.NewDisplay = true;
+    m_controller->AutoEraseChanged();
 }
 
 void TForm1::ZoomInOut1Click() {
@@ -171,19 +171,24 @@ void TForm1::DrugClick(int drug) {
     TModel shown = e.Exercise.ShownModel(e.Model, e.DefaultModel);
     SetDrugFrm->setExercise(QString::fromStdString(e.Exercise.Caption()));
     if (SetDrugFrm->EditDrug(shown, Drugs()[drug]))
-        e.Exercise.SetStudentDrug(e.Model, static_cast<size_t>(drug), shown.*(Drugs()[drug].Conc));
+        e.SetStudentDrug(static_cast<size_t>(drug), shown.*(Drugs()[drug].Conc));
     AfterModalDialog();
 }
 
 void TForm1::mnWashClick() {
-    m_experiment->Exercise.RemoveStudentDrugs(m_experiment->Model);
+    m_experiment->RemoveStudentDrugs();
     pbDisplayPaint();
 }
 
 void TForm1::Ions1Click() {
     SetIonsFrm->setExercise(m_experiment->Exercise.FixedIons(),
                             QString::fromStdString(m_experiment->Exercise.Caption()));
+    // The dialog edits a copy: what it leaves there (OK's concentrations, or the normal ones of
+    // "Reset to Normal ", which stand even after Cancel) goes to the experiment. Cancel alone
+    // leaves the copy as it was.
+    m_ionsEdited = m_experiment->Model;
     SetIonsFrm->exec();
+    m_experiment->SetIons(IonConcentrationsOf(m_ionsEdited));
     AfterModalDialog();
 }
 
@@ -353,8 +358,7 @@ void TForm1::AfterModalDialog() {
 }
 
 void TForm1::edIdentLineChange() {
-    m_experiment->FileHeader.IdentLine = FileText(edIdentLine->text());
-    m_experiment->FileHeader.HeaderChanged = true;
+    m_experiment->SetIdentLine(FileText(edIdentLine->text()));
     // The box holds no more than the file's header has room for; typing or pasting more cuts it.
     if (edIdentLine->text().size() >= edIdentLine->maxLength()) {
         statusBar()->showMessage(

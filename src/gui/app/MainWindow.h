@@ -192,6 +192,7 @@ class TForm1 : public QMainWindow, public SweepControls, public SweepInputs {
     bool m_recordFocusParked = false;   // the button's focus is held by the window meanwhile
     MeasurementWindow* m_measurements = nullptr;
     LabReportAuthor m_reportAuthor;  // as last typed in the Lab Report dialog
+    TModel m_ionsEdited;             // the Ions dialog's copy of the model, while it is open
     // Brings the measurement window up to date when it is open and the records changed.
     void RefreshMeasurements();
     int m_measuredRecords = -1;

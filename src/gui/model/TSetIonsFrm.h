@@ -23,7 +23,9 @@ class TSetIonsFrm : public QDialog {
     Q_OBJECT
 
   public:
-    // `model` and `defaults` (the normal composition) must outlive the dialog.
+    // `model` is what the dialog edits: the caller's copy of the experiment's model, whose ions
+    // the caller hands on when the dialog closes (Experiment::SetIons). It and `defaults` (the
+    // normal composition) must outlive the dialog.
     TSetIonsFrm(TModel& model, const TModel& defaults, Prompter& prompter,
                 QWidget* parent = nullptr);
 

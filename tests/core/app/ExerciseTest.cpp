@@ -134,6 +134,30 @@ TEST_F(ExerciseTest, TheStudentWorksOnTopOfTheHiddenConditions) {
     EXPECT_EQ(exercise.StudentDrug(model, kTub), 0.0f);
 }
 
+TEST_F(ExerciseTest, IonsSetThroughTheExperimentActInTheNextSweepButNotOnAFixedIon) {
+    controller.StartExercise(DrugInSolution());
+    TickUntilIdle();
+    // What an Ions dialog hands back: Na+ and Mg2+ changed, and an attempt at the fixed K+.
+    IonConcentrations ions = IonConcentrationsOf(experiment.Model);
+    ions.Out[kNa] = 100.0f;
+    ions.Out[kK] = 5.0f;
+    ions.Out[kMg] = 2.0f;
+    experiment.SetIons(ions);
+    SweepSamples();
+
+    // The sweep's set-up took the reversal potentials from the bath: Na+ the student's, K+
+    // still the exercise's 20 mM.
+    const TModel& model = experiment.Model;
+    const double rtf = model.RTF;
+    EXPECT_FLOAT_EQ(model.ENa, static_cast<float>(rtf * std::log(100.0 / model.NaIn)));
+    EXPECT_FLOAT_EQ(model.EK, static_cast<float>(rtf * std::log(20.0 / model.KIn)));
+    const std::optional<RecordConditions>& taken = experiment.Conditions.Get(1);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->NaOut, 100.0f);
+    EXPECT_EQ(taken->MgOut, 2.0f);
+    EXPECT_TRUE(std::isnan(taken->KOut));
+}
+
 TEST_F(ExerciseTest, RecordsKeepTheLabelsAndWhatTheStudentAddedNotTheHiddenValues) {
     controller.StartExercise(DrugInSolution());
     TickUntilIdle();

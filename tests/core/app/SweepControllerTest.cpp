@@ -392,13 +392,22 @@ TEST_F(SweepControllerTest, NumericFaultEndsTheSweepWithAMessageAndStoresNothing
 }
 
 TEST_F(SweepControllerTest, TheIdentLineReachesTheFileAtTheNextIdleTick) {
-    experiment.FileHeader.IdentLine = "Group 4";
-    experiment.FileHeader.HeaderChanged = true;
+    const auto headerBlock = [this] {
+        const auto bytes = testing::ReadBytes(experiment.FileHeader.FileName);
+        return std::string(bytes.begin(), bytes.begin() + 512);
+    };
+    // Typed into the field: the field is not written back (the cursor stays where it is).
+    experiment.SetIdentLine("Group 4");
     controller.Tick();
     EXPECT_FALSE(experiment.FileHeader.HeaderChanged);
-    auto bytes = testing::ReadBytes(experiment.FileHeader.FileName);
-    std::string header(bytes.begin(), bytes.begin() + 512);
-    EXPECT_NE(header.find("ID=Group 4\r\n"), std::string::npos);
+    EXPECT_NE(headerBlock().find("ID=Group 4\r\n"), std::string::npos);
+    EXPECT_EQ(view.identLine, "");
+
+    // Set by the program (a file loaded): the field shows it too.
+    controller.SetIdentLine("Group 7");
+    EXPECT_EQ(view.identLine, "Group 7");
+    controller.Tick();
+    EXPECT_NE(headerBlock().find("ID=Group 7\r\n"), std::string::npos);
 }
 
 TEST_F(SweepControllerTest, SweepErasesTheDisplaySoTheNextRedrawIsFull) {
