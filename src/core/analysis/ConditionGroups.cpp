@@ -43,11 +43,13 @@ std::vector<ConditionGroup> GroupByConditions(std::span<const SessionRecord> rec
     return groups;
 }
 
+double SweepMilliseconds(const ConditionGroup& group) {
+    return group.NumSamples * static_cast<double>(group.SampleInterval) * 1000.0;
+}
+
 std::string ConditionGroupName(const ConditionGroup& group, char decimalSeparator) {
     return ConditionsText(group.Conditions, decimalSeparator) +
-           FormatNumbers("; %.4g ms sweeps",
-                         {group.NumSamples * static_cast<double>(group.SampleInterval) * 1000.0},
-                         decimalSeparator);
+           FormatNumbers("; %.4g ms sweeps", {SweepMilliseconds(group)}, decimalSeparator);
 }
 
 }  // namespace talvane

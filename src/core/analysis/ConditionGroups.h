@@ -36,6 +36,10 @@ struct ConditionGroup {
     std::vector<size_t> Members;  // indices of the records, ascending
 };
 
+// The length of the group's sweeps, ms: its samples times their single-precision interval,
+// so known to 7 significant digits (FormatPlainSingle writes it as the user set it).
+double SweepMilliseconds(const ConditionGroup& group);
+
 // Whether two records' conditions put them in one group (sweep length aside). The strength
 // of the muscle stimulus counts only for a muscle stimulus.
 bool SameGroupConditions(const std::optional<RecordConditions>& a,

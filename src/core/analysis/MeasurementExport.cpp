@@ -357,8 +357,9 @@ JsonValue GroupJson(const SessionGroup& g, size_t index) {
     group.set("group", JsonValue::Integer(static_cast<long long>(index)));
     group.set("name", JsonValue::String(g.Name));
     group.set("conditions", JsonConditions(g.Group.Conditions));
+    const double sweepMs = SweepMilliseconds(g.Group);
     group.set("sweep_ms",
-              JsonNumber(g.Group.NumSamples * static_cast<double>(g.Group.SampleInterval) * 1e3));
+              std::isfinite(sweepMs) ? JsonValue::Number(FormatPlainSingle(sweepMs)) : JsonValue());
     group.set("records", JsonValue::Integer(static_cast<long long>(g.Group.Members.size())));
     group.set("analysed", JsonValue::Integer(q.N));
     group.set("failures", JsonValue::Integer(q.Failures));

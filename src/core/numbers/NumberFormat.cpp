@@ -274,6 +274,18 @@ std::string FormatPlainReal(double value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatPlainSingle(double value) {
+    if (!std::isfinite(value))
+        return FormatPlainReal(value);
+    // 7 significant digits: one before the point, six after, in scientific form.
+    char buffer[64];
+    const auto digits =
+        FloatToChars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
+    double rounded = value;
+    FloatFromChars(buffer, digits.ptr, rounded);
+    return FormatPlainReal(rounded);
+}
+
 std::string FormatPlainFloat(float value, char decimalSeparator) {
     if (!std::isfinite(value))
         return NonFiniteText(value);

@@ -52,6 +52,12 @@ std::string FormatInteger(long long value);
 // with "." as the decimal point and no exponent for ordinary magnitudes.
 std::string FormatPlainReal(double value);
 
+// A real computed from single-precision values for machine-read text (a sample count times
+// the float sampling interval): rounded to the 7 significant digits such a value holds, then
+// written as FormatPlainReal writes it. 1024 samples of 1e-5f s are "10.24" ms, not the
+// "10.239999741315842" of the float interval's widening; 5120 are "51.2".
+std::string FormatPlainSingle(double value);
+
 // A single-precision value for machine-read text (CSV, JSON): the shortest text that reads
 // back as the same float (0.13f is "0.13", not the widened 0.12999999523162842), fixed for
 // 1e-5 <= |v| < 1e15, else scientific ("5e-07"), with `decimalSeparator` as the decimal

@@ -259,6 +259,33 @@ TEST(FormatPlainFloat, ReadsBackAsTheSameFloatWithNoDigitToSpare) {
     }
 }
 
+// Every sweep length a record can have, at the program's 10 us and at 20 us: the samples
+// times the float interval, written as the decimal length, which integers give exactly.
+TEST(FormatPlainSingle, WritesSweepLengthsWithoutTheFloatIntervalsNoise) {
+    for (const int microseconds : {10, 20}) {
+        const float interval = static_cast<float>(microseconds * 1e-6);
+        for (int samples = 256; samples <= 16384; samples += 256) {
+            // samples x microseconds / 1000 ms, as "whole.fraction" with no trailing zeros.
+            const long long hundredths = static_cast<long long>(samples) * microseconds / 10;
+            std::string expected = std::to_string(hundredths / 100);
+            if (hundredths % 100 != 0) {
+                const int fraction = static_cast<int>(hundredths % 100);
+                expected += fraction % 10 == 0
+                                ? "." + std::to_string(fraction / 10)
+                                : (fraction < 10 ? ".0" : ".") + std::to_string(fraction);
+            }
+            EXPECT_EQ(FormatPlainSingle(samples * static_cast<double>(interval) * 1000.0), expected)
+                << samples << " samples of " << microseconds << " us";
+        }
+    }
+    // Other magnitudes keep their 7 digits; what is not a number stays so.
+    EXPECT_EQ(FormatPlainSingle(static_cast<double>(5e-7f)), "5e-07");
+    EXPECT_EQ(FormatPlainSingle(static_cast<double>(1.2345678f)), "1.234568");
+    EXPECT_EQ(FormatPlainSingle(-static_cast<double>(0.13f)), "-0.13");
+    EXPECT_EQ(FormatPlainSingle(0), "0");
+    EXPECT_EQ(FormatPlainSingle(std::nan("")), FormatPlainReal(std::nan("")));
+}
+
 TEST(FormatPlainFixed, WritesFixedDecimalsWithAPoint) {
     EXPECT_EQ(FormatPlainFixed(1.5, 3), "1.500");
     EXPECT_EQ(FormatPlainFixed(0.00001, 2), "0.00");
