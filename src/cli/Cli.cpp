@@ -40,7 +40,8 @@ constexpr LinkedCommand kCommands[] = {
     {"report",
      "  talvane-cli report FILE --out REPORT.pdf|- [--records LIST] [--paper A4|Letter]\n"
      "                     [--threshold MV] [--window MS] [--correct [--reversal MV]]\n"
-     "                     [--plot NAME] [--student NAME] [--group G] [--model-values]\n",
+     "                     [--plot NAME] [--student NAME] [--group G] [--answers FILE]\n"
+     "                     [--model-values]\n",
      nullptr},
 };
 

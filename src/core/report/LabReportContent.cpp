@@ -55,6 +55,58 @@ std::string AuthorTextProblem(std::string_view text, bool multiLine) {
     return {};
 }
 
+ReportAnswersResult ParseReportAnswers(std::string_view text) {
+    ReportAnswersResult result;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    if (!DecodeUtf8(text)) {
+        result.Problem = "it is not UTF-8 text";
+        return result;
+    }
+    std::vector<std::string> paragraphs;
+    bool inParagraph = false;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) {
+            inParagraph = false;
+            continue;
+        }
+        if (!inParagraph)
+            paragraphs.emplace_back();
+        else
+            paragraphs.back() += '\n';
+        paragraphs.back() += line;
+        inParagraph = true;
+    }
+    const std::vector<std::string>& boxes = AnswerBoxLabels();
+    if (paragraphs.size() > boxes.size()) {
+        std::string names;
+        for (const std::string& box : boxes)
+            names += (names.empty() ? "" : ", ") + box;
+        const int given = static_cast<int>(paragraphs.size());
+        const int room = static_cast<int>(boxes.size());
+        result.Problem = FormatNumbers(
+                             "it holds %d answers (paragraphs between blank lines); a "
+                             "report has %d boxes: ",
+                             {given, room}, '.') +
+                         names;
+        return result;
+    }
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const std::string problem = AuthorTextProblem(paragraphs[i], true);
+        if (!problem.empty()) {
+            result.Problem = "the answer \"" + boxes[i] + "\" cannot be printed: " + problem;
+            return result;
+        }
+    }
+    result.Answers = std::move(paragraphs);
+    return result;
+}
+
 std::optional<PlotRequest> ChooseReportPlot(std::span<const MeasurementRow> rows) {
     std::optional<ConditionQuantity> varies;
     size_t most = 1;

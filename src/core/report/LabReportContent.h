@@ -51,6 +51,19 @@ std::string AuthorTextProblem(std::string_view text, bool multiLine);
 // name cannot be printed: ..."); empty when it can.
 std::string LabReportAuthorProblem(const LabReportAuthor& author);
 
+// The answers of a text file written for a report (`talvane-cli report --answers FILE`): one
+// paragraph per answer box, in the order of AnswerBoxLabels(), paragraphs separated by one or
+// more blank lines (lines of nothing but blanks and tabs). The line ends inside a paragraph
+// are kept; "\r\n" reads as a line end, a byte order mark at the start is skipped, and blank
+// lines before the first paragraph and after the last are not counted. Fewer paragraphs than
+// boxes leave the last boxes blank.
+struct ReportAnswersResult {
+    std::vector<std::string> Answers;
+    std::string Problem;  // why the text cannot be used; empty when it can
+};
+inline constexpr size_t kMaxAnswersFileBytes = 64 * 1024;
+ReportAnswersResult ParseReportAnswers(std::string_view text);
+
 struct LabReportSubject {
     std::string ExperimentName;  // the experiment file's name; empty: never saved
     std::string Comment;         // the header's identification line

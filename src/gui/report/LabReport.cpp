@@ -19,20 +19,23 @@ QPageLayout LabReportPageLayout(const QPageSize& paper, QPageLayout::Orientation
 }
 
 int PaintLabReport(QPagedPaintDevice& device, const LabReportSource& source,
-                   const LabReportOptions& options) {
+                   const LabReportOptions& options, LabReportOmissions* omitted) {
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
     ReportPainter report(painter, device, source, options);
     const int pages = report.paint();
+    if (omitted != nullptr)
+        omitted->Plot = options.Plot.has_value() && !report.plotShown();
     painter.end();
     return pages;
 }
 
 bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,
-                       const LabReportOptions& options, std::string& problem) {
+                       const LabReportOptions& options, std::string& problem,
+                       LabReportOmissions* omitted) {
     std::string pdf;
-    if (!LabReportPdf(source, options, pdf, problem))
+    if (!LabReportPdf(source, options, pdf, problem, omitted))
         return false;
     ReplacingFile target(path);
     if (!target.WriteAll(pdf) || !target.Commit()) {
@@ -43,7 +46,7 @@ bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,
 }
 
 bool LabReportPdf(const LabReportSource& source, const LabReportOptions& options, std::string& pdf,
-                  std::string& problem) {
+                  std::string& problem, LabReportOmissions* omitted) {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     {
@@ -52,7 +55,7 @@ bool LabReportPdf(const LabReportSource& source, const LabReportOptions& options
         writer.setTitle(QStringLiteral("Lab report: ") +
                         Text(PageHeadingName(source.ExperimentName)));
         writer.setPageLayout(options.Page);
-        if (PaintLabReport(writer, source, options) < 1) {
+        if (PaintLabReport(writer, source, options, omitted) < 1) {
             problem = "the report could not be drawn";
             return false;
         }

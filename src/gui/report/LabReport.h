@@ -58,6 +58,11 @@ struct LabReportOptions {
     QDateTime Now;  // printed in the footer
 };
 
+// What a report left out of what its options asked for, for its writer to tell the user.
+struct LabReportOmissions {
+    bool Plot = false;  // LabReportOptions::Plot names a plot without points for the records
+};
+
 // The page layout of a report on `paper` (A4, Letter, or the printer set-up's), with the
 // report's margins.
 QPageLayout LabReportPageLayout(const QPageSize& paper,
@@ -65,18 +70,19 @@ QPageLayout LabReportPageLayout(const QPageSize& paper,
 
 // Paints the report on `device` (a QPdfWriter or a QPrinter, already set to the options'
 // page), as many pages as it needs, each numbered; nothing is drawn outside the printable
-// area. Returns the number of pages.
+// area. Returns the number of pages. What it left out goes to `omitted` when given.
 int PaintLabReport(QPagedPaintDevice& device, const LabReportSource& source,
-                   const LabReportOptions& options);
+                   const LabReportOptions& options, LabReportOmissions* omitted = nullptr);
 
 // The report as the bytes of a PDF document; false with `problem` when it cannot be drawn.
 bool LabReportPdf(const LabReportSource& source, const LabReportOptions& options, std::string& pdf,
-                  std::string& problem);
+                  std::string& problem, LabReportOmissions* omitted = nullptr);
 
 // Writes the report as a PDF file at `path`, replacing a file only when all of it was
 // written. False with `problem` set when it could not be written.
 bool WriteLabReportPdf(const std::string& path, const LabReportSource& source,
-                       const LabReportOptions& options, std::string& problem);
+                       const LabReportOptions& options, std::string& problem,
+                       LabReportOmissions* omitted = nullptr);
 
 // The records of the experiment for a report: `records` from its work file, with their
 // conditions, ranges fitted to their samples and the record on display as the current one.

@@ -23,6 +23,7 @@
 #include "core/app/RecordList.h"
 #include "core/app/WorkFile.h"
 #include "core/datafile/ReplacingFile.h"
+#include "core/datafile/WholeFile.h"
 #include "core/numbers/NumberFormat.h"
 #include "core/recording/RecordingConstants.h"
 #include "core/report/ReportPlan.h"
@@ -40,7 +41,8 @@ struct ReportOptions {
     bool ModelValues = false;
     SessionOptions Session;
     std::optional<PlotRequest> Plot;  // --plot; empty: chosen from what varies
-    LabReportAuthor Author;           // --student, --group
+    std::string PlotName;             // as given to --plot
+    LabReportAuthor Author;           // --student, --group, --answers
 };
 
 // A name or group as given, refused with the reason when a report cannot print it.
@@ -49,6 +51,21 @@ std::string AuthorName(const std::string& text, const std::string& option) {
     if (!problem.empty())
         throw UsageError(option + ": \"" + text + "\": " + problem);
     return text;
+}
+
+// The answers in the text file `path` (ParseReportAnswers), refused with the reason when the
+// file cannot be read or an answer cannot be printed.
+std::vector<std::string> AnswersOfFile(const std::string& path) {
+    bool missing = false;
+    std::string problem;
+    const std::optional<std::string> text =
+        ReadWholeFile(path, kMaxAnswersFileBytes, missing, problem);
+    if (!text)
+        throw UsageError("--answers: \"" + path + "\": " + problem);
+    ReportAnswersResult answers = ParseReportAnswers(*text);
+    if (!answers.Problem.empty())
+        throw UsageError("--answers: \"" + path + "\": " + answers.Problem);
+    return std::move(answers.Answers);
 }
 
 std::string Lower(std::string text) {
@@ -79,6 +96,7 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
         } else if (item.Name == "--plot") {
             const std::string name = args.valueOf(item);
             options.Plot = PlotNamed(name);
+            options.PlotName = name;
             if (!options.Plot)
                 throw UsageError("--plot: \"" + name + "\" is not a plot; name one as " +
                                  PlotNamesText());
@@ -86,6 +104,8 @@ ReportOptions ParseReportOptions(ArgumentList& args) {
             options.Author.Student = AuthorName(args.valueOf(item), "--student");
         } else if (item.Name == "--group") {
             options.Author.Group = AuthorName(args.valueOf(item), "--group");
+        } else if (item.Name == "--answers") {
+            options.Author.Answers = AnswersOfFile(args.fileNameOf(item));
         } else if (item.Name == "--model-values") {
             ArgumentList::requireNoValue(item);
             options.ModelValues = true;
@@ -217,16 +237,27 @@ int ReportCommand(ArgumentList& args, std::ostream& out, std::ostream& err) {
     report.Plot = options.Plot;
     report.Now = QDateTime::currentDateTime();
     std::string problem;
+    LabReportOmissions omitted;
+    // A plot asked for by name that these records give no point to is left out, and the
+    // user told.
+    const auto tellOmissions = [&] {
+        if (omitted.Plot) {
+            err << "talvane-cli: --plot \"" << Printable(options.PlotName)
+                << "\": the plot has no points for these records; it was left out\n";
+        }
+    };
     if (toStandardOutput) {
         std::string pdf;
-        if (!LabReportPdf(source, report, pdf, problem))
+        if (!LabReportPdf(source, report, pdf, problem, &omitted))
             throw FileError(problem);
         if (!out.write(pdf.data(), static_cast<std::streamsize>(pdf.size())).flush())
             throw FileError("cannot write to the standard output");
+        tellOmissions();
         return 0;
     }
-    if (!WriteLabReportPdf(options.Out, source, report, problem))
+    if (!WriteLabReportPdf(options.Out, source, report, problem, &omitted))
         throw FileError(problem);
+    tellOmissions();
     out << "Lab report of " << Printable(options.Path);
     if (!options.Author.Student.empty())
         out << " for " << Printable(options.Author.Student);

@@ -54,6 +54,8 @@ class ReportPainter {
                   const LabReportOptions& options);
 
     int paint();
+    // The plot (asked for, or chosen from what varies) has points and is printed.
+    bool plotShown() const { return !m_plotData.Points.empty(); }
 
   private:
     int lineHeight(const QFont& font) const { return QFontMetrics(font, &m_device).height(); }

@@ -300,5 +300,50 @@ TEST(LabReportContentTest, TypedTextThatCannotBePrintedIsRefusedWithTheReason) {
     }
 }
 
+// An answers file: a paragraph per box, in the boxes' order.
+TEST(LabReportContentTest, AnAnswersFileGivesOneAnswerPerParagraph) {
+    using Answers = std::vector<std::string>;
+    const struct {
+        std::string Text;
+        Answers Expected;
+        const char* Problem;  // empty: usable
+    } cases[] = {
+        {"Small EPPs.\n\nFewer quanta.\n\nCa2+ acts on release.\n",
+         {"Small EPPs.", "Fewer quanta.", "Ca2+ acts on release."},
+         ""},
+        // Lines of a paragraph stay lines; several blank lines (blanks, tabs) part paragraphs
+        // once; blank lines around the whole do not count.
+        {"\n\nFirst line\n\tsecond line\n \n\t\n\nNext\n\n\n",
+         {"First line\n\tsecond line", "Next"},
+         ""},
+        // Written on Windows, with a byte order mark.
+        {"\xEF\xBB\xBFSeen\r\nthere\r\n\r\nMeant\r\n", {"Seen\nthere", "Meant"}, ""},
+        {"Ein Endplattenpotential, gr\u00f6\u00dfer",
+         {"Ein Endplattenpotential, gr\u00f6\u00dfer"},
+         ""},
+        {"", {}, ""},
+        {"one\n\ntwo\n\nthree\n\nfour",
+         {},
+         "it holds 4 answers (paragraphs between blank lines); a report has 3 boxes: "
+         "Observations, Interpretation, Conclusions"},
+        {"fine\n\nbell\a",
+         {},
+         "the answer \"Interpretation\" cannot be printed: it holds a control"},
+        {"\xff\xfe", {}, "it is not UTF-8 text"},
+        {std::string(kMaxAnswer + 1, 'x'),
+         {},
+         "the answer \"Observations\" cannot be printed: it is longer than 4000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.substr(0, 40));
+        const ReportAnswersResult result = ParseReportAnswers(c.Text);
+        EXPECT_EQ(result.Answers, c.Expected);
+        if (std::string(c.Problem).empty())
+            EXPECT_EQ(result.Problem, "");
+        else
+            EXPECT_EQ(result.Problem.rfind(c.Problem, 0), 0u) << result.Problem;
+    }
+}
+
 }  // namespace
 }  // namespace talvane

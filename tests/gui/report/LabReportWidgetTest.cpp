@@ -82,6 +82,10 @@ double SummaryNumber(const std::string& json, const std::string& key) {
     return end == rest.c_str() ? NAN : value;
 }
 
+void WriteText(const std::string& path, const std::string& text) {
+    testing::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 bool StartsAsPdf(const std::string& path) {
     const std::vector<uint8_t> bytes = testing::ReadBytes(path);
     return bytes.size() > 5 && std::string(bytes.begin(), bytes.begin() + 5) == "%PDF-";
@@ -210,10 +214,16 @@ class LabReportTest : public QObject {
         testing::WriteBytes(claims, bytes);
         const std::string fifo = dir.file("pipe.qel");
         QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+        // Answers files: one paragraph too many; a control character in the second answer,
+        // in a file whose name holds one too, echoed escaped.
+        const std::string fourAnswers = dir.file("four.txt");
+        WriteText(fourAnswers, "One.\n\nTwo.\n\nThree.\n\nFour.\n");
+        const std::string escaped = dir.file("answers\x1b[2J.txt");
+        WriteText(escaped, "Fine.\n\nBell\a.\n");
         const struct {
             std::vector<std::string> Args;
             int ExitCode;
-            const char* Message;
+            std::string Message;
         } cases[] = {
             {{"report", dir.file("missing.qel"), "--out", pdf}, 1, "cannot open"},
             {{"report", garbage, "--out", pdf}, 1, "garbage.qel"},
@@ -231,6 +241,19 @@ class LabReportTest : public QObject {
             {{"report", file, "--out", pdf, "--student", "Ada\x1b]0;owned\x07"},
              2,
              "--student: \"Ada\\x1B]0;owned\\x07\": it holds a line end, a control"},
+            {{"report", file, "--out", pdf, "--answers", dir.file("none.txt")},
+             2,
+             "--answers: \"" + dir.file("none.txt") +
+                 "\": it cannot be opened: No such file or directory"},
+            {{"report", file, "--out", pdf, "--answers", fourAnswers},
+             2,
+             "\": it holds 4 answers (paragraphs between blank lines); a report has 3 boxes: "
+             "Observations, Interpretation, Conclusions"},
+            {{"report", file, "--out", pdf, "--answers", escaped},
+             2,
+             "answers\\x1B[2J.txt\": the answer \"Interpretation\" cannot be printed: it holds a "
+             "control"},
+            {{"report", file, "--out", pdf, "--answers="}, 2, "--answers"},
             {{"report", file, "--out", pdf, "--plot", "EPP against Curare"},
              2,
              "--plot: \"EPP against Curare\" is not a plot; name one as \"Y against X\", Y one "
@@ -243,6 +266,41 @@ class LabReportTest : public QObject {
             QVERIFY2(outcome.Err.find(c.Message) != std::string::npos, outcome.Err.c_str());
             QVERIFY(!std::filesystem::exists(pdf));
         }
+    }
+
+    // The answers of a text file fill the boxes; a plot named that these records give no
+    // point to is left out, and the command says so, writing the report all the same.
+    void cliReportTakesAnswersFromAFileAndSaysWhatItLeftOut() {
+        testing::TempDir dir;
+        const std::string file = dir.file("rest.qel");
+        QCOMPARE(Cli({"run", "--out", file, "--sweeps", "2"}).ExitCode, 0);
+        const std::string answers = dir.file("answers.txt");
+        WriteText(answers,
+                  "The fibre rests near -84 mV.\r\nNo stimulus, no response.\r\n\r\n"
+                  "Gr\u00f6\u00dfe: keine.\r\n");
+        const std::string pdf = dir.file("report.pdf");
+        const Outcome outcome = Cli(
+            {"report", file, "--out", pdf, "--answers", answers, "--plot", "EPP against Ca2+ out"});
+        QCOMPARE(outcome.ExitCode, 0);
+        QCOMPARE(outcome.Err, std::string("talvane-cli: --plot \"EPP against Ca2+ out\": the plot "
+                                          "has no points for these records; it was left out\n"));
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("The fibre rests near -84 mV.")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("No stimulus, no response.")));
+        QVERIFY(text.contains(QStringLiteral("Gr\u00f6\u00dfe: keine.")));
+        QVERIFY(!text.contains(QStringLiteral(" against ")));
+
+        // The same to the standard output; a plot with points says nothing.
+        const Outcome piped = Cli({"report", file, "--out", "-", "--plot",
+                                   "Resting potential "
+                                   "against K+ out"});
+        QCOMPARE(piped.ExitCode, 0);
+        QVERIFY(piped.Out.starts_with("%PDF-"));
+        QCOMPARE(piped.Err, std::string());
+        const Outcome pipedEmpty =
+            Cli({"report", file, "--out", "-", "--plot", "EPP against Ca2+ out"});
+        QCOMPARE(pipedEmpty.ExitCode, 0);
+        QVERIFY(pipedEmpty.Err.find("it was left out") != std::string::npos);
     }
 
     // "-" is the standard output, as for the other commands; no file named "-" appears.
