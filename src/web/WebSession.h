@@ -228,6 +228,10 @@ class WebSession final : public TraceDrawing,
     bool Ask(std::string_view question, Tone tone) override;
 
   private:
+    // save() and keepCopy(): the files `write` makes of the experiment under `name`, as the
+    // page downloads or keeps them ({qel, conditions, conditionsName}).
+    emscripten::val saveWith(const std::string& name,
+                             bool (*write)(Experiment&, const std::string&));
     // The records `recordNums` measured and analysed as the Measurements window does.
     MeasurementSession measured(const std::vector<int>& recordNums) const;
     static std::optional<PlotRequest> chosenPlot(const MeasurementSession& session,

@@ -55,11 +55,19 @@ bool WebSession::unsaved() const {
 }
 
 val WebSession::save(const std::string& name) {
+    return saveWith(name, SaveExperimentAs);
+}
+
+val WebSession::keepCopy(const std::string& name) {
+    return saveWith(name, SaveExperimentCopy);
+}
+
+val WebSession::saveWith(const std::string& name, bool (*write)(Experiment&, const std::string&)) {
     const std::string path = FileNameOf(name);
     const std::string conditions = ConditionsPathFor(path);
     std::filesystem::remove(path);
     std::filesystem::remove(conditions);
-    if (!SaveExperimentAs(m_experiment, path))
+    if (!write(m_experiment, path))
         return val::null();
     val result = val::object();
     const std::optional<std::vector<uint8_t>> qel = ReadAll(path);
@@ -70,15 +78,6 @@ val WebSession::save(const std::string& name) {
     std::filesystem::remove(path);
     std::filesystem::remove(conditions);
     return result;
-}
-
-val WebSession::keepCopy(const std::string& name) {
-    const bool unsaved = m_experiment.FileHeader.Unsaved;
-    const std::string fileName = m_experiment.ExperimentFileName;
-    val copy = save(name);
-    m_experiment.FileHeader.Unsaved = unsaved;
-    m_experiment.ExperimentFileName = fileName;
-    return copy;
 }
 
 bool WebSession::load(const std::string& name, val qel, val conditions) {
@@ -108,8 +107,7 @@ std::string WebSession::recoverQuestion(const std::string& name, int records, do
 bool WebSession::recover(const std::string& name, val qel, val conditions) {
     if (!load(name, std::move(qel), std::move(conditions)))
         return false;
-    m_experiment.ExperimentFileName.clear();
-    m_experiment.FileHeader.Unsaved = m_experiment.FileHeader.NumRecords > 0;
+    m_experiment.MarkRecovered();
     return true;
 }
 

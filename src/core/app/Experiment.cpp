@@ -149,6 +149,11 @@ bool Experiment::SaveRecordAnnotation(const std::string& text) {
     return false;
 }
 
+void Experiment::MarkRecovered() {
+    ExperimentFileName.clear();
+    FileHeader.Unsaved = FileHeader.NumRecords > 0;
+}
+
 bool Experiment::ConfirmDiscardUnsaved(std::string_view more) {
     if (!FileHeader.Unsaved)
         return true;

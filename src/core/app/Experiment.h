@@ -89,6 +89,10 @@ class Experiment {
     // up.
     void SetIons(const IonConcentrations& ions);
 
+    // Records brought back after the program or the page ended without saving them: the
+    // experiment is named after no file and counts as unsaved while it holds records.
+    void MarkRecovered();
+
     // Writes the header one last time, then closes and deletes the work file.
     void EndExperiment();
 

@@ -95,7 +95,11 @@ std::string IncompleteText(const std::string& path, int declared, int complete) 
 
 }  // namespace
 
-bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
+namespace {
+
+// SaveExperimentAs, and with `asTheExperiment` false the copy that leaves the experiment's name
+// and saved state alone.
+bool WriteExperimentFile(Experiment& experiment, const std::string& path, bool asTheExperiment) {
     Prompter& prompter = experiment.prompter();
     ReplacingFile file(path);
     TFileHeader copy = experiment.FileHeader;
@@ -145,7 +149,8 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
         prompter.Warn(WriteFailedText(path, file, 0));
         return false;
     }
-    experiment.ExperimentFileName = path;
+    if (asTheExperiment)
+        experiment.ExperimentFileName = path;
     if (conditions && !conditions->Commit()) {
         // Conditions of an earlier experiment must not describe these records.
         unlink(conditionsPath.c_str());
@@ -155,9 +160,19 @@ bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
                       ": loaded again, they will show no conditions.");
         return false;
     }
-    if (experiment.FileHeader.NumRecords == saved)
+    if (asTheExperiment && experiment.FileHeader.NumRecords == saved)
         experiment.FileHeader.Unsaved = false;
     return true;
+}
+
+}  // namespace
+
+bool SaveExperimentAs(Experiment& experiment, const std::string& path) {
+    return WriteExperimentFile(experiment, path, true);
+}
+
+bool SaveExperimentCopy(Experiment& experiment, const std::string& path) {
+    return WriteExperimentFile(experiment, path, false);
 }
 
 bool LoadExperimentFile(Experiment& experiment, SweepController& controller,

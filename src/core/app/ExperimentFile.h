@@ -20,6 +20,10 @@ namespace talvane {
 // FileHeader.Unsaved is cleared unless a sweep was stored meanwhile (the records written are
 // those there when the save began), else left as it was.
 bool SaveExperimentAs(Experiment& experiment, const std::string& path);
+// The same file and conditions file, written as a copy of work in progress (the browser keeps
+// one in its storage as sweeps are stored): the experiment keeps its file name and counts as
+// saved or unsaved as before.
+bool SaveExperimentCopy(Experiment& experiment, const std::string& path);
 
 // Replaces the experiment by the records of the experiment file `path` (after the window has
 // asked about unsaved records and the user has chosen the file). The file is only read.

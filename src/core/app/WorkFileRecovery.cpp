@@ -120,8 +120,7 @@ bool RecoverWorkFile(Experiment& experiment, SweepController& controller,
     experiment.Conditions = ReadWorkConditions(ReadSmallFile(WorkConditionsPath(left.Path)),
                                                experiment.FileHeader.NumRecords);
     experiment.NoteAllConditions();
-    experiment.ExperimentFileName.clear();
-    experiment.FileHeader.Unsaved = experiment.FileHeader.NumRecords > 0;
+    experiment.MarkRecovered();
     RemoveLeftWorkFile(left);
     return true;
 }

@@ -573,6 +573,29 @@ TEST_F(ExperimentFileTest, ASaveOverAnExistingFileKeepsItsPermissions) {
     EXPECT_FALSE(experiment.FileHeader.Unsaved);
 }
 
+// The browser's kept copy of work in progress: the bytes of a save, beside them the same
+// conditions, and the experiment still named after its file and still unsaved.
+TEST_F(ExperimentFileTest, AKeptCopyIsTheSavedFileButLeavesTheExperimentUnsaved) {
+    LoadEarlierExperiment();
+    const std::string kept = dir.file("kept.qel");
+    ASSERT_TRUE(SaveExperimentCopy(experiment, kept));
+    EXPECT_TRUE(experiment.FileHeader.Unsaved);
+    EXPECT_EQ(experiment.ExperimentFileName, dir.file("earlier.qel"));
+
+    const std::string saved = dir.file("saved.qel");
+    ASSERT_TRUE(SaveExperimentAs(experiment, saved));
+    EXPECT_FALSE(experiment.FileHeader.Unsaved);
+    EXPECT_EQ(experiment.ExperimentFileName, saved);
+    EXPECT_EQ(ReadBytes(kept), ReadBytes(saved));
+    EXPECT_EQ(ReadBytes(ConditionsPathFor(kept)), ReadBytes(ConditionsPathFor(saved)));
+    EXPECT_TRUE(prompter.warnings.empty());
+
+    // Brought back after a crash, the records are named after no file and unsaved.
+    experiment.MarkRecovered();
+    EXPECT_TRUE(experiment.ExperimentFileName.empty());
+    EXPECT_TRUE(experiment.FileHeader.Unsaved);
+}
+
 // A sweep stored while the save shows a warning (the header cannot hold the comment) is not
 // in the file, and the experiment still has unsaved records.
 TEST_F(ExperimentFileTest, ASweepStoredBehindASavesWarningStaysUnsaved) {
