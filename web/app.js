@@ -552,17 +552,6 @@ function wireZoom() {
     });
 }
 
-// The Measurements view: the core measures (as the window and `talvane-cli measure` do) and
-// names the columns (the window's titles, in its order); the table shows the numbers as they
-// come, a dash where a value does not exist.
-function cellText(value) {
-    if (value === null || value === undefined)
-        return '-';
-    if (typeof value === 'boolean')
-        return value ? 'yes' : 'no';
-    return String(value);
-}
-
 // A chart the core drew (SVG text, its words escaped) with its caption, parsed as SVG, never
 // as HTML.
 function figure(svg, caption) {
@@ -602,7 +591,7 @@ function choosePlot() {
 function showMeasurements() {
     const measured = session.measurements(ui.plotName);
     ui.measurementsCsv = measured.csv;
-    const { records: rows, groups } = JSON.parse(measured.json);
+    const { groups } = JSON.parse(measured.json);
     const table = $('measurementTable');
     const head = document.createElement('tr');
     for (const column of measured.columns) {
@@ -612,14 +601,18 @@ function showMeasurements() {
         th.title = column.description;
         head.append(th);
     }
-    table.replaceChildren(head, ...rows.map((row) => {
+    // The cells as the core writes them for the window and the lab report: the column's
+    // format, nothing where a record has no such value.
+    table.replaceChildren(head, ...measured.rows.map((row) => {
         const line = document.createElement('tr');
-        for (const { key } of measured.columns) {
+        row.forEach(({ text, words }, i) => {
             const cell = document.createElement('td');
-            cell.dataset.key = key;
-            cell.textContent = cellText(row[key]);
+            cell.dataset.key = measured.columns[i].key;
+            cell.textContent = text;
+            if (words)
+                cell.className = 'words';
             line.append(cell);
-        }
+        });
         return line;
     }));
     // The statistics are the CSV's second part, after the table and a blank line: one block of

@@ -139,13 +139,15 @@ class WebSession final : public TraceDrawing,
     // "Exercise: ..." while a coded exercise is open, else empty.
     std::string exerciseCaption() const { return m_experiment.Exercise.Caption(); }
 
-    // The Measurements view of every record, as the window measures them: {columns, json,
-    // csv, histograms, plot}: the measurement columns ({key, title, description}: the JSON
-    // member, the window's title and tool tip), the JSON of `talvane-cli measure --json`, the
-    // CSV the window saves (its table, statistics and the plot's fit), each group's amplitude
-    // histogram (SVG, in the groups' order), and the plot ({name, svg, fit}): the one named
-    // `plotName` ("EPP against Tubocurarine", as plotNames() gives its sides), or with an
-    // empty name the one a report shows (null when no condition varies).
+    // The Measurements view of every record, as the window measures them: {columns, rows,
+    // json, csv, histograms, plot}: the measurement columns ({key, title, description}: the
+    // JSON member, the window's title and tool tip), each record's cells in those columns
+    // ({text, words}: the window's text, and whether it is words rather than a number), the
+    // JSON of `talvane-cli measure --json`, the CSV the window saves (its table, statistics
+    // and the plot's fit), each group's amplitude histogram (SVG, in the groups' order), and
+    // the plot ({name, svg, fit}): the one named `plotName` ("EPP against Tubocurarine", as
+    // plotNames() gives its sides), or with an empty name the one a report shows (null when
+    // no condition varies).
     emscripten::val measurements(const std::string& plotName) const;
     // The names of the plots' sides, in the Plot page's order: {measurements, conditions}.
     static emscripten::val plotNames();

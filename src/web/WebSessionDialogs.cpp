@@ -188,6 +188,19 @@ val WebSession::measurements(const std::string& plotName) const {
         shown.set("description", std::string(column.Description));
         columns.call<void>("push", shown);
     }
+    // The table's cells as the window and the lab report write them (its formats, its words
+    // for a record that cannot be read); whether each holds words rather than a number.
+    val rows = val::array();
+    for (const MeasurementRow& row : session.rows()) {
+        val cells = val::array();
+        for (const MeasurementColumn& column : MeasurementColumns()) {
+            val cell = val::object();
+            cell.set("text", TableCellText(row, column.Key, m_experiment.decimalSeparator()));
+            cell.set("words", TableColumnIsText(row, column.Key));
+            cells.call<void>("push", cell);
+        }
+        rows.call<void>("push", cells);
+    }
     // Each group's amplitude histogram with its Poisson prediction, and the plot a report
     // would show (what varies among the records), with its lines and fit.
     val histograms = val::array();
@@ -211,6 +224,7 @@ val WebSession::measurements(const std::string& plotName) const {
     }
     val result = val::object();
     result.set("columns", columns);
+    result.set("rows", rows);
     result.set("histograms", histograms);
     result.set("plot", plot);
     result.set("json", MeasurementJson(session.rows(), session.summary(), session.groups()));

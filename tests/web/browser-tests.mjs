@@ -472,10 +472,22 @@ test('the Measurements view shows the numbers of measure --json', async () => {
     const headers = await page.$$eval('#measurementTable th', (cells) => cells.map((c) => c.textContent));
     assert.deepEqual(headers, nativeHeader.split(',').slice(0, headers.length));
     assert.ok(headers.includes('Resting potential (mV)') && headers.includes('Half-decay (ms)'), headers.join(', '));
+    // Each cell is the value of measure --json as the window writes it: whole numbers as they
+    // are, millivolts to 2 decimals (rounded, not cut), the noise to 3, nothing for no value.
+    const decimals = { resting_potential_mV: 2, noise_sd_mV: 3, peak_mV: 2, amplitude_mV: 2, time_to_peak_ms: 2, half_decay_ms: 2, epp_mV: 2 };
     truth.records.forEach((record, i) => {
-        for (const key of ['record', 'resting_potential_mV', 'peak_mV', 'amplitude_mV', 'epp_mV', 'miniatures']) {
+        for (const key of ['record', 'miniatures'])
+            assert.equal(shown[i][key], String(record[key]), `record ${i + 1} ${key}`);
+        for (const [key, places] of Object.entries(decimals)) {
             const value = record[key];
-            assert.equal(shown[i][key], value === null ? '-' : String(value), `record ${i + 1} ${key}`);
+            const cell = shown[i][key];
+            if (value === null) {
+                assert.equal(cell, '', `record ${i + 1} ${key}`);
+                continue;
+            }
+            assert.match(cell, new RegExp(`^-?\\d+\\.\\d{${places}}$`), `record ${i + 1} ${key}`);
+            assert.ok(Math.abs(Number(cell) - value) <= 0.5 * 10 ** -places + 1e-12,
+                `record ${i + 1} ${key}: ${cell} for ${value}`);
         }
     });
     assert.ok(truth.records.some((r) => r.epp_mV !== null), 'the fixture has end-plate potentials');
