@@ -16,6 +16,23 @@ namespace talvane {
 inline constexpr double kTimeBarMs = 1.0;
 inline constexpr double kSignalBarUnits = 10.0;
 
+// The display's picture (the window's Export Picture and the browser's, as pixels or SVG) lays
+// out its bars and time labels with these, in pixels: the gap between the traces and the time
+// labels, the gap beside a bar's label, the length of a bar's end ticks, and a bar's shortest
+// length, at least kBarMinPixels and 1/kBarMinFraction of the plot's extent (ShortestBar).
+inline constexpr int kPictureLabelGap = 2;
+inline constexpr int kPictureBarGap = 4;
+inline constexpr int kPictureBarTick = 3;
+inline constexpr int kPictureBarMinPixels = 4;
+inline constexpr int kPictureBarMinFraction = 40;
+
+// A bar's shortest length on a picture's plot `extent` pixels long, so that it reads at any
+// size.
+constexpr int ShortestPictureBar(int extent) {
+    return extent / kPictureBarMinFraction > kPictureBarMinPixels ? extent / kPictureBarMinFraction
+                                                                  : kPictureBarMinPixels;
+}
+
 // A scale bar: the value it stands for, in ms for time or in the channel's units for signal,
 // and its length in device units.
 struct CalibrationBar {

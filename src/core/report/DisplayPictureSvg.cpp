@@ -20,15 +20,6 @@ namespace talvane {
 
 namespace {
 
-// Gap between the traces and the time labels, pixels, as on the window.
-constexpr int kLabelGap = 2;
-// Calibration bars: the gap beside their labels, the length of their end ticks and their
-// shortest length, pixels, and the shortest as a fraction of the plot's extent (1/40).
-constexpr int kBarGap = 4;
-constexpr int kBarTick = 3;
-constexpr int kBarMinPixels = 4;
-constexpr int kBarMinFraction = 40;
-
 // The type, as the window's: 8-point Arial for names, bars and the time labels (bold), 7-point
 // for the scales, at 96 pixels per inch.
 struct Type {
@@ -127,11 +118,6 @@ std::string Simplified(std::string_view text) {
     return out;
 }
 
-// A bar's shortest length on a plot `extent` pixels long, so that it reads at any size.
-int ShortestBar(int extent) {
-    return std::max(kBarMinPixels, extent / kBarMinFraction);
-}
-
 // Where everything of a picture goes, as the window lays out its picture.
 struct PictureLayout {
     int Margin = 0;  // the trace area's left edge
@@ -145,7 +131,7 @@ struct PictureLayout {
 std::optional<PictureLayout> LayOutPicture(int width, int height, const Experiment& experiment,
                                            const ChannelViews& views) {
     PictureLayout layout;
-    layout.Height = height - kLabelGap - kTimeLabelType.LineHeight();
+    layout.Height = height - kPictureLabelGap - kTimeLabelType.LineHeight();
     if (width <= 0 || layout.Height <= 0)
         return std::nullopt;
     layout.ChannelCount = ChannelCount(experiment);
@@ -157,14 +143,14 @@ std::optional<PictureLayout> LayOutPicture(int width, int height, const Experime
         const ChannelView& view = layout.Channels[ch];
         const TChannel& channel = experiment.Channel[ch];
         const int extent = view.Bottom - view.Top - 1;
-        layout.SignalBars[ch] = SignalBar(channel, view, ShortestBar(extent), extent);
+        layout.SignalBars[ch] = SignalBar(channel, view, ShortestPictureBar(extent), extent);
         if (!layout.SignalBars[ch])
             continue;
         layout.SignalLabels[ch] = Simplified(
             SignalBarLabel(channel, layout.SignalBars[ch]->Value, experiment.decimalSeparator()));
         labelWidth = std::max(labelWidth, kNameType.Width(layout.SignalLabels[ch]));
     }
-    layout.Margin = labelWidth < 0 ? 0 : labelWidth + 3 * kBarGap + 2 * kBarTick + 1;
+    layout.Margin = labelWidth < 0 ? 0 : labelWidth + 3 * kPictureBarGap + 2 * kPictureBarTick + 1;
     if (layout.Margin >= width / 2) {
         layout.Margin = 0;
         layout.SignalBars = {};
@@ -247,13 +233,14 @@ std::string ChannelScalesSvg(const PictureLayout& layout, const Experiment& expe
 // frame's lowest row, with end ticks and its label to its left.
 std::string SignalBarSvg(const PictureLayout& layout, int ch) {
     const CalibrationBar& bar = *layout.SignalBars[ch];
-    const int x = layout.Margin - kBarGap - kBarTick - 1;
+    const int x = layout.Margin - kPictureBarGap - kPictureBarTick - 1;
     const int y1 = layout.Channels[ch].Bottom - 1;
     const int y2 = y1 - bar.Length;
     const int top = (y1 + y2) / 2 - kNameType.LineHeight() / 2;
-    return Line(x, y1, x, y2) + Line(x - kBarTick, y1, x + kBarTick, y1) +
-           Line(x - kBarTick, y2, x + kBarTick, y2) +
-           Text(kNameType, x - kBarTick - kBarGap, top, "end", layout.SignalLabels[ch]);
+    return Line(x, y1, x, y2) + Line(x - kPictureBarTick, y1, x + kPictureBarTick, y1) +
+           Line(x - kPictureBarTick, y2, x + kPictureBarTick, y2) +
+           Text(kNameType, x - kPictureBarTick - kPictureBarGap, top, "end",
+                layout.SignalLabels[ch]);
 }
 
 // The time bar in the strip of time labels, centred between them, with end ticks and its
@@ -261,12 +248,12 @@ std::string SignalBarSvg(const PictureLayout& layout, int ch) {
 std::string TimeBarSvg(const PictureLayout& layout, const Experiment& experiment, int stripTop,
                        int leftLabelWidth, int rightLabelWidth) {
     const char separator = experiment.decimalSeparator();
-    const int from = layout.Margin + leftLabelWidth + 2 * kBarGap;
-    const int to = layout.Margin + layout.Width - rightLabelWidth - 2 * kBarGap;
-    const int shortest = ShortestBar(layout.Width);
+    const int from = layout.Margin + leftLabelWidth + 2 * kPictureBarGap;
+    const int to = layout.Margin + layout.Width - rightLabelWidth - 2 * kPictureBarGap;
+    const int shortest = ShortestPictureBar(layout.Width);
     auto fit = [&](const std::string& label) {
         return TimeBar(layout.Channels[0], PictureInterval(experiment), experiment.Model.dt,
-                       shortest, to - from - kBarGap - kNameType.Width(label));
+                       shortest, to - from - kPictureBarGap - kNameType.Width(label));
     };
     std::optional<CalibrationBar> bar = fit(TimeBarLabel(kTimeBarMs, separator));
     if (!bar)
@@ -276,15 +263,15 @@ std::string TimeBarSvg(const PictureLayout& layout, const Experiment& experiment
         bar = refitted;
         label = TimeBarLabel(bar->Value, separator);
     }
-    const int width = bar->Length + kBarGap + kNameType.Width(label);
+    const int width = bar->Length + kPictureBarGap + kNameType.Width(label);
     if (width > to - from)
         return {};
     const int x1 = from + (to - from - width) / 2;
     const int x2 = x1 + bar->Length;
     const int y = stripTop + kNameType.LineHeight() / 2;
-    return Line(x1, y, x2, y) + Line(x1, y - kBarTick, x1, y + kBarTick) +
-           Line(x2, y - kBarTick, x2, y + kBarTick) +
-           Text(kNameType, x2 + kBarGap, stripTop, "start", label);
+    return Line(x1, y, x2, y) + Line(x1, y - kPictureBarTick, x1, y + kPictureBarTick) +
+           Line(x2, y - kPictureBarTick, x2, y + kPictureBarTick) +
+           Text(kNameType, x2 + kPictureBarGap, stripTop, "start", label);
 }
 
 }  // namespace
@@ -368,7 +355,7 @@ std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& 
     // Under the traces, the times of the first and last sample shown and the time bar.
     const std::string first = TimeLabel(experiment, channel0.xMin);
     const std::string last = TimeLabel(experiment, channel0.xMax);
-    const int stripTop = layout.Height + kLabelGap;
+    const int stripTop = layout.Height + kPictureLabelGap;
     svg += TimeBarSvg(layout, experiment, stripTop, kTimeLabelType.Width(first),
                       kTimeLabelType.Width(last));
     svg += "</g>\n";

@@ -23,15 +23,6 @@ namespace talvane {
 
 namespace {
 
-// Gap between the traces and the time labels, pixels, as on the window.
-constexpr int kLabelGap = 2;
-// Calibration bars: the gap beside their labels, the length of their end ticks and their
-// shortest length, pixels, and the shortest as a fraction of the plot's extent (1/40).
-constexpr int kBarGap = 4;
-constexpr int kBarTick = 3;
-constexpr int kBarMinPixels = 4;
-constexpr int kBarMinFraction = 40;
-
 QColor ToQColor(const Rgb& rgb) {
     return QColor(rgb.Red, rgb.Green, rgb.Blue);
 }
@@ -75,11 +66,6 @@ QString TimeLabel(const Experiment& experiment, double sampleIndex) {
         .trimmed();
 }
 
-// A bar's shortest length on a plot `extent` pixels long, so that it reads at any size.
-int ShortestBar(int extent) {
-    return std::max(kBarMinPixels, extent / kBarMinFraction);
-}
-
 // Where everything of a picture goes.
 struct PictureLayout {
     QRect TraceArea;  // the display's image, pixel for pixel
@@ -95,7 +81,8 @@ struct PictureLayout {
 PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experiment& experiment,
                             const ChannelViews& views) {
     PictureLayout layout;
-    const int height = size.height() - kLabelGap - QFontMetrics(TimeLabelFont(), &device).height();
+    const int height =
+        size.height() - kPictureLabelGap - QFontMetrics(TimeLabelFont(), &device).height();
     if (size.width() <= 0 || height <= 0)
         return layout;
     layout.ChannelCount = ChannelCount(experiment);
@@ -108,7 +95,7 @@ PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experi
         const ChannelView& view = layout.Channels[ch];
         const TChannel& channel = experiment.Channel[ch];
         const int extent = view.Bottom - view.Top - 1;
-        layout.SignalBars[ch] = SignalBar(channel, view, ShortestBar(extent), extent);
+        layout.SignalBars[ch] = SignalBar(channel, view, ShortestPictureBar(extent), extent);
         if (!layout.SignalBars[ch])
             continue;
         layout.SignalLabels[ch] =
@@ -117,7 +104,7 @@ PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experi
                 .simplified();
         labelWidth = std::max(labelWidth, barMetrics.horizontalAdvance(layout.SignalLabels[ch]));
     }
-    int margin = labelWidth < 0 ? 0 : labelWidth + 3 * kBarGap + 2 * kBarTick + 1;
+    int margin = labelWidth < 0 ? 0 : labelWidth + 3 * kPictureBarGap + 2 * kPictureBarTick + 1;
     if (margin >= size.width() / 2) {
         margin = 0;
         layout.SignalBars = {};
@@ -132,14 +119,14 @@ PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experi
 void DrawSignalBar(QPainter& painter, const PictureLayout& layout, int ch) {
     const CalibrationBar& bar = *layout.SignalBars[ch];
     const ChannelView& channel = layout.Channels[ch];
-    const int x = layout.TraceArea.left() - kBarGap - kBarTick - 1;
+    const int x = layout.TraceArea.left() - kPictureBarGap - kPictureBarTick - 1;
     const int y1 = layout.TraceArea.top() + channel.Bottom - 1;
     const int y2 = y1 - bar.Length;
     painter.drawLine(x, y1, x, y2);
-    painter.drawLine(x - kBarTick, y1, x + kBarTick, y1);
-    painter.drawLine(x - kBarTick, y2, x + kBarTick, y2);
+    painter.drawLine(x - kPictureBarTick, y1, x + kPictureBarTick, y1);
+    painter.drawLine(x - kPictureBarTick, y2, x + kPictureBarTick, y2);
     const QFontMetrics metrics = painter.fontMetrics();
-    const int right = x - kBarTick - kBarGap;
+    const int right = x - kPictureBarTick - kPictureBarGap;
     const QRect box(right - metrics.horizontalAdvance(layout.SignalLabels[ch]),
                     (y1 + y2) / 2 - metrics.height() / 2,
                     metrics.horizontalAdvance(layout.SignalLabels[ch]), metrics.height());
@@ -153,13 +140,13 @@ void DrawTimeBar(QPainter& painter, const PictureLayout& layout, const QRect& st
                  const Experiment& experiment, int leftLabelWidth, int rightLabelWidth) {
     const QFontMetrics metrics = painter.fontMetrics();
     const char separator = experiment.decimalSeparator();
-    const int from = layout.TraceArea.left() + leftLabelWidth + 2 * kBarGap;
-    const int to = strip.right() + 1 - rightLabelWidth - 2 * kBarGap;
+    const int from = layout.TraceArea.left() + leftLabelWidth + 2 * kPictureBarGap;
+    const int to = strip.right() + 1 - rightLabelWidth - 2 * kPictureBarGap;
     const ChannelView& channel = layout.Channels[0];
-    const int shortest = ShortestBar(layout.TraceArea.width());
+    const int shortest = ShortestPictureBar(layout.TraceArea.width());
     auto fit = [&](const QString& label) {
         return TimeBar(channel, PictureInterval(experiment), experiment.Model.dt, shortest,
-                       to - from - kBarGap - metrics.horizontalAdvance(label));
+                       to - from - kPictureBarGap - metrics.horizontalAdvance(label));
     };
     std::optional<CalibrationBar> bar = fit(QString::fromStdString(TimeBarLabel(1, separator)));
     if (!bar)
@@ -170,16 +157,16 @@ void DrawTimeBar(QPainter& painter, const PictureLayout& layout, const QRect& st
         label = QString::fromStdString(TimeBarLabel(bar->Value, separator));
     }
     const int labelWidth = metrics.horizontalAdvance(label);
-    const int width = bar->Length + kBarGap + labelWidth;
+    const int width = bar->Length + kPictureBarGap + labelWidth;
     if (width > to - from)
         return;
     const int x1 = from + (to - from - width) / 2;
     const int x2 = x1 + bar->Length;
     const int y = strip.top() + metrics.height() / 2;
     painter.drawLine(x1, y, x2, y);
-    painter.drawLine(x1, y - kBarTick, x1, y + kBarTick);
-    painter.drawLine(x2, y - kBarTick, x2, y + kBarTick);
-    painter.drawText(QRect(x2 + kBarGap, strip.top(), labelWidth, strip.height()),
+    painter.drawLine(x1, y - kPictureBarTick, x1, y + kPictureBarTick);
+    painter.drawLine(x2, y - kPictureBarTick, x2, y + kPictureBarTick);
+    painter.drawText(QRect(x2 + kPictureBarGap, strip.top(), labelWidth, strip.height()),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label);
 }
 
@@ -299,8 +286,8 @@ void DrawDisplayPicture(QPainter& painter, QSize size, const Experiment& experim
     const QFontMetrics labelMetrics(labelFont, painter.device());
     const QString first = TimeLabel(experiment, channel0.xMin);
     const QString last = TimeLabel(experiment, channel0.xMax);
-    const QRect strip(area.left(), area.bottom() + 1 + kLabelGap, area.width(),
-                      size.height() - area.height() - kLabelGap);
+    const QRect strip(area.left(), area.bottom() + 1 + kPictureLabelGap, area.width(),
+                      size.height() - area.height() - kPictureLabelGap);
     painter.setFont(labelFont);
     painter.drawText(strip, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, first);
     painter.drawText(strip, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, last);
