@@ -150,7 +150,7 @@ std::vector<ReportItem> ReportPainter::measure() {
                     int height = text * static_cast<int>(rows.size());
                     const int least = static_cast<int>(m_area * kAnswerShare) - answerPad();
                     // At least one ruled line below a typed answer.
-                    while (height < least || rows.size() == answerLines(i).size()) {
+                    while (height < least || std::ssize(rows) == std::ssize(answerLines(i))) {
                         rows.push_back(ruleStep());
                         height += ruleStep();
                     }

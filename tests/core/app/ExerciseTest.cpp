@@ -32,13 +32,20 @@ constexpr size_t kNa = 0, kK = 1, kCa = 3, kMg = 4;  // Ions() order
 
 // An unknown drug in an unknown solution: tubocurarine behind "Drug X", K+ 20 mM and Ca2+
 // 1 mM behind "Solution B".
+// An exercise of `parts`, with no identity or sequence.
+Exercise ExerciseOf(std::vector<ExercisePart> parts) {
+    Exercise exercise;
+    exercise.Parts = std::move(parts);
+    return exercise;
+}
+
 Exercise DrugInSolution() {
     ExercisePart drug{"Drug X"};
     drug.DrugConc[kTub] = 2.5e-7f;
     ExercisePart solution{"Solution B"};
     solution.IonOut[kK] = 20.0f;
     solution.IonOut[kCa] = 1.0f;
-    return Exercise{{drug, solution}};
+    return ExerciseOf({drug, solution});
 }
 
 // The window after start-up, with quick sweeps.
@@ -300,7 +307,7 @@ TEST_F(ExerciseTest, ANewWorkFileKeepsTheExerciseAndNewExperimentEndsIt) {
     ExercisePart sodium{"Solution C"};
     sodium.IonOut[kNa] = 100.0f;
     controller.StartExercise(DrugInSolution());
-    controller.StartExercise(Exercise{{sodium}});
+    controller.StartExercise(ExerciseOf({sodium}));
     EXPECT_EQ(experiment.Model.KOut, experiment.DefaultModel.KOut);
     EXPECT_EQ(experiment.Model.TubConc, 0.0f);
     EXPECT_EQ(experiment.Model.NaOut, 100.0f);
@@ -357,41 +364,42 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExerciseProblemTest,
     ::testing::Values(
         BadExercise{"NoLabel", Exercise{}, "the exercise has no label"},
-        BadExercise{"EmptyLabel", Exercise{{Part("")}}, "a label cannot be empty"},
-        BadExercise{"LongLabel", Exercise{{Part(std::string(33, 'B'))}},
+        BadExercise{"EmptyLabel", ExerciseOf({Part("")}), "a label cannot be empty"},
+        BadExercise{"LongLabel", ExerciseOf({Part(std::string(33, 'B'))}),
                     "the label \"" + std::string(32, 'B') + "...\" is longer than 32 characters"},
-        BadExercise{"Quote", Exercise{{Part("Drug \"X\"")}},
+        BadExercise{"Quote", ExerciseOf({Part("Drug \"X\"")}),
                     "a label holds printable characters only, without \" and \\"},
-        BadExercise{"Tab", Exercise{{Part("Drug\tX")}},
+        BadExercise{"Tab", ExerciseOf({Part("Drug\tX")}),
                     "a label holds printable characters only, without \" and \\"},
-        BadExercise{"RightToLeftOverride", Exercise{{Part("Drug \u202EX")}},
+        BadExercise{"RightToLeftOverride", ExerciseOf({Part("Drug \u202EX")}),
                     "a label holds printable characters only, without \" and \\"},
-        BadExercise{"ZeroWidthSpace", Exercise{{Part("Drug\u200BX")}},
+        BadExercise{"ZeroWidthSpace", ExerciseOf({Part("Drug\u200BX")}),
                     "a label holds printable characters only, without \" and \\"},
-        BadExercise{"NotUtf8", Exercise{{Part("L\xF6sung")}}, "a label must be UTF-8 text"},
-        BadExercise{"Overlong", Exercise{{Part("Drug \xC0\xA2")}}, "a label must be UTF-8 text"},
-        BadExercise{"LongUtf8", Exercise{{Part(Repeated("\u00F6", 33))}},
+        BadExercise{"NotUtf8", ExerciseOf({Part("L\xF6sung")}), "a label must be UTF-8 text"},
+        BadExercise{"Overlong", ExerciseOf({Part("Drug \xC0\xA2")}), "a label must be UTF-8 text"},
+        BadExercise{"LongUtf8", ExerciseOf({Part(Repeated("\u00F6", 33))}),
                     "the label \"" + Repeated("\u00F6", 32) + "...\" is longer than 32 characters"},
-        BadExercise{"CombiningFirst", Exercise{{Part("\u0308X")}},
+        BadExercise{"CombiningFirst", ExerciseOf({Part("\u0308X")}),
                     "a label cannot begin with a combining mark"},
-        BadExercise{"NoBreakBlank", Exercise{{Part("\u00A0X")}},
+        BadExercise{"NoBreakBlank", ExerciseOf({Part("\u00A0X")}),
                     "the label \"\u00A0X\" begins or ends with a blank"},
         BadExercise{"BadIdentity", Exercise{{Part("X")}, "K7QF2M9I"},
                     "its identity is not 8 characters of 0-9 and A-Z without I, L, O and U"},
         BadExercise{"SequenceTooLarge", Exercise{{Part("X")}, "", 1000000},
                     "its group's sequence number is beyond 999999"},
-        BadExercise{"Blank", Exercise{{Part("Drug X ")}},
+        BadExercise{"Blank", ExerciseOf({Part("Drug X ")}),
                     "the label \"Drug X \" begins or ends with a blank"},
-        BadExercise{"SameLabel", Exercise{{Part("X"), Part("X")}}, "the label \"X\" is used twice"},
-        BadExercise{"DrugTooMuch", Exercise{{Part("X", kTTX, 1.5f)}},
+        BadExercise{"SameLabel", ExerciseOf({Part("X"), Part("X")}),
+                    "the label \"X\" is used twice"},
+        BadExercise{"DrugTooMuch", ExerciseOf({Part("X", kTTX, 1.5f)}),
                     "\"X\": the tetrodotoxin concentration must be from 0 to 1 M"},
-        BadExercise{"DrugNegative", Exercise{{Part("X", kTTX, -1e-9f)}},
+        BadExercise{"DrugNegative", ExerciseOf({Part("X", kTTX, -1e-9f)}),
                     "\"X\": the tetrodotoxin concentration must be from 0 to 1 M"},
-        BadExercise{"IonZero", Exercise{{Part("X", 0, 0, kK, 0.0f)}},
+        BadExercise{"IonZero", ExerciseOf({Part("X", 0, 0, kK, 0.0f)}),
                     "\"X\": The external K+ concentration must be above 0 mM."},
-        BadExercise{"IonTwice", Exercise{{Part("X", 0, 0, kK, 10.0f), Part("Y", 0, 0, kK, 3.0f)}},
+        BadExercise{"IonTwice", ExerciseOf({Part("X", 0, 0, kK, 10.0f), Part("Y", 0, 0, kK, 3.0f)}),
                     "\"X\" and \"Y\" both fix K"},
-        BadExercise{"DrugsAddUp", Exercise{{Part("X", kTub, 0.75f), Part("Y", kTub, 0.75f)}},
+        BadExercise{"DrugsAddUp", ExerciseOf({Part("X", kTub, 0.75f), Part("Y", kTub, 0.75f)}),
                     "the hidden tubocurarine concentrations add up to more than 1 M"}),
     [](const ::testing::TestParamInfo<BadExercise>& info) { return info.param.Name; });
 
