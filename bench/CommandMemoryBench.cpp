@@ -56,7 +56,7 @@ const std::string& ExperimentFile() {
         header.NumRecords = kRecords;
         header.SampleInterval = 1e-5f;
         header.VoltageRange = 0.15f;
-        ChannelTable channels{};
+        ChannelTable channels;
         channels[0].ChannelUnits = "mV";
         channels[0].ChannelName = "Vm";
         channels[0].VoltsPerUnit = 0.001f;

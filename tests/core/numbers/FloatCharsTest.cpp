@@ -102,8 +102,9 @@ TEST(FloatChars, PrecisionTextIsTheStandardLibrarys) {
                 const auto mine = portable::FloatToChars(a, a + sizeof a, v, format, precision);
                 const auto theirs = std::to_chars(b, b + sizeof b, v, format, precision);
                 ASSERT_EQ(mine.ec, theirs.ec);
-                if (mine.ec == std::errc())
+                if (mine.ec == std::errc()) {
                     ASSERT_EQ(std::string(a, mine.ptr), std::string(b, theirs.ptr));
+                }
             }
         }
     }
@@ -117,10 +118,11 @@ void ExpectSameReading(const std::string& text) {
     const auto t = std::from_chars(text.data(), text.data() + text.size(), theirs);
     ASSERT_EQ(m.ec, t.ec);
     ASSERT_EQ(m.ptr - text.data(), t.ptr - text.data());
-    if (m.ec == std::errc())
+    if (m.ec == std::errc()) {
         ASSERT_TRUE(std::isnan(theirs)
                         ? std::isnan(mine)
                         : mine == theirs && std::signbit(mine) == std::signbit(theirs));
+    }
 }
 
 TEST(FloatChars, ReadingIsTheStandardLibrarys) {

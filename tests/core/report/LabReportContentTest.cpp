@@ -80,7 +80,7 @@ TEST(LabReportContentTest, QuantalSummaryIsTheSessionsAndAgreesWithTheReleasedQu
     MeasurementSession session(sweeps.Model);
     session.setRecords(sweeps.Records);
 
-    LabReportSubject subject{"low-ca.qel", "Group 3", "15/12/2026", {}};
+    LabReportSubject subject{"low-ca.qel", "Group 3", "15/12/2026", {}, {}, {}};
     for (int n = 1; n <= 120; ++n)
         subject.Records.push_back(n);
     const LabReportContent content = DescribeLabReport(subject, conditions, session, false, '.');
@@ -126,7 +126,7 @@ TEST(LabReportContentTest, EachGroupOfConditionsHasItsOwnQuantalSummary) {
     testing::DirectSweeps sweeps;
     sweeps.Inputs.Mode = StimulusMode::Nerve;
     RecordConditionsList conditions;
-    LabReportSubject subject{"two-baths.qel", "", "", {}};
+    LabReportSubject subject{"two-baths.qel", "", "", {}, {}, {}};
     int trueFailures[2] = {0, 0};
     const float ca[2] = {1.0f, 0.5f};
     for (int bath = 0; bath < 2; ++bath) {
@@ -167,7 +167,7 @@ TEST(LabReportContentTest, RecordsWithoutANerveStimulusHaveNoQuantalSummary) {
     session.setRecords(sweeps.Records);
     RecordConditionsList conditions;
     const LabReportContent content =
-        DescribeLabReport({"", "", "", {1, 2, 3}}, conditions, session, false, '.');
+        DescribeLabReport({"", "", "", {1, 2, 3}, {}, {}}, conditions, session, false, '.');
     EXPECT_FALSE(content.NerveRecords);
     EXPECT_EQ(content.Title, "Untitled experiment");
     ASSERT_EQ(content.Conditions.size(), 1u);
@@ -263,7 +263,7 @@ TEST(LabReportContentTest, TheStudentsNameAnswersAndTheRecordsNotesArePrinted) {
 
     // Nothing typed, no note, never saved.
     const LabReportContent blank =
-        DescribeLabReport({.Records = {1, 2, 3}}, conditions, session, false, '.');
+        DescribeLabReport({"", "", "", {1, 2, 3}, {}, {}}, conditions, session, false, '.');
     EXPECT_EQ(blank.Student, "Student: " + std::string(24, '_'));
     EXPECT_EQ(blank.Group.rfind("Group: ___", 0), 0u);
     EXPECT_EQ(blank.Saved, "Records not saved to a file");

@@ -40,7 +40,7 @@ std::string WriteExercise(const testing::TempDir& dir) {
     ExercisePart solution{"Solution B"};
     solution.IonOut[1] = 20.0f;
     solution.IonOut[3] = 1.0f;
-    const std::string text = ExerciseFileText(Exercise{{drug, solution}});
+    const std::string text = ExerciseFileText(Exercise{{drug, solution}, {}, 0});
     const std::string path = dir.file("unknown.qex");
     testing::WriteBytes(path, {text.begin(), text.end()});
     return path;

@@ -110,8 +110,8 @@ void TraceDisplayWidgetTest::init() {
     m_display = new TraceDisplay(*m_experiment, m_window.get());
     m_display->setGeometry(kDisplayLeft, kDisplayTop, kWidth, kHeight);
     // The view as a new experiment leaves it.
-    for (ChannelView& view : m_display->View().Channel)
-        view = talvane::DefaultChannelView(m_experiment->FileHeader.NumSamples);
+    m_display->View().Channel.fill(
+        talvane::DefaultChannelView(m_experiment->FileHeader.NumSamples));
     m_tMin = new QLabel(m_window.get());
     m_tMax = new QLabel(m_window.get());
     m_zeroCursor = new QLabel(QStringLiteral("t0"), m_window.get());
@@ -148,7 +148,9 @@ void TraceDisplayWidgetTest::fillBuffer(int level) {
 }
 
 void TraceDisplayWidgetTest::plot(talvane::Rgb colour) {
-    m_display->PlotRecord(talvane::Record{{}, m_experiment->SweepBuffer}, colour);
+    talvane::Record record;
+    record.Samples = m_experiment->SweepBuffer;
+    m_display->PlotRecord(record, colour);
 }
 
 void TraceDisplayWidgetTest::sendMouse(QEvent::Type type, QPoint at, Qt::MouseButton button,
