@@ -70,6 +70,22 @@ void TraceDisplay::setLabels(QLabel* tMin, QLabel* tMax, QLabel* zeroCursor) {
     m_tMin = tMin;
     m_tMax = tMax;
     m_zeroCursor = zeroCursor;
+    // Under the display from the start, even while a question at start-up holds back the
+    // first redraw.
+    placeTimeLabels();
+}
+
+void TraceDisplay::placeTimeLabels() {
+    if (m_tMin != nullptr) {
+        m_tMin->adjustSize();
+        QPoint origin = originFor(m_tMin);
+        m_tMin->move(origin.x(), origin.y() + height() + 2);
+    }
+    if (m_tMax != nullptr) {
+        m_tMax->adjustSize();
+        QPoint origin = originFor(m_tMax);
+        m_tMax->move(origin.x() + width() - m_tMax->width(), origin.y() + height() + 2);
+    }
 }
 
 int TraceDisplay::channelCount() const {
@@ -114,17 +130,12 @@ void TraceDisplay::InitDisplay() {
     if (m_tMin != nullptr) {
         m_tMin->setText(QString::fromStdString(
             FormatNumbers("%5.4g ms", {channel0.xMin * msPerSample}, separator)));
-        m_tMin->adjustSize();
-        QPoint origin = originFor(m_tMin);
-        m_tMin->move(origin.x(), origin.y() + height() + 2);
     }
     if (m_tMax != nullptr) {
         m_tMax->setText(QString::fromStdString(
             FormatNumbers("%5.4g ms", {channel0.xMax * msPerSample}, separator)));
-        m_tMax->adjustSize();
-        QPoint origin = originFor(m_tMax);
-        m_tMax->move(origin.x() + width() - m_tMax->width(), origin.y() + height() + 2);
     }
+    placeTimeLabels();
     DrawChannelNames();
 }
 

@@ -97,6 +97,8 @@ class TraceDisplay : public QWidget, public TraceDrawing {
     void updateLine(QPoint from, QPoint to);
     // Position of this widget's top-left corner in the label's parent.
     QPoint originFor(const QLabel* label) const;
+    // The time labels under the display's left and right edges.
+    void placeTimeLabels();
     void hoverTest(QPoint at);
     void dragStep(QPoint at);
 

@@ -43,6 +43,17 @@ class MainWindowTest : public QObject {
         testing::FakePrompter prompter;
         TForm1 window(&prompter);
         window.timer()->stop();
+        // The time labels stand under the display's edges before its first redraw, which a
+        // question at start-up (recovery) holds back.
+        const QWidget* display = window.findChild<TraceDisplay*>(QStringLiteral("pbDisplay"));
+        QVERIFY(display != nullptr);
+        for (const char* name : {"lbTMin", "lbTMax"}) {
+            const QLabel* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(label != nullptr);
+            QCOMPARE(label->parentWidget(), display->parentWidget());
+            QCOMPARE(label->y(), display->y() + display->height() + 2);
+        }
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lbTMin"))->x(), display->x());
         window.show();
         QCOMPARE(window.windowTitle(), QStringLiteral("The Talvane V2.1.9 (8/10/14) : "));
         QCOMPARE(window.edDisplayDuration->text(), QStringLiteral(" 10.24 ms"));
