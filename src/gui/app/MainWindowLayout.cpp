@@ -235,8 +235,14 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateMenus() {
+    // The designed items, with the newer ones beside the items they go with; Exit comes last,
+    // and every item has its own access key.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     New1 = file->addAction(QStringLiteral("&New Experiment"), this, &TForm1::New1Click);
+    mnNewSequence = file->addAction(QStringLiteral("New Experiment with Se&quence Number..."), this,
+                                    &TForm1::mnNewSequenceClick);
+    mnOpenExercise =
+        file->addAction(QStringLiteral("&Open Exercise..."), this, &TForm1::mnOpenExerciseClick);
     mnLoadExperiment = file->addAction(QStringLiteral("&Load Experiment..."), this,
                                        &TForm1::mnLoadExperimentClick);
     mnSaveExperiment =
@@ -247,16 +253,13 @@ void TForm1::CreateMenus() {
     mnExportPicture =
         file->addAction(QStringLiteral("Export Picture..."), this, &TForm1::mnExportPictureClick);
     file->addSeparator();
+    mnLabReport =
+        file->addAction(QStringLiteral("La&b Report..."), this, &TForm1::mnLabReportClick);
     Print1 = file->addAction(QStringLiteral("&Print..."), this, &TForm1::Print1Click);
     PrintSetup1 =
         file->addAction(QStringLiteral("P&rint Setup..."), this, &TForm1::PrintSetup1Click);
     file->addSeparator();
     Exit1 = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    mnOpenExercise =
-        file->addAction(QStringLiteral("Open E&xercise..."), this, &TForm1::mnOpenExerciseClick);
-    mnLabReport = file->addAction(QStringLiteral("Lab Report..."), this, &TForm1::mnLabReportClick);
-    mnNewSequence = file->addAction(QStringLiteral("New Experiment with Sequence &Number..."), this,
-                                    &TForm1::mnNewSequenceClick);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     ZoomInOut1 = view->addAction(QStringLiteral("&Zoom In"), this, &TForm1::ZoomInOut1Click);

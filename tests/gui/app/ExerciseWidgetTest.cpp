@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <sstream>
 #include <string>
@@ -60,17 +61,43 @@ class ExerciseWidgetTest : public QObject {
   private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
-    // New items follow the designed ones: Open Exercise comes first after Exit.
-    void openExerciseFollowsTheDesignedItemsOfTheFileMenu() {
+    // The File menu as a user reads it: the newer items beside those they go with, Exit last.
+    // In every menu each access key belongs to one item, so that it opens that item at once
+    // (two items with one key would only move between them).
+    void theFileMenuEndsWithExitAndNoAccessKeyIsShared() {
         testing::FakePrompter prompter;
         TForm1 window(&prompter);
         QMenu* file = window.menuBar()->actions().first()->menu();
         QVERIFY(file != nullptr);
-        const QList<QAction*> items = file->actions();
-        const qsizetype exit = items.indexOf(window.Exit1);
-        QVERIFY(exit >= 0 && exit + 1 < items.size());
-        QCOMPARE(items[exit + 1]->objectName(), QStringLiteral("mnOpenExercise"));
-        QCOMPARE(items[exit + 1]->text(), QStringLiteral("Open E&xercise..."));
+        QStringList items;
+        for (QAction* action : file->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(items,
+                 (QStringList{"&New Experiment", "New Experiment with Se&quence Number...",
+                              "&Open Exercise...", "&Load Experiment...", "&Save Experiment..", "-",
+                              "Export Records as CSV...", "Export Picture...", "-",
+                              "La&b Report...", "&Print...", "P&rint Setup...", "-", "E&xit"}));
+        QCOMPARE(file->actions().last(), window.Exit1);
+
+        QList<QMenu*> menus{nullptr};  // the menu bar's own keys first
+        for (QAction* action : window.menuBar()->actions()) {
+            if (action->menu() != nullptr)
+                menus << action->menu();
+        }
+        for (QMenu* menu : menus) {
+            const QList<QAction*> actions =
+                menu != nullptr ? menu->actions() : window.menuBar()->actions();
+            QSet<QChar> keys;
+            for (QAction* action : actions) {
+                const QString text = action->text();
+                const qsizetype amp = text.indexOf(QLatin1Char('&'));
+                if (amp < 0 || amp + 1 >= text.size())
+                    continue;
+                const QChar key = text.at(amp + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(text));
+                keys.insert(key);
+            }
+        }
     }
 
     // File > "New Experiment with Sequence Number...": the number a teacher handed out, typed
@@ -90,9 +117,6 @@ class ExerciseWidgetTest : public QObject {
         window.timer()->stop();
         window.show();
         testing::TickUntilIdle(window);
-        QMenu* file = window.menuBar()->actions().first()->menu();
-        QCOMPARE(file->actions().indexOf(window.mnNewSequence),
-                 file->actions().indexOf(window.mnLabReport) + 1);
         testing::WhenModalOpens<QInputDialog>([](QInputDialog* dialog) {
             QCOMPARE(dialog->objectName(), QStringLiteral("SequenceDialog"));
             dialog->reject();

@@ -327,13 +327,13 @@ class LabReportTest : public QObject {
         window.timer()->stop();
         window.OpenExperimentFile(QString::fromStdString(file));
 
-        // The new item follows Open Exercise, in the order the items were added after Exit.
+        // File > "Lab Report...", beside Print.
         QMenu* fileMenu = window.menuBar()->actions().front()->menu();
         QVERIFY(fileMenu != nullptr);
         const QList<QAction*> items = fileMenu->actions();
-        const qsizetype report = items.indexOf(window.mnOpenExercise) + 1;
-        QVERIFY(report > 0 && report < items.size());
-        QCOMPARE(items[report]->text(), QStringLiteral("Lab Report..."));
+        const qsizetype report = items.indexOf(window.Print1) - 1;
+        QVERIFY(report >= 0);
+        QCOMPARE(items[report]->text(), QStringLiteral("La&b Report..."));
         QCOMPARE(items[report]->objectName(), QStringLiteral("mnLabReport"));
 
         // The records on display are offered first.
