@@ -84,48 +84,12 @@ std::string Text(const Type& type, double x, int top, const char* anchor, std::s
     return svg + ">" + SafeText(text) + "</text>\n";
 }
 
-int ChannelCount(const Experiment& experiment) {
-    return std::clamp(static_cast<int>(experiment.FileHeader.NumChannels), 1, kMaxChannels);
-}
-
-// The sampling interval of the picture's time axis, s: the current record's, or the file's
-// before a record was read.
-float PictureInterval(const Experiment& experiment) {
-    float interval = experiment.CurrentRecord.Header.SampleInterval;
-    if (!(std::isfinite(interval) && interval > 0))
-        interval = experiment.FileHeader.SampleInterval;
-    return interval;
-}
-
-// The display's time label without the blanks that pad it to a width.
-std::string TimeLabel(const Experiment& experiment, double sampleIndex) {
-    std::string text = FormatNumbers("%5.4g ms", {sampleIndex * PictureInterval(experiment) * 1000},
-                                     experiment.decimalSeparator());
-    text.erase(0, text.find_first_not_of(' '));
-    return text;
-}
-
-// A label with its runs of blanks made single and none at its ends.
-std::string Simplified(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == ' ' && (out.empty() || out.back() == ' '))
-            continue;
-        out += c;
-    }
-    if (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
 // Where everything of a picture goes, as the window lays out its picture.
 struct PictureLayout {
-    int Margin = 0;  // the trace area's left edge
+    PictureSignalBars Bars;  // Bars.Margin is the trace area's left edge
     int Width = 0, Height = 0;
     int ChannelCount = 0;
     ChannelViews Channels;  // laid out on the trace area, in its own coordinates
-    std::array<std::optional<CalibrationBar>, kMaxChannels> SignalBars;
-    std::array<std::string, kMaxChannels> SignalLabels;
 };
 
 std::optional<PictureLayout> LayOutPicture(int width, int height, const Experiment& experiment,
@@ -134,28 +98,12 @@ std::optional<PictureLayout> LayOutPicture(int width, int height, const Experime
     layout.Height = height - kPictureLabelGap - kTimeLabelType.LineHeight();
     if (width <= 0 || layout.Height <= 0)
         return std::nullopt;
-    layout.ChannelCount = ChannelCount(experiment);
+    layout.ChannelCount = PictureChannelCount(experiment);
     layout.Channels = views;
-    // The signal scales follow the height alone: the bars are chosen before the width is known.
-    LayoutChannels(layout.Channels, layout.ChannelCount, width, layout.Height);
-    int labelWidth = -1;
-    for (int ch = 0; ch < layout.ChannelCount; ++ch) {
-        const ChannelView& view = layout.Channels[ch];
-        const TChannel& channel = experiment.Channel[ch];
-        const int extent = view.Bottom - view.Top - 1;
-        layout.SignalBars[ch] = SignalBar(channel, view, ShortestPictureBar(extent), extent);
-        if (!layout.SignalBars[ch])
-            continue;
-        layout.SignalLabels[ch] = Simplified(
-            SignalBarLabel(channel, layout.SignalBars[ch]->Value, experiment.decimalSeparator()));
-        labelWidth = std::max(labelWidth, kNameType.Width(layout.SignalLabels[ch]));
-    }
-    layout.Margin = labelWidth < 0 ? 0 : labelWidth + 3 * kPictureBarGap + 2 * kPictureBarTick + 1;
-    if (layout.Margin >= width / 2) {
-        layout.Margin = 0;
-        layout.SignalBars = {};
-    }
-    layout.Width = width - layout.Margin;
+    layout.Bars =
+        LayOutPictureSignalBars(experiment, views, layout.ChannelCount, width, layout.Height,
+                                [](const std::string& label) { return kNameType.Width(label); });
+    layout.Width = width - layout.Bars.Margin;
     LayoutChannels(layout.Channels, layout.ChannelCount, layout.Width, layout.Height);
     return layout;
 }
@@ -232,15 +180,15 @@ std::string ChannelScalesSvg(const PictureLayout& layout, const Experiment& expe
 // A signal bar in the left margin, its top end `bar.Length` pixels above its bottom end on the
 // frame's lowest row, with end ticks and its label to its left.
 std::string SignalBarSvg(const PictureLayout& layout, int ch) {
-    const CalibrationBar& bar = *layout.SignalBars[ch];
-    const int x = layout.Margin - kPictureBarGap - kPictureBarTick - 1;
+    const CalibrationBar& bar = *layout.Bars.Bars[ch];
+    const int x = layout.Bars.Margin - kPictureBarGap - kPictureBarTick - 1;
     const int y1 = layout.Channels[ch].Bottom - 1;
     const int y2 = y1 - bar.Length;
     const int top = (y1 + y2) / 2 - kNameType.LineHeight() / 2;
     return Line(x, y1, x, y2) + Line(x - kPictureBarTick, y1, x + kPictureBarTick, y1) +
            Line(x - kPictureBarTick, y2, x + kPictureBarTick, y2) +
            Text(kNameType, x - kPictureBarTick - kPictureBarGap, top, "end",
-                layout.SignalLabels[ch]);
+                layout.Bars.Labels[ch]);
 }
 
 // The time bar in the strip of time labels, centred between them, with end ticks and its
@@ -248,8 +196,8 @@ std::string SignalBarSvg(const PictureLayout& layout, int ch) {
 std::string TimeBarSvg(const PictureLayout& layout, const Experiment& experiment, int stripTop,
                        int leftLabelWidth, int rightLabelWidth) {
     const char separator = experiment.decimalSeparator();
-    const int from = layout.Margin + leftLabelWidth + 2 * kPictureBarGap;
-    const int to = layout.Margin + layout.Width - rightLabelWidth - 2 * kPictureBarGap;
+    const int from = layout.Bars.Margin + leftLabelWidth + 2 * kPictureBarGap;
+    const int to = layout.Bars.Margin + layout.Width - rightLabelWidth - 2 * kPictureBarGap;
     const int shortest = ShortestPictureBar(layout.Width);
     auto fit = [&](const std::string& label) {
         return TimeBar(layout.Channels[0], PictureInterval(experiment), experiment.Model.dt,
@@ -319,8 +267,8 @@ std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& 
                Number(c.Top) + "\" width=\"" + Number(c.Right - c.Left + 1) + "\" height=\"" +
                Number(c.Bottom - c.Top + 1) + "\"/></clipPath>\n";
     }
-    svg += "</defs>\n<g transform=\"translate(" + Number(layout.Margin) + " 0)\" font-family=\"" +
-           kFontFamily + "\">\n";
+    svg += "</defs>\n<g transform=\"translate(" + Number(layout.Bars.Margin) +
+           " 0)\" font-family=\"" + kFontFamily + "\">\n";
     // Trace points name pixels: the half-pixel shift puts a line through their centres.
     svg +=
         "<g transform=\"translate(0.5 0.5)\" fill=\"none\" stroke-width=\"1\" "
@@ -349,19 +297,81 @@ std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& 
 
     // The signal bars in the left margin.
     for (int ch = 0; ch < layout.ChannelCount; ++ch) {
-        if (layout.SignalBars[ch])
+        if (layout.Bars.Bars[ch])
             svg += SignalBarSvg(layout, ch);
     }
     // Under the traces, the times of the first and last sample shown and the time bar.
-    const std::string first = TimeLabel(experiment, channel0.xMin);
-    const std::string last = TimeLabel(experiment, channel0.xMax);
+    const std::string first = PictureTimeLabel(experiment, channel0.xMin);
+    const std::string last = PictureTimeLabel(experiment, channel0.xMax);
     const int stripTop = layout.Height + kPictureLabelGap;
     svg += TimeBarSvg(layout, experiment, stripTop, kTimeLabelType.Width(first),
                       kTimeLabelType.Width(last));
     svg += "</g>\n";
-    svg += Text(kTimeLabelType, layout.Margin, stripTop, "start", first);
+    svg += Text(kTimeLabelType, layout.Bars.Margin, stripTop, "start", first);
     svg += Text(kTimeLabelType, width, stripTop, "end", last);
     return svg + "</g>\n</svg>\n";
+}
+
+int PictureChannelCount(const Experiment& experiment) {
+    return std::clamp(static_cast<int>(experiment.FileHeader.NumChannels), 1, kMaxChannels);
+}
+
+float PictureInterval(const Experiment& experiment) {
+    float interval = experiment.CurrentRecord.Header.SampleInterval;
+    if (!(std::isfinite(interval) && interval > 0))
+        interval = experiment.FileHeader.SampleInterval;
+    return interval;
+}
+
+std::string PictureTimeLabel(const Experiment& experiment, double sampleIndex) {
+    std::string text = FormatNumbers("%5.4g ms", {sampleIndex * PictureInterval(experiment) * 1000},
+                                     experiment.decimalSeparator());
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+namespace {
+
+// A label with its runs of white space made single blanks and none at its ends.
+std::string Simplified(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+        if (blank && (out.empty() || out.back() == ' '))
+            continue;
+        out += blank ? ' ' : c;
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+PictureSignalBars LayOutPictureSignalBars(const Experiment& experiment,
+                                          const ChannelViews& channels, int channelCount, int width,
+                                          int height,
+                                          const std::function<int(const std::string&)>& textWidth) {
+    PictureSignalBars bars;
+    ChannelViews laidOut = channels;
+    // The signal scales follow the height alone: the bars are chosen before the width is known.
+    LayoutChannels(laidOut, channelCount, width, height);
+    int labelWidth = -1;
+    for (int ch = 0; ch < channelCount; ++ch) {
+        const ChannelView& view = laidOut[ch];
+        const TChannel& channel = experiment.Channel[ch];
+        const int extent = view.Bottom - view.Top - 1;
+        bars.Bars[ch] = SignalBar(channel, view, ShortestPictureBar(extent), extent);
+        if (!bars.Bars[ch])
+            continue;
+        bars.Labels[ch] = Simplified(
+            SignalBarLabel(channel, bars.Bars[ch]->Value, experiment.decimalSeparator()));
+        labelWidth = std::max(labelWidth, textWidth(bars.Labels[ch]));
+    }
+    bars.Margin = labelWidth < 0 ? 0 : labelWidth + 3 * kPictureBarGap + 2 * kPictureBarTick + 1;
+    if (bars.Margin >= width / 2)
+        bars = {};
+    return bars;
 }
 
 }  // namespace talvane

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/display/CalibrationBars.h"
 #include "core/display/ChannelView.h"
+#include "core/recording/RecordingConstants.h"
 
 namespace talvane {
 
@@ -45,5 +50,30 @@ PictureRecords DisplayedPictureRecords(const Experiment& experiment);
 // DisplayedPictureRecords(experiment), "Membrane potential display").
 std::string DisplayPictureSvg(const Experiment& experiment, const ChannelViews& views, int width,
                               int height, const PictureRecords& records, std::string_view name);
+
+// What the window's picture and the SVG alike take from the experiment: the channels drawn
+// (the file's count, 1 to kMaxChannels), the sampling interval of the time axis, s (the
+// current record's, or the file's before a record was read), and the time of sample
+// `sampleIndex` as the display's label gives it, without the blanks that pad it ("10.23 ms").
+int PictureChannelCount(const Experiment& experiment);
+float PictureInterval(const Experiment& experiment);
+std::string PictureTimeLabel(const Experiment& experiment, double sampleIndex);
+
+// The signal bars in a picture's left margin, as the window's picture and the SVG lay them out.
+struct PictureSignalBars {
+    int Margin = 0;  // the trace area's left edge: 0 when there are no bars
+    std::array<std::optional<CalibrationBar>, kMaxChannels> Bars;
+    // Each bar's SignalBarLabel, its runs of blanks made single and none at its ends.
+    std::array<std::string, kMaxChannels> Labels;
+};
+// The bars of the first `channelCount` of `channels`, laid out over the picture's whole width
+// and the traces' `height` (the bars follow the height alone), each fitted to its plot (SignalBar,
+// at least ShortestPictureBar long), and the margin that holds the widest label (`textWidth`
+// measures a label in the bars' type, pixels) beside its bar. A picture too narrow for that margin
+// (half its width or more) has no bars.
+PictureSignalBars LayOutPictureSignalBars(const Experiment& experiment,
+                                          const ChannelViews& channels, int channelCount, int width,
+                                          int height,
+                                          const std::function<int(const std::string&)>& textWidth);
 
 }  // namespace talvane

@@ -16,7 +16,7 @@
 #include "core/display/CalibrationBars.h"
 #include "core/display/TraceGeometry.h"
 #include "core/display/TracePoints.h"
-#include "core/numbers/NumberFormat.h"
+#include "core/report/DisplayPictureSvg.h"
 #include "gui/display/TracePainting.h"
 
 namespace talvane {
@@ -45,25 +45,8 @@ QFont TimeLabelFont() {
     return font;
 }
 
-int ChannelCount(const Experiment& experiment) {
-    return std::clamp(static_cast<int>(experiment.FileHeader.NumChannels), 1, kMaxChannels);
-}
-
-// The sampling interval of the picture's time axis, s: the current record's, or the file's
-// before a record was read.
-float PictureInterval(const Experiment& experiment) {
-    float interval = experiment.CurrentRecord.Header.SampleInterval;
-    if (!(std::isfinite(interval) && interval > 0))
-        interval = experiment.FileHeader.SampleInterval;
-    return interval;
-}
-
 QString TimeLabel(const Experiment& experiment, double sampleIndex) {
-    // The display's text without the blanks that pad it to a width: the picture aligns it.
-    return QString::fromStdString(FormatNumbers("%5.4g ms",
-                                                {sampleIndex * PictureInterval(experiment) * 1000},
-                                                experiment.decimalSeparator()))
-        .trimmed();
+    return QString::fromStdString(PictureTimeLabel(experiment, sampleIndex));
 }
 
 // Where everything of a picture goes.
@@ -85,31 +68,18 @@ PictureLayout LayOutPicture(const QPaintDevice& device, QSize size, const Experi
         size.height() - kPictureLabelGap - QFontMetrics(TimeLabelFont(), &device).height();
     if (size.width() <= 0 || height <= 0)
         return layout;
-    layout.ChannelCount = ChannelCount(experiment);
+    layout.ChannelCount = PictureChannelCount(experiment);
     layout.Channels = views;
-    // The signal scales follow the height alone: the bars are chosen before the width is known.
-    LayoutChannels(layout.Channels, layout.ChannelCount, size.width(), height);
     const QFontMetrics barMetrics(NameFont(), &device);
-    int labelWidth = -1;
-    for (int ch = 0; ch < layout.ChannelCount; ++ch) {
-        const ChannelView& view = layout.Channels[ch];
-        const TChannel& channel = experiment.Channel[ch];
-        const int extent = view.Bottom - view.Top - 1;
-        layout.SignalBars[ch] = SignalBar(channel, view, ShortestPictureBar(extent), extent);
-        if (!layout.SignalBars[ch])
-            continue;
-        layout.SignalLabels[ch] =
-            QString::fromStdString(SignalBarLabel(channel, layout.SignalBars[ch]->Value,
-                                                  experiment.decimalSeparator()))
-                .simplified();
-        labelWidth = std::max(labelWidth, barMetrics.horizontalAdvance(layout.SignalLabels[ch]));
-    }
-    int margin = labelWidth < 0 ? 0 : labelWidth + 3 * kPictureBarGap + 2 * kPictureBarTick + 1;
-    if (margin >= size.width() / 2) {
-        margin = 0;
-        layout.SignalBars = {};
-    }
-    layout.TraceArea = QRect(margin, 0, size.width() - margin, height);
+    const PictureSignalBars bars = LayOutPictureSignalBars(
+        experiment, views, layout.ChannelCount, size.width(), height,
+        [&barMetrics](const std::string& label) {
+            return barMetrics.horizontalAdvance(QString::fromStdString(label));
+        });
+    layout.SignalBars = bars.Bars;
+    for (int ch = 0; ch < layout.ChannelCount; ++ch)
+        layout.SignalLabels[ch] = QString::fromStdString(bars.Labels[ch]);
+    layout.TraceArea = QRect(bars.Margin, 0, size.width() - bars.Margin, height);
     LayoutChannels(layout.Channels, layout.ChannelCount, layout.TraceArea.width(), height);
     return layout;
 }
