@@ -97,12 +97,8 @@ val WebSession::labReport(val request) {
         return val::null();
     }
     const std::string list = request["records"].as<std::string>();
-    std::string compact;
-    for (char c : list) {
-        if (c != ' ')
-            compact += c;
-    }
-    const RecordListResult parsed = ParseRecordRanges(compact, m_experiment.FileHeader.NumRecords);
+    const RecordListResult parsed =
+        ParseTypedRecordRanges(list, m_experiment.FileHeader.NumRecords);
     if (!parsed.ok()) {
         Warn("Records \"" + list + "\": " + parsed.Problem);
         return val::null();

@@ -66,6 +66,12 @@ RecordListResult ParseRecordRanges(std::string_view text, int last) {
     return result;
 }
 
+RecordListResult ParseTypedRecordRanges(std::string_view typed, int last) {
+    std::string compact(typed);
+    std::erase(compact, ' ');
+    return ParseRecordRanges(compact, last);
+}
+
 std::vector<int> ExpandRecordRanges(const std::vector<std::pair<int, int>>& ranges) {
     std::vector<int> records;
     std::vector<bool> listed;

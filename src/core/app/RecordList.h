@@ -16,6 +16,9 @@ struct RecordListResult {
 };
 
 RecordListResult ParseRecordRanges(std::string_view text, int last);
+// The same list as typed into a dialog's field, where blanks may follow the commas ("1-5, 8"):
+// the blanks are ignored.
+RecordListResult ParseTypedRecordRanges(std::string_view typed, int last);
 
 // The record numbers of `ranges`, in order; a record listed twice is kept once, where it was
 // first listed.

@@ -43,8 +43,8 @@ void TForm1::mnLabReportClick() {
         return;
     }
     const std::string list = ask.records().toStdString();
-    const RecordListResult parsed = ParseRecordRanges(
-        ask.records().remove(QLatin1Char(' ')).toStdString(), m_experiment->FileHeader.NumRecords);
+    const RecordListResult parsed =
+        ParseTypedRecordRanges(list, m_experiment->FileHeader.NumRecords);
     if (!parsed.ok()) {
         m_prompter->Warn("Records \"" + list + "\": " + parsed.Problem);
         AfterModalDialog();
@@ -67,8 +67,7 @@ bool TForm1::WriteLabReport(const QString& path, const QString& records,
         return false;
     }
     const RecordListResult parsed =
-        ParseRecordRanges(QString(records).remove(QLatin1Char(' ')).toStdString(),
-                          m_experiment->FileHeader.NumRecords);
+        ParseTypedRecordRanges(records.toStdString(), m_experiment->FileHeader.NumRecords);
     if (!parsed.ok()) {
         m_prompter->Warn("Records \"" + records.toStdString() + "\": " + parsed.Problem);
         return false;

@@ -54,6 +54,16 @@ TEST(RecordListTest, BadListsSayWhatIsWrong) {
     EXPECT_EQ(ParseRecordRanges("1", 0).Problem, "record 1 is not in 1..0");
 }
 
+// As typed into a dialog: blanks after commas or around a dash are ignored, and a list of
+// blanks alone is as empty as no list.
+TEST(RecordListTest, TypedListsIgnoreBlanks) {
+    const RecordListResult typed = ParseTypedRecordRanges(" 1 - 5, 8 ", 10);
+    EXPECT_TRUE(typed.ok()) << typed.Problem;
+    EXPECT_EQ(typed.Ranges, (Ranges{{1, 5}, {8, 8}}));
+    EXPECT_EQ(ParseTypedRecordRanges("   ", 10).Problem, "no record given");
+    EXPECT_EQ(ParseTypedRecordRanges("1, 12", 10).Problem, "record 12 is not in 1..10");
+}
+
 TEST(RecordListTest, ExpandingKeepsEachRecordOnceWhereFirstListed) {
     EXPECT_EQ(ExpandRecordRanges({{3, 5}, {1, 1}, {4, 6}}), (std::vector<int>{3, 4, 5, 1, 6}));
     EXPECT_TRUE(ExpandRecordRanges({}).empty());
