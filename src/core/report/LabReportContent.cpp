@@ -35,6 +35,18 @@ std::string RecordsLabel(const std::vector<int>& records) {
     return (records.size() == 1 ? "Record " : "Records ") + RecordRangesText(records);
 }
 
+// Why one of `answers` (for the boxes in order) cannot be printed: "answer "Observations"
+// cannot be printed: ..."; empty when all can.
+std::string AnswersProblem(const std::vector<std::string>& answers) {
+    const std::vector<std::string>& boxes = AnswerBoxLabels();
+    for (size_t i = 0; i < answers.size() && i < boxes.size(); ++i) {
+        const std::string problem = AuthorTextProblem(answers[i], true);
+        if (!problem.empty())
+            return "answer \"" + boxes[i] + "\" cannot be printed: " + problem;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string AuthorTextProblem(std::string_view text, bool multiLine) {
@@ -96,12 +108,9 @@ ReportAnswersResult ParseReportAnswers(std::string_view text) {
                          names;
         return result;
     }
-    for (size_t i = 0; i < paragraphs.size(); ++i) {
-        const std::string problem = AuthorTextProblem(paragraphs[i], true);
-        if (!problem.empty()) {
-            result.Problem = "the answer \"" + boxes[i] + "\" cannot be printed: " + problem;
-            return result;
-        }
+    if (const std::string problem = AnswersProblem(paragraphs); !problem.empty()) {
+        result.Problem = "the " + problem;
+        return result;
     }
     result.Answers = std::move(paragraphs);
     return result;
@@ -215,12 +224,8 @@ std::string LabReportAuthorProblem(const LabReportAuthor& author) {
         if (!problem.empty())
             return std::string(what) + " cannot be printed: " + problem + ".";
     }
-    for (size_t i = 0; i < author.Answers.size() && i < AnswerBoxLabels().size(); ++i) {
-        const std::string problem = AuthorTextProblem(author.Answers[i], true);
-        if (!problem.empty())
-            return "The answer \"" + AnswerBoxLabels()[i] + "\" cannot be printed: " + problem +
-                   ".";
-    }
+    if (const std::string problem = AnswersProblem(author.Answers); !problem.empty())
+        return "The " + problem + ".";
     return {};
 }
 
