@@ -93,10 +93,6 @@ std::string IncompleteText(const std::string& path, int declared, int complete) 
            FormatInteger(complete) + (one ? " was" : " were") + " loaded.";
 }
 
-}  // namespace
-
-namespace {
-
 // SaveExperimentAs, and with `asTheExperiment` false the copy that leaves the experiment's name
 // and saved state alone.
 bool WriteExperimentFile(Experiment& experiment, const std::string& path, bool asTheExperiment) {
